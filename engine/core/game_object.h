@@ -1,0 +1,136 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/transform.h"
+
+namespace cf {
+
+class Scene;
+class World;
+
+// A node of the scene graph: a name, a tag, a layer, an active flag, a
+// transform and an ordered list of components. Owned by the world; create with
+// GameObject::Create or Instantiate, remove with Destroy.
+class GameObject : public Object {
+ public:
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  // A new, active object at the root of the scene being built, or of the active scene.
+  static GameObject* Create(std::string name = "GameObject");
+  // First active object with this name in the loaded scenes, or nullptr.
+  static GameObject* Find(std::string_view name);
+
+  Transform* transform() const { return transform_; }
+  Scene* scene() const { return scene_; }
+  World& world() const { return *world_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool value);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+
+  // Adds a component. On an object that is active in the hierarchy (and not
+  // part of a scene or template being built) its Awake and OnEnable run before
+  // this returns.
+  template <typename T, typename... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+
+  template <typename T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // Depth-first from this object; skips inactive objects unless asked.
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (Transform* ch : transform_->children())
+      if (auto* t = ch->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  // This object, then its ancestors.
+  template <typename T>
+  T* GetComponentInParent(bool includeInactive = false) const {
+    for (const GameObject* g = this; g; g = g->transform_->parent() ? g->transform_->parent()->gameObject() : nullptr) {
+      if (!includeInactive && !g->activeInHierarchy_) continue;
+      if (auto* t = g->GetComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Calls OnMessage(name) on every enabled component; returns whether one handled it.
+  bool SendMessage(std::string_view message);
+
+  ~GameObject() override;
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class Component;
+  friend class SceneManager;
+  GameObject() = default;
+  void Attach(std::unique_ptr<Component> c);
+  template <typename T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (Transform* ch : transform_->children()) ch->gameObject()->CollectInChildren<T>(out, includeInactive);
+  }
+
+  World* world_ = nullptr;
+  Scene* scene_ = nullptr;
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::size_t slot_ = 0;  // index in the world's object table
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool inBuild_ = false;
+  bool destroying_ = false;
+  bool pendingDestroy_ = false;
+};
+
+template <typename T>
+T* Component::GetComponent() const {
+  return go_ ? go_->GetComponent<T>() : nullptr;
+}
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return go_ ? go_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <typename T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+  return go_ ? go_->GetComponentInParent<T>(includeInactive) : nullptr;
+}
+
+}  // namespace cf

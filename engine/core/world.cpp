@@ -1,0 +1,609 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace cf {
+
+namespace {
+World* g_current = nullptr;
+
+bool KeyLess(const Component* a, const Component* b) {
+  if (a->executionOrder() != b->executionOrder()) return a->executionOrder() < b->executionOrder();
+  return a->creationIndex() < b->creationIndex();
+}
+}  // namespace
+
+void LogCallbackError(const char* what, const char* message) {
+  Debug::LogError(std::string("exception in ") + what + ": " + message);
+}
+
+World::World(std::uint64_t seed) : rng_(seed) {
+  previous_ = g_current;
+  g_current = this;
+  scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+World::~World() {
+  World* before = g_current;
+  g_current = this;
+  if (!quit_) {
+    scenes_->DestroyAll();
+    ProcessDestroyQueue();
+  }
+  CompactBehaviours();
+  graveyard_.clear();
+  componentGraveyard_.clear();
+  // Layers may hold handles into objects; they go after the objects.
+  for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) modules_.erase(*it);
+  scenes_.reset();
+  g_current = before == this ? previous_ : before;
+}
+
+World& World::Current() {
+  if (!g_current) {
+    // Code outside any world (a tool, a static initialiser) gets a private one.
+    static World fallback;
+    return fallback;
+  }
+  return *g_current;
+}
+World* World::CurrentOrNull() { return g_current; }
+void World::MakeCurrent() { g_current = this; }
+
+// ---- Objects -------------------------------------------------------------
+
+GameObject* World::CreateGameObject(std::string name, Scene* scene) {
+  auto go = std::unique_ptr<GameObject>(new GameObject());
+  GameObject* raw = go.get();
+  raw->name = std::move(name);
+  raw->world_ = this;
+  raw->slot_ = objects_.size();
+  objects_.push_back(std::move(go));
+  Scene* s = scene ? scene : scenes_->TargetScene();
+  raw->scene_ = s;
+  s->roots_.push_back(raw);
+  if (buildDepth_ > 0) {
+    raw->inBuild_ = true;
+    builtObjects_.push_back(raw);
+  }
+  auto t = std::make_unique<Transform>();
+  Transform* tr = t.get();
+  tr->isTransform_ = true;
+  tr->go_ = raw;
+  tr->seq_ = nextSeq_++;
+  tr->awoken_ = true;
+  raw->transform_ = tr;
+  raw->components_.push_back(std::move(t));
+  return raw;
+}
+
+std::size_t World::componentCount() const {
+  std::size_t n = 0;
+  for (auto& o : objects_) n += o->components_.size();
+  return n;
+}
+
+void World::OnComponentAdded(Component* c) {
+  c->seq_ = nextSeq_++;
+  c->order_ = c->executionOrder();
+  c->registered_ = true;
+  pendingAdd_.push_back(c);
+  GameObject* go = c->go_;
+  if (go->inBuild_) {
+    builtComponents_.push_back(c);
+  } else if (go->activeInHierarchy_) {
+    RunAwake(c);
+  }
+}
+
+void World::RunAwake(Component* c) {
+  if (c->awoken_ || c->destroyed_ || !c->go_->activeInHierarchy_) return;
+  c->awoken_ = true;
+  Ref<Component> ref(c);
+  Guard("Awake", [&] { c->Awake(); });
+  if (ref && c->enabled_ && c->go_->activeInHierarchy_ && !c->enableCalled_) {
+    c->enableCalled_ = true;
+    Guard("OnEnable", [&] { c->OnEnable(); });
+  }
+  if (ref) pendingStart_.push_back(c);
+}
+
+void World::WakeAll(std::vector<Component*>& comps) {
+  std::stable_sort(comps.begin(), comps.end(), KeyLess);
+  std::vector<Ref<Component>> refs(comps.begin(), comps.end());
+  for (auto& r : refs) {
+    Component* c = r.get();
+    if (!c || c->destroyed_ || !c->go_->activeInHierarchy_ || c->go_->inBuild_) continue;
+    if (!c->awoken_) {
+      RunAwake(c);
+    } else if (c->enabled_ && !c->enableCalled_) {
+      c->enableCalled_ = true;
+      Guard("OnEnable", [&] { c->OnEnable(); });
+    }
+  }
+}
+
+void World::CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  for (Transform* ch : go->transform_->children()) CollectSubtree(ch->gameObject(), out);
+}
+
+void World::OnActiveChanged(GameObject* root, bool nowActive) {
+  // Objects whose effective state flips: the root, and descendants that are active themselves.
+  std::vector<GameObject*> changed;
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    bool want = g == root ? nowActive : (nowActive && g->activeSelf_);
+    if (g != root && !g->activeSelf_) continue;
+    if (g->activeInHierarchy_ == want) continue;
+    g->activeInHierarchy_ = want;
+    changed.push_back(g);
+    auto& ch = g->transform_->children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
+  }
+  if (nowActive) {
+    std::vector<Component*> comps;
+    for (GameObject* g : changed) {
+      if (g->inBuild_ || g->destroying_) continue;
+      for (auto& c : g->components_)
+        if (!c->isTransform_ && !c->destroyed_) comps.push_back(c.get());
+    }
+    WakeAll(comps);
+  } else {
+    std::vector<Ref<Component>> comps;
+    for (GameObject* g : changed)
+      for (auto& c : g->components_)
+        if (!c->isTransform_) comps.push_back(Ref<Component>(c.get()));
+    for (auto& r : comps) {
+      Component* c = r.get();
+      if (!c) continue;
+      if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        Guard("OnDisable", [&] { c->OnDisable(); });
+      }
+      if (r) StopTasksOf(c);
+    }
+  }
+}
+
+void World::OnEnabledChanged(Component* c) {
+  if (!c->awoken_ || c->destroyed_ || !c->go_->activeInHierarchy_ || c->go_->inBuild_) return;
+  if (c->enabled_ && !c->enableCalled_) {
+    c->enableCalled_ = true;
+    Guard("OnEnable", [&] { c->OnEnable(); });
+  } else if (!c->enabled_ && c->enableCalled_) {
+    c->enableCalled_ = false;
+    Guard("OnDisable", [&] { c->OnDisable(); });
+  }
+}
+
+void World::BeginBuild() { ++buildDepth_; }
+
+void World::EndBuild() {
+  if (buildDepth_ == 0) return;
+  if (--buildDepth_ > 0) return;
+  std::vector<GameObject*> objs;
+  objs.swap(builtObjects_);
+  std::vector<Component*> comps;
+  comps.swap(builtComponents_);
+  for (GameObject* g : objs) g->inBuild_ = false;
+  std::vector<Component*> wake;
+  for (Component* c : comps)
+    if (!c->destroyed_ && c->go_ && !c->go_->destroying_) wake.push_back(c);
+  WakeAll(wake);
+}
+
+// ---- Destruction ------------------------------------------------------------
+
+void World::Destroy(Object* obj, float delaySeconds) {
+  if (!obj || !obj->IsAlive()) return;
+  if (auto* go = dynamic_cast<GameObject*>(obj)) go->pendingDestroy_ = true;
+  if (delaySeconds > 0)
+    delayedDestroy_.push_back({obj->life(), time_.time + delaySeconds});
+  else
+    destroyQueue_.push_back(obj->life());
+}
+
+void World::DestroyImmediate(Object* obj) {
+  if (!obj || !obj->IsAlive()) return;
+  if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    DestroyGameObjectNow(go);
+  } else if (auto* c = dynamic_cast<Component*>(obj)) {
+    if (c->isTransform_) {
+      Debug::LogError("A Transform cannot be destroyed on its own; destroy its game object");
+      return;
+    }
+    DestroyComponentNow(c);
+  }
+}
+
+void World::DestroyGameObjectNow(GameObject* go) {
+  if (go->destroying_) return;
+  std::vector<GameObject*> nodes;
+  CollectSubtree(go, nodes);
+  for (GameObject* g : nodes) g->destroying_ = true;
+  std::vector<Component*> comps;
+  for (GameObject* g : nodes)
+    for (auto& c : g->components_)
+      if (!c->isTransform_ && !c->destroyed_) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (c->enableCalled_) {
+      c->enableCalled_ = false;
+      Guard("OnDisable", [&] { c->OnDisable(); });
+    }
+  }
+  for (Component* c : comps) {
+    StopTasksOf(c);
+    if (c->awoken_ && !c->destroyed_) Guard("OnDestroy", [&] { c->OnDestroy(); });
+    StopTasksOf(c);
+  }
+  // Objects added under the dying tree during OnDestroy die with it.
+  nodes.clear();
+  CollectSubtree(go, nodes);
+  Transform* t = go->transform_;
+  if (Transform* p = t->parent_) {
+    auto& v = p->children_;
+    v.erase(std::find(v.begin(), v.end(), t));
+    t->parent_ = nullptr;
+  } else if (Scene* s = go->scene_) {
+    auto& v = s->roots_;
+    auto it = std::find(v.begin(), v.end(), go);
+    if (it != v.end()) v.erase(it);
+  }
+  for (GameObject* g : nodes) {
+    for (auto& c : g->components_) {
+      StopTasksOf(c.get());
+      c->destroyed_ = true;
+      c->MarkDead();
+      Unregister(c.get());
+    }
+    g->activeInHierarchy_ = false;
+    g->MarkDead();
+    Free(g);
+  }
+}
+
+void World::DestroyComponentNow(Component* c) {
+  if (c->destroyed_) return;
+  if (c->enableCalled_) {
+    c->enableCalled_ = false;
+    Guard("OnDisable", [&] { c->OnDisable(); });
+  }
+  StopTasksOf(c);
+  if (c->awoken_ && !c->destroyed_) Guard("OnDestroy", [&] { c->OnDestroy(); });
+  if (c->destroyed_) return;
+  StopTasksOf(c);
+  c->destroyed_ = true;
+  c->MarkDead();
+  Unregister(c);
+  GameObject* go = c->go_;
+  auto& v = go->components_;
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it->get() == c) {
+      componentGraveyard_.push_back(std::move(*it));
+      v.erase(it);
+      break;
+    }
+}
+
+void World::Unregister(Component* c) {
+  if (!c->registered_) return;
+  c->registered_ = false;
+  auto drop = [c](std::vector<Component*>& v) {
+    auto it = std::find(v.begin(), v.end(), c);
+    if (it != v.end()) {
+      v.erase(it);
+      return true;
+    }
+    return false;
+  };
+  drop(pendingStart_);
+  drop(builtComponents_);
+  if (drop(pendingAdd_)) return;
+  // Left in place (iteration skips it) and compacted at the end of the frame,
+  // before its memory goes.
+  ++deadBehaviours_;
+}
+
+void World::CompactBehaviours() {
+  if (deadBehaviours_ == 0) return;
+  behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Component* c) { return c->destroyed_; }),
+                    behaviours_.end());
+  deadBehaviours_ = 0;
+}
+
+void World::Free(GameObject* go) {
+  std::size_t slot = go->slot_;
+  if (slot >= objects_.size() || objects_[slot].get() != go) return;
+  graveyard_.push_back(std::move(objects_[slot]));
+  if (slot != objects_.size() - 1) {
+    objects_[slot] = std::move(objects_.back());
+    objects_[slot]->slot_ = slot;
+  }
+  objects_.pop_back();
+}
+
+void World::ProcessDestroyQueue() {
+  if (!delayedDestroy_.empty()) {
+    auto due = std::stable_partition(delayedDestroy_.begin(), delayedDestroy_.end(),
+                                     [this](const DelayedDestroy& d) { return d.at > time_.time; });
+    for (auto it = due; it != delayedDestroy_.end(); ++it) destroyQueue_.push_back(it->life);
+    delayedDestroy_.erase(due, delayedDestroy_.end());
+  }
+  for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+    auto life = destroyQueue_[i];
+    if (life->alive && life->object) DestroyImmediate(life->object);
+  }
+  destroyQueue_.clear();
+}
+
+// ---- Frame ----------------------------------------------------------------
+
+World::HookId World::AddHook(FramePhase phase, std::function<void()> fn, int order) {
+  auto& v = hooks_[phase];
+  HookId id = nextHook_++;
+  auto it = std::upper_bound(v.begin(), v.end(), order, [](int o, const Hook& x) { return o < x.order; });
+  v.insert(it, Hook{id, order, std::move(fn)});
+  return id;
+}
+
+void World::RemoveHook(HookId id) {
+  for (auto& [phase, v] : hooks_)
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (it->id == id) {
+        v.erase(it);
+        return;
+      }
+}
+
+void World::RunPhase(FramePhase p) {
+  auto it = hooks_.find(p);
+  if (it == hooks_.end() || it->second.empty()) return;
+  auto snapshot = it->second;
+  for (auto& h : snapshot) Guard("engine hook", h.fn);
+}
+
+void World::MergePending() {
+  if (pendingAdd_.empty()) return;
+  std::vector<Component*> add;
+  add.swap(pendingAdd_);
+  std::stable_sort(add.begin(), add.end(), KeyLess);
+  std::vector<Component*> merged;
+  merged.reserve(behaviours_.size() + add.size());
+  std::size_t i = 0, j = 0;
+  while (i < behaviours_.size() || j < add.size()) {
+    if (j >= add.size() || (i < behaviours_.size() && KeyLess(behaviours_[i], add[j])))
+      merged.push_back(behaviours_[i++]);
+    else
+      merged.push_back(add[j++]);
+  }
+  behaviours_.swap(merged);
+}
+
+void World::RunUpdate() {
+  MergePending();
+  if (!pendingStart_.empty()) {
+    std::vector<Component*> starts;
+    starts.swap(pendingStart_);
+    std::stable_sort(starts.begin(), starts.end(), KeyLess);
+    std::vector<Ref<Component>> refs(starts.begin(), starts.end());
+    for (auto& r : refs) {
+      Component* c = r.get();
+      if (!c) continue;
+      if (c->started_) continue;
+      if (!c->enabled_ || !c->go_->activeInHierarchy_) {
+        pendingStart_.push_back(c);
+        continue;
+      }
+      c->started_ = true;
+      Guard("Start", [&] { c->Start(); });
+    }
+  }
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->go_->activeInHierarchy_) continue;
+    Guard("Update", [&] { c->Update(); });
+  }
+}
+
+void World::RunLateUpdate() {
+  const std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->go_->activeInHierarchy_) continue;
+    Guard("LateUpdate", [&] { c->LateUpdate(); });
+  }
+}
+
+void World::Tick(float realDelta) {
+  World* before = g_current;
+  g_current = this;
+  if (realDelta < 0) realDelta = 0;
+  time_.frameCount++;
+  time_.unscaledDeltaTime = std::min(realDelta, time_.maximumDeltaTime);
+  time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += time_.unscaledDeltaTime;
+
+  scenes_->Step();
+  RunPhase(FramePhase::Scenes);
+  RunPhase(FramePhase::Input);
+  RunPhase(FramePhase::Physics);
+  RunPhase(FramePhase::Update);
+  RunUpdate();
+  ResumeTasks(false);
+  RunPhase(FramePhase::Tasks);
+  RunPhase(FramePhase::Tweens);
+  RunPhase(FramePhase::LateUpdate);
+  RunLateUpdate();
+  RunPhase(FramePhase::Render);
+  ResumeTasks(true);
+  RunPhase(FramePhase::EndOfFrame);
+  ProcessDestroyQueue();
+  RunPhase(FramePhase::Destroy);
+  CompactBehaviours();
+  graveyard_.clear();
+  componentGraveyard_.clear();
+  g_current = before;
+}
+
+// ---- Tasks ------------------------------------------------------------------
+
+Coroutine World::StartTask(Component* owner, Task task) {
+  if (!task.valid()) return {};
+  if (!owner || owner->destroyed_ || !owner->go_->activeInHierarchy_) {
+    Debug::LogWarning("A frame task cannot start on an inactive or destroyed object: " +
+                      (owner && owner->go_ ? owner->go_->name : std::string("?")));
+    return {};
+  }
+  auto st = std::make_shared<TaskState>();
+  st->handle = task.release();
+  st->handle.promise().state = st.get();
+  st->owner = owner;
+  st->suspendedFrame = time_.frameCount;
+  owner->runningTasks_++;
+  tasks_.push_back(st);
+  Resume(st);
+  return Coroutine(st);
+}
+
+void World::SuspendTask(Task::Handle h, WaitKind kind, double seconds, std::function<bool()> until) {
+  auto& p = h.promise();
+  p.wait = kind;
+  p.until = std::move(until);
+  if (kind == WaitKind::GameSeconds) p.resumeAt = time_.time + seconds;
+  if (kind == WaitKind::RealSeconds) p.resumeAt = time_.unscaledTime + seconds;
+  if (p.state) p.state->suspendedFrame = time_.frameCount;
+}
+
+void World::Resume(const std::shared_ptr<TaskState>& t) {
+  if (t->done || t->cancelled || !t->handle) return;
+  auto prev = runningTask_;
+  runningTask_ = t;
+  t->running = true;
+  t->handle.resume();
+  t->running = false;
+  runningTask_ = prev;
+  if (t->cancelled || t->handle.done()) FinishTask(t);
+}
+
+void World::FinishTask(const std::shared_ptr<TaskState>& t) {
+  if (t->handle) {
+    t->handle.destroy();
+    t->handle = nullptr;
+    if (t->owner) t->owner->runningTasks_--;
+  }
+  if (!t->cancelled) t->done = true;
+}
+
+void World::StopTask(const Coroutine& c) {
+  auto& st = c.state();
+  if (!st || st->done || st->cancelled) return;
+  st->cancelled = true;
+  if (!st->running) FinishTask(st);
+}
+
+void World::StopTasksOf(Component* owner) {
+  if (!owner || owner->runningTasks_ <= 0) return;
+  for (auto& t : tasks_) {
+    if (t->owner != owner || t->done || t->cancelled) continue;
+    t->cancelled = true;
+    if (!t->running) FinishTask(t);
+  }
+}
+
+void World::ResumeTasks(bool endOfFrame) {
+  if (tasks_.empty()) return;
+  auto snapshot = tasks_;
+  for (auto& t : snapshot) {
+    if (t->done || t->cancelled || !t->handle || t->running) continue;
+    auto& p = t->handle.promise();
+    bool later = time_.frameCount > t->suspendedFrame;
+    bool go = false;
+    if (endOfFrame) {
+      go = p.wait == WaitKind::EndOfFrame;
+    } else {
+      switch (p.wait) {
+        case WaitKind::NextFrame: go = later; break;
+        case WaitKind::GameSeconds: go = later && time_.time >= p.resumeAt; break;
+        case WaitKind::RealSeconds: go = later && time_.unscaledTime >= p.resumeAt; break;
+        case WaitKind::Until: {
+          if (later) {
+            bool ok = false;
+            Guard("WaitUntil", [&] { ok = !p.until || p.until(); });
+            go = ok;
+          }
+          break;
+        }
+        default: break;
+      }
+    }
+    if (go) Resume(t);
+  }
+  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->handle; }), tasks_.end());
+}
+
+// ---- Application ------------------------------------------------------------
+
+void World::Pause(bool paused) {
+  MergePending();
+  std::vector<Ref<Component>> all;
+  for (Component* c : behaviours_)
+    if (!c->destroyed_) all.emplace_back(c);
+  for (auto& r : all) {
+    Component* c = r.get();
+    if (c && c->awoken_) Guard("OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+  }
+}
+
+void World::Quit() {
+  if (quit_) return;
+  World* before = g_current;
+  g_current = this;
+  quit_ = true;
+  MergePending();
+  std::vector<Ref<Component>> all;
+  for (Component* c : behaviours_)
+    if (!c->destroyed_) all.emplace_back(c);
+  for (auto& r : all) {
+    Component* c = r.get();
+    if (c && c->awoken_) Guard("OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+  }
+  scenes_->DestroyAll();
+  ProcessDestroyQueue();
+  CompactBehaviours();
+  graveyard_.clear();
+  componentGraveyard_.clear();
+  g_current = before;
+}
+
+// ---- Static helpers ---------------------------------------------------------
+
+namespace Time {
+float deltaTime() { return World::Current().time().deltaTime; }
+float unscaledDeltaTime() { return World::Current().time().unscaledDeltaTime; }
+float time() { return static_cast<float>(World::Current().time().time); }
+float unscaledTime() { return static_cast<float>(World::Current().time().unscaledTime); }
+double timeAsDouble() { return World::Current().time().time; }
+double unscaledTimeAsDouble() { return World::Current().time().unscaledTime; }
+float timeScale() { return World::Current().time().timeScale; }
+void SetTimeScale(float s) { World::Current().time().timeScale = s < 0 ? 0 : s; }
+long frameCount() { return World::Current().time().frameCount; }
+}  // namespace Time
+
+void Destroy(Object* obj, float delaySeconds) { World::Current().Destroy(obj, delaySeconds); }
+void DestroyImmediate(Object* obj) { World::Current().DestroyImmediate(obj); }
+void DontDestroyOnLoad(GameObject* go) { World::Current().scenes().DontDestroyOnLoad(go); }
+
+namespace Application {
+void Quit() { World::Current().RequestQuit(); }
+bool isQuitting() { return World::Current().hasQuit(); }
+}  // namespace Application
+
+}  // namespace cf

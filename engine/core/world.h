@@ -1,0 +1,253 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/task.h"
+
+namespace cf {
+
+// Steps of one frame, in order. Engine layers hook into the ones they own.
+enum class FramePhase {
+  Scenes,      // asynchronous scene loads and unloads progress and complete
+  Input,       // touches, gestures, UI pointer events
+  Physics,     // contacts gathered and delivered
+  Update,      // Start for new components, then Update
+  Tasks,       // frame tasks waiting for the next frame or a time
+  Tweens,
+  LateUpdate,
+  Render,
+  EndOfFrame,  // frame tasks waiting for the end of the frame
+  Destroy,     // deferred destruction
+};
+
+struct TimeState {
+  float deltaTime = 0;
+  float unscaledDeltaTime = 0;
+  double time = 0;
+  double unscaledTime = 0;
+  float timeScale = 1;
+  float maximumDeltaTime = 1.0f / 3.0f;
+  long frameCount = 0;
+};
+
+// Something an engine layer keeps per world (physics scene, tween manager...).
+class WorldModule {
+ public:
+  virtual ~WorldModule() = default;
+};
+
+// The host: owns every object, runs the frame loop and the lifecycle.
+// One world is current at a time; the static helpers (Time, Random,
+// Instantiate, Destroy, FindObjectsOfType) act on it.
+class World {
+ public:
+  explicit World(std::uint64_t seed = 1);
+  ~World();
+  World(const World&) = delete;
+
+  static World& Current();
+  static World* CurrentOrNull();
+  void MakeCurrent();
+
+  // Runs one frame with this much real time elapsed (seconds).
+  void Tick(float realDeltaSeconds);
+
+  TimeState& time() { return time_; }
+  Rng& random() { return rng_; }
+  SceneManager& scenes() { return *scenes_; }
+
+  GameObject* CreateGameObject(std::string name, Scene* scene = nullptr);
+  void Destroy(Object* obj, float delaySeconds = 0);
+  void DestroyImmediate(Object* obj);
+
+  // Lifecycle is deferred for objects made between BeginBuild and the
+  // matching EndBuild (scene builders, templates); EndBuild wakes them in
+  // execution order.
+  void BeginBuild();
+  void EndBuild();
+  bool building() const { return buildDepth_ > 0; }
+
+  // Engine layers: hooks run at their phase in ascending order.
+  using HookId = std::uint64_t;
+  HookId AddHook(FramePhase phase, std::function<void()> fn, int order = 0);
+  void RemoveHook(HookId id);
+
+  template <typename T>
+  T& Module() {
+    auto it = modules_.find(typeid(T));
+    if (it != modules_.end()) return *static_cast<T*>(it->second.get());
+    auto m = std::make_unique<T>(*this);
+    T& ref = *m;
+    modules_.emplace(typeid(T), std::move(m));
+    moduleOrder_.push_back(typeid(T));
+    return ref;
+  }
+  template <typename T>
+  T* FindModule() {
+    auto it = modules_.find(typeid(T));
+    return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  // Application events.
+  void Pause(bool paused);
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  // Sends OnApplicationQuit to every awake component, then destroys everything.
+  void Quit();
+  bool hasQuit() const { return quit_; }
+
+  // Every live object (in creation order is not guaranteed).
+  std::size_t objectCount() const { return objects_.size(); }
+  std::size_t componentCount() const;
+
+  // Searches over loaded scenes, scene then root then depth-first order.
+  template <typename T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Scene* s : scenes_->SearchOrder())
+      for (GameObject* r : s->GetRootGameObjects()) {
+        auto part = r->GetComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), part.begin(), part.end());
+      }
+    return out;
+  }
+  template <typename T>
+  T* FindObjectOfType(bool includeInactive = false) {
+    for (Scene* s : scenes_->SearchOrder())
+      for (GameObject* r : s->GetRootGameObjects())
+        if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+
+  // Frame tasks.
+  Coroutine StartTask(Component* owner, Task task);
+  void StopTask(const Coroutine& c);
+  void StopTasksOf(Component* owner);
+  std::size_t runningTaskCount() const { return tasks_.size(); }
+
+  // Calls fn, turning an exception into an error line (the frame goes on).
+  template <typename Fn>
+  void Guard(const char* what, Fn&& fn);
+
+  // Internal: used by GameObject/Component/Transform.
+  void OnComponentAdded(Component* c);
+  void OnActiveChanged(GameObject* go, bool nowActive);
+  void OnEnabledChanged(Component* c);
+  void SuspendTask(Task::Handle h, WaitKind kind, double seconds, std::function<bool()> until);
+
+ private:
+  friend class SceneManager;
+  void RunPhase(FramePhase p);
+  void RunAwake(Component* c);
+  void WakeAll(std::vector<Component*>& comps);
+  void RunUpdate();
+  void RunLateUpdate();
+  void MergePending();
+  void ResumeTasks(bool endOfFrame);
+  void Resume(const std::shared_ptr<TaskState>& t);
+  void FinishTask(const std::shared_ptr<TaskState>& t);
+  void ProcessDestroyQueue();
+  void DestroyGameObjectNow(GameObject* go);
+  void DestroyComponentNow(Component* c);
+  void Unregister(Component* c);
+  void CompactBehaviours();
+  void Free(GameObject* go);
+  void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
+
+  TimeState time_;
+  Rng rng_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  // Components in (execution order, creation) order; destroyed ones are dropped at the end of the frame.
+  std::vector<Component*> behaviours_;
+  std::size_t deadBehaviours_ = 0;
+  std::vector<Component*> pendingAdd_;
+  std::vector<Component*> pendingStart_;
+  std::uint64_t nextSeq_ = 1;
+
+  struct DelayedDestroy {
+    std::shared_ptr<ObjectLife> life;
+    double at;
+  };
+  std::vector<std::shared_ptr<ObjectLife>> destroyQueue_;
+  std::vector<DelayedDestroy> delayedDestroy_;
+
+  int buildDepth_ = 0;
+  std::vector<GameObject*> builtObjects_;
+  std::vector<Component*> builtComponents_;
+
+  struct Hook {
+    HookId id;
+    int order;
+    std::function<void()> fn;
+  };
+  std::map<FramePhase, std::vector<Hook>> hooks_;
+  HookId nextHook_ = 1;
+
+  std::map<std::type_index, std::unique_ptr<WorldModule>> modules_;
+  std::vector<std::type_index> moduleOrder_;
+
+  std::vector<std::shared_ptr<TaskState>> tasks_;
+  std::shared_ptr<TaskState> runningTask_;
+
+  bool quitRequested_ = false;
+  bool quit_ = false;
+  World* previous_ = nullptr;
+};
+
+void LogCallbackError(const char* what, const char* message);
+
+template <typename Fn>
+void World::Guard(const char* what, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    LogCallbackError(what, e.what());
+  }
+}
+
+// Time of the current world, with the names game code uses.
+namespace Time {
+float deltaTime();
+float unscaledDeltaTime();
+float time();
+float unscaledTime();
+double timeAsDouble();
+double unscaledTimeAsDouble();
+float timeScale();
+void SetTimeScale(float s);
+long frameCount();
+}  // namespace Time
+
+// Static helpers on the current world.
+void Destroy(Object* obj, float delaySeconds = 0);
+template <typename T>
+void Destroy(const Ref<T>& r, float delaySeconds = 0) {
+  if (T* p = r.get()) Destroy(static_cast<Object*>(p), delaySeconds);
+}
+void DestroyImmediate(Object* obj);
+void DontDestroyOnLoad(GameObject* go);
+template <typename T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  return World::Current().FindObjectsOfType<T>(includeInactive);
+}
+template <typename T>
+T* FindObjectOfType(bool includeInactive = false) {
+  return World::Current().FindObjectOfType<T>(includeInactive);
+}
+
+namespace Application {
+void Quit();
+bool isQuitting();
+}  // namespace Application
+
+}  // namespace cf

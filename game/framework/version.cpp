@@ -1,0 +1,5 @@
+#include "game/framework/version.h"
+
+namespace cf::game {
+const char* Version() { return kVersion; }
+}  // namespace cf::game

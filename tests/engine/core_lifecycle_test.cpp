@@ -1,0 +1,390 @@
+// The host's object, lifecycle and frame-order promises.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+using namespace cf;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Recorder : Component {
+  std::string tag_;
+  explicit Recorder(std::string t = "R") : tag_(std::move(t)) {}
+  void Awake() override { g_calls.push_back(tag_ + ".Awake"); }
+  void OnEnable() override { g_calls.push_back(tag_ + ".OnEnable"); }
+  void Start() override { g_calls.push_back(tag_ + ".Start"); }
+  void Update() override { g_calls.push_back(tag_ + ".Update"); }
+  void LateUpdate() override { g_calls.push_back(tag_ + ".LateUpdate"); }
+  void OnDisable() override { g_calls.push_back(tag_ + ".OnDisable"); }
+  void OnDestroy() override { g_calls.push_back(tag_ + ".OnDestroy"); }
+  void OnApplicationPause(bool p) override { g_calls.push_back(tag_ + (p ? ".Pause" : ".Resume")); }
+  void OnApplicationQuit() override { g_calls.push_back(tag_ + ".Quit"); }
+};
+
+template <int Order>
+struct Ordered : Recorder {
+  using Recorder::Recorder;
+  int executionOrder() const override { return Order; }
+};
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls.clear(); }
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) world.Tick(1.0f / 60.0f);
+  }
+  World world{42};
+};
+
+TEST_F(CoreTest, HandlesReadEmptyOnceDestroyed) {
+  GameObject* go = GameObject::Create("A");
+  auto* r = go->AddComponent<Recorder>();
+  Ref<GameObject> hgo(go);
+  Ref<Recorder> hc(r);
+  Ref<Component> base = hc;  // converts to a base handle
+  EXPECT_TRUE(hgo);
+  EXPECT_TRUE(base);
+
+  Destroy(go);
+  EXPECT_TRUE(hgo) << "Destroy is deferred to the end of the frame";
+  Step();
+  EXPECT_FALSE(hgo);
+  EXPECT_FALSE(hc);
+  EXPECT_FALSE(base);
+  EXPECT_EQ(hc.get(), nullptr);
+  EXPECT_THROW(hc->Update(), MissingReferenceError);
+}
+
+TEST_F(CoreTest, DestroyImmediateTakesEffectAtOnceAndTakesChildren) {
+  GameObject* parent = GameObject::Create("P");
+  GameObject* child = GameObject::Create("C");
+  child->transform()->SetParent(parent->transform());
+  child->AddComponent<Recorder>("C");
+  Ref<GameObject> hc(child);
+  DestroyImmediate(parent);
+  EXPECT_FALSE(hc);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"C.Awake", "C.OnEnable", "C.OnDisable", "C.OnDestroy"}));
+}
+
+TEST_F(CoreTest, DestroyingAComponentRemovesOnlyIt) {
+  GameObject* go = GameObject::Create("A");
+  auto* a = go->AddComponent<Recorder>("A");
+  go->AddComponent<Recorder>("B");
+  Destroy(a);
+  Step();
+  ASSERT_TRUE(Ref<GameObject>(go));
+  EXPECT_EQ(go->GetComponents<Recorder>().size(), 1u);
+  EXPECT_EQ(go->GetComponent<Recorder>()->tag_, "B");
+}
+
+TEST_F(CoreTest, ExecutionOrderThenCreationOrder) {
+  world.BeginBuild();
+  GameObject* go = GameObject::Create("A");
+  go->AddComponent<Ordered<0>>("zero1");
+  go->AddComponent<Ordered<-2>>("minus2");
+  go->AddComponent<Ordered<0>>("zero2");
+  go->AddComponent<Ordered<-20>>("minus20");
+  EXPECT_TRUE(g_calls.empty()) << "nothing wakes while a build is open";
+  world.EndBuild();
+  std::vector<std::string> awakes;
+  for (auto& c : g_calls)
+    if (c.find(".Awake") != std::string::npos) awakes.push_back(c);
+  EXPECT_EQ(awakes, (std::vector<std::string>{"minus20.Awake", "minus2.Awake", "zero1.Awake", "zero2.Awake"}));
+  g_calls.clear();
+  Step();
+  std::vector<std::string> updates;
+  for (auto& c : g_calls)
+    if (c.find(".Update") != std::string::npos) updates.push_back(c);
+  EXPECT_EQ(updates, (std::vector<std::string>{"minus20.Update", "minus2.Update", "zero1.Update", "zero2.Update"}));
+}
+
+TEST_F(CoreTest, AwakeWaitsForFirstActivation) {
+  GameObject* go = GameObject::Create("A");
+  go->SetActive(false);
+  go->AddComponent<Recorder>();
+  Step();
+  EXPECT_TRUE(g_calls.empty());
+  go->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"R.Awake", "R.OnEnable"}));
+  go->SetActive(false);
+  go->SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.OnDisable", "R.OnEnable"}));
+}
+
+TEST_F(CoreTest, AwakeRunsEvenWhenDisabledButOnEnableDoesNot) {
+  world.BeginBuild();
+  GameObject* go = GameObject::Create("A");
+  auto* r = go->AddComponent<Recorder>();
+  r->SetEnabled(false);
+  world.EndBuild();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"R.Awake"}));
+  Step();
+  EXPECT_EQ(g_calls.size(), 1u) << "no Start or Update while disabled";
+  r->SetEnabled(true);
+  Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"R.Awake", "R.OnEnable", "R.Start", "R.Update", "R.LateUpdate"}));
+}
+
+TEST_F(CoreTest, ChildOfInactiveParentWakesWithParent) {
+  GameObject* parent = GameObject::Create("P");
+  parent->SetActive(false);
+  GameObject* child = GameObject::Create("C");
+  child->transform()->SetParent(parent->transform());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  child->AddComponent<Recorder>("C");
+  EXPECT_TRUE(g_calls.empty());
+  parent->SetActive(true);
+  EXPECT_TRUE(child->activeInHierarchy());
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"C.Awake", "C.OnEnable"}));
+}
+
+// One component that records every phase it can observe.
+struct PhaseProbe : Component {
+  void Update() override {
+    g_calls.push_back("Update");
+    if (!started) {
+      started = true;
+      StartCoroutine(Run());
+    }
+  }
+  void LateUpdate() override { g_calls.push_back("LateUpdate"); }
+  Task Run() {
+    for (;;) {
+      co_await NextFrame{};
+      g_calls.push_back("Task.NextFrame");
+      co_await EndOfFrame{};
+      g_calls.push_back("Task.EndOfFrame");
+    }
+  }
+  bool started = false;
+};
+
+TEST_F(CoreTest, FrameOrder) {
+  world.AddHook(FramePhase::Input, [] { g_calls.push_back("Input"); });
+  world.AddHook(FramePhase::Physics, [] { g_calls.push_back("Physics"); });
+  world.AddHook(FramePhase::Tweens, [] { g_calls.push_back("Tweens"); });
+  world.AddHook(FramePhase::Render, [] { g_calls.push_back("Render"); });
+  world.AddHook(FramePhase::Destroy, [] { g_calls.push_back("Destroy"); });
+  GameObject::Create("probe")->AddComponent<PhaseProbe>();
+  Step();  // starts the task
+  g_calls.clear();
+  Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"Input", "Physics", "Update", "Task.NextFrame", "Tweens", "LateUpdate",
+                                               "Render", "Task.EndOfFrame", "Destroy"}));
+}
+
+TEST_F(CoreTest, StartRunsOnceBeforeFirstUpdateAtNextFrame) {
+  struct Spawner : Component {
+    void Update() override {
+      if (!done) {
+        done = true;
+        GameObject::Create("late")->AddComponent<Recorder>("L");
+      }
+    }
+    bool done = false;
+  };
+  GameObject::Create("s")->AddComponent<Spawner>();
+  Step();
+  // Made during Update: Awake now, Start and the first Update only next frame.
+  std::vector<std::string> expected{"L.Awake", "L.OnEnable"};
+  EXPECT_EQ(std::vector<std::string>(g_calls.begin(), g_calls.begin() + 2), expected);
+  EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "L.Update"), 0);
+  g_calls.clear();
+  Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"L.Start", "L.Update", "L.LateUpdate"}));
+  g_calls.clear();
+  Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"L.Update", "L.LateUpdate"}));
+}
+
+TEST_F(CoreTest, TemplatesInstantiateWithPoseAndWakeBeforeReturn) {
+  auto prefab = MakePrefab("Thing", [](GameObject& root) {
+    root.AddComponent<Recorder>("root");
+    GameObject* child = GameObject::Create("Child");
+    child->transform()->SetParent(root.transform(), false);
+    child->transform()->SetLocalPosition({0, 1, 0});
+    child->AddComponent<Ordered<-5>>("child");
+  });
+  GameObject* parent = GameObject::Create("Parent");
+  parent->transform()->SetPosition({10, 0, 0});
+  GameObject* a = Instantiate(*prefab, {1, 2, 3}, Quaternion::Euler(0, 90, 0));
+  EXPECT_EQ(a->name, "Thing");
+  EXPECT_EQ(a->transform()->position(), (Vector3{1, 2, 3}));
+  EXPECT_NEAR(a->transform()->eulerAngles().y, 90.0f, 1e-3f);
+  Vector3 childPos = a->transform()->Find("Child")->position();
+  EXPECT_NEAR(childPos.y, 3.0f, 1e-5f);
+  // Execution order holds inside a template too.
+  EXPECT_EQ(g_calls.front(), "child.Awake");
+  EXPECT_EQ(g_calls.size(), 4u);
+
+  GameObject* b = Instantiate(*prefab, parent->transform());
+  EXPECT_EQ(b->transform()->parent(), parent->transform());
+  EXPECT_EQ(b->transform()->position(), (Vector3{10, 0, 0}));
+  EXPECT_EQ(a->scene(), world.scenes().GetActiveScene());
+}
+
+struct Waiter : Component {
+  int steps = 0;
+  float delay = 1.0f;
+  bool realtime = false;
+  Task Wait() {
+    if (realtime)
+      co_await WaitForSecondsRealtime{delay};
+    else
+      co_await WaitForSeconds{delay};
+    steps++;
+  }
+};
+
+TEST_F(CoreTest, TasksWaitGameOrRealTime) {
+  auto* game = GameObject::Create("g")->AddComponent<Waiter>();
+  auto* real = GameObject::Create("r")->AddComponent<Waiter>();
+  real->realtime = true;
+  game->StartCoroutine(game->Wait());
+  real->StartCoroutine(real->Wait());
+  Time::SetTimeScale(0);
+  Step(70);
+  EXPECT_EQ(game->steps, 0) << "game time is frozen";
+  EXPECT_EQ(real->steps, 1);
+  Time::SetTimeScale(1);
+  Step(59);
+  EXPECT_EQ(game->steps, 0);
+  Step(2);
+  EXPECT_EQ(game->steps, 1);
+}
+
+TEST_F(CoreTest, ZeroDelayTaskRunsOnALaterFrameNotInline) {
+  auto* w = GameObject::Create("w")->AddComponent<Waiter>();
+  w->delay = 0;
+  w->StartCoroutine(w->Wait());
+  EXPECT_EQ(w->steps, 0);
+  Step();
+  EXPECT_EQ(w->steps, 1);
+}
+
+TEST_F(CoreTest, TasksEndWhenOwnerDeactivatedOrDestroyedButNotWhenDisabled) {
+  struct Cases {
+    const char* name;
+    void (*act)(Waiter*);
+    int expected;
+  };
+  const Cases cases[] = {
+      {"deactivated", [](Waiter* w) { w->gameObject()->SetActive(false); }, 0},
+      {"destroyed", [](Waiter* w) { Destroy(w->gameObject()); }, 0},
+      {"component destroyed", [](Waiter* w) { Destroy(w); }, 0},
+      {"component disabled", [](Waiter* w) { w->SetEnabled(false); }, 1},
+  };
+  for (const auto& c : cases) {
+    auto* w = GameObject::Create("w")->AddComponent<Waiter>();
+    int* counter = &w->steps;
+    Ref<Waiter> ref(w);
+    w->StartCoroutine(w->Wait());
+    c.act(w);
+    Step(30);
+    if (ref) ref->gameObject()->SetActive(true);
+    Step(40);
+    int got = ref ? *counter : 0;
+    EXPECT_EQ(got, c.expected) << c.name;
+    EXPECT_EQ(world.runningTaskCount(), 0u) << c.name;
+  }
+}
+
+TEST_F(CoreTest, TaskOnInactiveObjectDoesNotStart) {
+  auto* w = GameObject::Create("w")->AddComponent<Waiter>();
+  w->gameObject()->SetActive(false);
+  Debug::Sink old = Debug::SetSink([](LogLevel, std::string_view) {});
+  Coroutine c = w->StartCoroutine(w->Wait());
+  Debug::SetSink(old);
+  EXPECT_TRUE(c.finished());
+  EXPECT_EQ(world.runningTaskCount(), 0u);
+}
+
+TEST_F(CoreTest, EventsSurviveListenersChangingDuringInvoke) {
+  Event<int> ev;
+  std::vector<int> seen;
+  ListenerId second = 0;
+  ev.AddListener([&](int v) {
+    seen.push_back(v);
+    ev.RemoveListener(second);       // not reached yet: skipped
+    ev.AddListener([&](int) { seen.push_back(-1); });  // runs from the next Invoke
+  });
+  second = ev.AddListener([&](int v) { seen.push_back(v * 10); });
+  ev.Invoke(1);
+  EXPECT_EQ(seen, (std::vector<int>{1}));
+  ev.Invoke(2);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, -1}));
+  ev.RemoveAllListeners();
+  ev.Invoke(3);
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(RandomTest, SeededAndRangesAsPromised) {
+  Rng a(7), b(7), c(8);
+  bool differs = false;
+  for (int i = 0; i < 100; ++i) {
+    int x = a.Range(0, 3);
+    EXPECT_EQ(x, b.Range(0, 3));
+    differs |= x != c.Range(0, 3);
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 3) << "integer maximum is excluded";
+  }
+  EXPECT_TRUE(differs);
+  EXPECT_EQ(a.Range(5, 5), 5);
+  float lo = 1, hi = 0;
+  Rng d(1);
+  for (int i = 0; i < 200000; ++i) {
+    float f = d.Range(0.0f, 1.0f);
+    lo = std::min(lo, f);
+    hi = std::max(hi, f);
+  }
+  EXPECT_GE(lo, 0.0f);
+  EXPECT_LE(hi, 1.0f);
+  EXPECT_GT(hi, 0.9999f) << "float maximum is reachable";
+}
+
+TEST_F(CoreTest, PauseAndQuitReachEveryAwakeComponent) {
+  GameObject::Create("a")->AddComponent<Recorder>("A");
+  GameObject* b = GameObject::Create("b");
+  b->AddComponent<Recorder>("B");
+  GameObject* never = GameObject::Create("n");
+  never->SetActive(false);
+  never->AddComponent<Recorder>("N");
+  Step();
+  g_calls.clear();
+  world.Pause(true);
+  world.Pause(false);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A.Pause", "B.Pause", "A.Resume", "B.Resume"}));
+  g_calls.clear();
+  Application::Quit();
+  EXPECT_TRUE(world.quitRequested());
+  world.Quit();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A.Quit", "B.Quit", "A.OnDisable", "A.OnDestroy", "B.OnDisable",
+                                               "B.OnDestroy"}));
+  EXPECT_EQ(world.objectCount(), 0u);
+}
+
+TEST_F(CoreTest, ExceptionInCallbackIsLoggedAndFrameGoesOn) {
+  struct Thrower : Component {
+    void Update() override {
+      Ref<GameObject> gone;
+      gone->SetActive(false);
+    }
+  };
+  GameObject::Create("t")->AddComponent<Thrower>();
+  GameObject::Create("r")->AddComponent<Recorder>("R");
+  long before = Debug::Count(LogLevel::Error);
+  Debug::Sink old = Debug::SetSink([](LogLevel, std::string_view) {});
+  Step();
+  Debug::SetSink(old);
+  EXPECT_EQ(Debug::Count(LogLevel::Error), before + 1);
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "R.Update"), g_calls.end());
+}
+
+}  // namespace
