@@ -1,1 +1,109 @@
-int main() { return 0; }
+// critterfield: the game. Headless for tests and the bot; the window and the
+// browser shells drive the same session.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "content/session.h"
+#include "engine/core/log.h"
+#include "engine/storage/store_path.h"
+
+namespace {
+
+struct Args {
+  bool headless = false;
+  long frames = -1;
+  double seconds = -1;
+  bool summary = false;
+  std::uint64_t seed = 1;
+  std::string store;
+  bool help = false;
+};
+
+void Usage() {
+  std::puts(
+      "usage: critterfield [--headless] [--frames N | --seconds S] [--summary] [--store PATH|:memory:] [--seed N]\n"
+      "  --headless   run without a window at a fixed 60 Hz step\n"
+      "  --frames N   stop after N frames (headless)\n"
+      "  --seconds S  stop after S simulated seconds (headless)\n"
+      "  --summary    print one JSON line with the run's figures at exit\n"
+      "  --store PATH the save file (default: the user's data folder); :memory: keeps nothing\n"
+      "  --seed N     seed of the game's random generator");
+}
+
+bool Parse(int argc, char** argv, Args& a, std::string& err) {
+  for (int i = 1; i < argc; ++i) {
+    std::string s = argv[i];
+    auto next = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        err = std::string(what) + " needs a value";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (s == "--headless") {
+      a.headless = true;
+    } else if (s == "--frames") {
+      const char* v = next("--frames");
+      if (!v) return false;
+      a.frames = std::strtol(v, nullptr, 10);
+    } else if (s == "--seconds") {
+      const char* v = next("--seconds");
+      if (!v) return false;
+      a.seconds = std::strtod(v, nullptr);
+    } else if (s == "--summary") {
+      a.summary = true;
+    } else if (s == "--store") {
+      const char* v = next("--store");
+      if (!v) return false;
+      a.store = v;
+    } else if (s == "--seed") {
+      const char* v = next("--seed");
+      if (!v) return false;
+      a.seed = std::strtoull(v, nullptr, 10);
+    } else if (s == "--help" || s == "-h") {
+      a.help = true;
+    } else {
+      err = "unknown option " + s;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  std::string err;
+  if (!Parse(argc, argv, args, err)) {
+    std::fprintf(stderr, "critterfield: %s\n", err.c_str());
+    Usage();
+    return 2;
+  }
+  if (args.help) {
+    Usage();
+    return 0;
+  }
+  cf::content::SessionOptions opts;
+  opts.storePath = args.store.empty() ? cf::DefaultStorePath() : args.store;
+  opts.seed = args.seed;
+  auto wall0 = std::chrono::steady_clock::now();
+  cf::content::GameSession session;
+  if (!session.Boot(opts, &err)) {
+    std::fprintf(stderr, "critterfield: %s\n", err.c_str());
+    return 1;
+  }
+  long frames = args.frames;
+  if (frames < 0 && args.seconds >= 0) frames = static_cast<long>(args.seconds * 60.0 + 0.5);
+  if (frames < 0) frames = 600;
+  for (long f = 0; f < frames && !session.world().quitRequested(); ++f) session.Tick();
+  auto summary = session.Summary();
+  session.Quit();
+  summary["wall_seconds"] = static_cast<float>(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count());
+  summary["boot_seconds"] = static_cast<float>(session.bootSeconds());
+  if (args.summary) std::printf("%s\n", cf::DumpJson(summary).c_str());
+  return 0;
+}

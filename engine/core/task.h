@@ -23,6 +23,7 @@ class Task {
   struct promise_type {
     WaitKind wait = WaitKind::None;
     double resumeAt = 0;
+    double suspendedAt = 0;  // the clock the wait measures, when it began
     std::function<bool()> until;
     TaskState* state = nullptr;
     Task get_return_object() { return Task(coro::coroutine_handle<promise_type>::from_promise(*this)); }

@@ -477,8 +477,9 @@ void World::SuspendTask(Task::Handle h, WaitKind kind, double seconds, std::func
   auto& p = h.promise();
   p.wait = kind;
   p.until = std::move(until);
-  if (kind == WaitKind::GameSeconds) p.resumeAt = time_.time + seconds;
-  if (kind == WaitKind::RealSeconds) p.resumeAt = time_.unscaledTime + seconds;
+  if (kind == WaitKind::GameSeconds) p.suspendedAt = time_.time;
+  if (kind == WaitKind::RealSeconds) p.suspendedAt = time_.unscaledTime;
+  p.resumeAt = p.suspendedAt + seconds;
   if (p.state) p.state->suspendedFrame = time_.frameCount;
 }
 
@@ -531,8 +532,11 @@ void World::ResumeTasks(bool endOfFrame) {
     } else {
       switch (p.wait) {
         case WaitKind::NextFrame: go = later; break;
-        case WaitKind::GameSeconds: go = later && time_.time >= p.resumeAt; break;
-        case WaitKind::RealSeconds: go = later && time_.unscaledTime >= p.resumeAt; break;
+        // A timed wait needs its clock to move: a zero wait on frozen game time waits.
+        case WaitKind::GameSeconds: go = later && time_.time >= p.resumeAt && time_.time > p.suspendedAt; break;
+        case WaitKind::RealSeconds:
+          go = later && time_.unscaledTime >= p.resumeAt && time_.unscaledTime > p.suspendedAt;
+          break;
         case WaitKind::Until: {
           if (later) {
             bool ok = false;
@@ -604,6 +608,16 @@ void DontDestroyOnLoad(GameObject* go) { World::Current().scenes().DontDestroyOn
 namespace Application {
 void Quit() { World::Current().RequestQuit(); }
 bool isQuitting() { return World::Current().hasQuit(); }
+namespace {
+std::function<void(const std::string&)> g_openUrl;
+}
+void OpenURL(const std::string& url) {
+  if (g_openUrl)
+    g_openUrl(url);
+  else
+    Debug::Log("[Application] open URL " + url);
+}
+void SetOpenURLHandler(std::function<void(const std::string&)> handler) { g_openUrl = std::move(handler); }
 }  // namespace Application
 
 }  // namespace cf

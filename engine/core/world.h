@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <typeindex>
 #include <vector>
@@ -248,6 +249,10 @@ T* FindObjectOfType(bool includeInactive = false) {
 namespace Application {
 void Quit();
 bool isQuitting();
+// Opens an address in the platform's browser or store. Headless builds only
+// log it; the native and web shells install a handler.
+void OpenURL(const std::string& url);
+void SetOpenURLHandler(std::function<void(const std::string&)> handler);
 }  // namespace Application
 
 }  // namespace cf

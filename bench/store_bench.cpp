@@ -1,0 +1,90 @@
+// Latency of one preference write to the file-backed SQLite store (WAL,
+// synchronous=NORMAL), the cost every setter of the game pays on the frame it
+// runs. Each write is timed on its own so the tail (WAL checkpoints) shows in p99.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/storage/backends/sqlite/sqlite_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "cf_store_bench_XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+double Percentile(std::vector<double>& sorted, double q) {
+  if (sorted.empty()) return 0.0;
+  std::size_t index = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[std::min(index, sorted.size() - 1)];
+}
+
+std::unique_ptr<cf::SqliteStore> OpenIn(const TempDir& dir, benchmark::State& state) {
+  std::string error;
+  std::unique_ptr<cf::SqliteStore> store = cf::SqliteStore::Open((dir.path() / "bench.db").string(), &error);
+  if (!store) state.SkipWithError(error.c_str());
+  return store;
+}
+
+// range(0): bytes in the value (a short name vs. a saved roster).
+void BM_SqliteSetString(benchmark::State& state) {
+  TempDir dir;
+  std::unique_ptr<cf::SqliteStore> store = OpenIn(dir, state);
+  if (!store) return;
+  std::string value(static_cast<std::size_t>(state.range(0)), 'v');
+  std::vector<double> micros;
+  micros.reserve(1 << 16);
+  std::size_t n = 0;
+  for (auto _ : state) {
+    value[0] = static_cast<char>('a' + n++ % 26);  // a real change every time
+    auto start = std::chrono::steady_clock::now();
+    bool ok = store->SetString("GAMESAVE1", value);
+    auto end = std::chrono::steady_clock::now();
+    if (!ok) {
+      state.SkipWithError(store->lastError().c_str());
+      break;
+    }
+    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+  }
+  std::sort(micros.begin(), micros.end());
+  state.counters["p50_us"] = Percentile(micros, 0.50);
+  state.counters["p99_us"] = Percentile(micros, 0.99);
+  state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
+  state.counters["writes"] = static_cast<double>(micros.size());
+  state.SetItemsProcessed(static_cast<std::int64_t>(micros.size()));
+}
+BENCHMARK(BM_SqliteSetString)->Arg(16)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+// For scale: reading the same key back.
+void BM_SqliteGetString(benchmark::State& state) {
+  TempDir dir;
+  std::unique_ptr<cf::SqliteStore> store = OpenIn(dir, state);
+  if (!store) return;
+  store->SetString("GAMESAVE1", std::string(static_cast<std::size_t>(state.range(0)), 'v'));
+  for (auto _ : state) benchmark::DoNotOptimize(store->GetString("GAMESAVE1", ""));
+}
+BENCHMARK(BM_SqliteGetString)->Arg(16)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,42 @@
+// The publisher services root, instantiated before the first scene.
+#include "content/content.h"
+#include "engine/core/engine.h"
+#include "game/services/ads_manager.h"
+#include "game/services/analytics_manager.h"
+#include "game/services/i18n_manager.h"
+#include "game/services/nv_config.h"
+#include "game/services/nv_data_manager.h"
+#include "game/services/nv_manager.h"
+#include "game/services/setting_manager.h"
+#include "game/services/vibration_manager.h"
+
+namespace cf::content {
+
+namespace {
+template <typename T>
+T* Child(GameObject& parent, const char* name) {
+  GameObject* go = GameObject::Create(name);
+  go->transform()->SetParent(parent.transform(), false);
+  return go->AddComponent<T>();
+}
+}  // namespace
+
+void RegisterServicesPrefab() {
+  // The shipped configuration: no ad units (no mediation SDK on our platforms).
+  Resources::Register(NVConfig::RESOURCE, std::make_shared<NVConfig>());
+  Resources::Register(NVManager::RESOURCE, MakePrefab("NVManager", [](GameObject& root) {
+    root.AddComponent<NVManager>();
+    Child<AnalyticsManager>(root, "AnalyticsManager");
+    Child<VibrationManager>(root, "VibrationManager");
+    Child<NVDataManager>(root, "NVDataManager");
+    Child<I18nManager>(root, "I18nManager");
+    auto* settings = Child<SettingManager>(root, "SettingManager");
+    GameObject* content = GameObject::Create("Content");
+    content->transform()->SetParent(settings->transform(), false);
+    content->SetActive(false);
+    settings->content = Ref<GameObject>(content);
+    Child<AdsManager>(root, "AdsManager");
+  }));
+}
+
+}  // namespace cf::content

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/storage/json.h"
+#include "engine/storage/pref_store.h"
+
+namespace cf::content {
+
+struct SessionOptions {
+  // A file path, or ":memory:".
+  std::string storePath = ":memory:";
+  // Use this store instead of opening one (tests).
+  std::shared_ptr<PrefStore> store;
+  std::uint64_t seed = 1;
+  float fixedStep = 1.0f / 60.0f;
+  // Where analytics events go (empty: beside a file store, none for memory).
+  std::string analyticsPath;
+};
+
+// One run of the game: the store, the world with the game's scenes, the
+// publisher root and the main scene. The native, web and headless loops and
+// the tests all drive it through Tick.
+class GameSession {
+ public:
+  GameSession();
+  ~GameSession();
+
+  // Opens the store and boots the main scene. False (with a message) when the
+  // store cannot be opened: the game never starts on top of a file it cannot read.
+  bool Boot(const SessionOptions& options, std::string* error);
+  // One frame of the fixed step (or of the given real time).
+  void Tick();
+  void Tick(float realDelta);
+  void Step(int frames);
+  void StepSeconds(float seconds);
+  // Pause / resume and quit, as the platform reports them.
+  void Pause(bool paused);
+  void Quit();
+
+  World& world() { return *world_; }
+  PrefStore& store() { return *store_; }
+  long frames() const { return frames_; }
+  // One JSON object with the run's figures; later layers add theirs.
+  Json Summary() const;
+  double bootSeconds() const { return bootSeconds_; }
+
+ private:
+  SessionOptions options_;
+  std::shared_ptr<PrefStore> store_;
+  std::unique_ptr<World> world_;
+  long frames_ = 0;
+  double bootSeconds_ = 0;
+  long errorsAtBoot_ = 0;
+};
+
+}  // namespace cf::content

@@ -1,0 +1,48 @@
+#pragma once
+// The native preference store: one SQLite file in WAL mode with synchronous=NORMAL.
+// Every write is its own autocommitted statement, so it is in the database the
+// moment the setter returns, and a crash after that keeps it.
+#include <memory>
+#include <string>
+
+#include "engine/storage/pref_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace cf {
+
+class SqliteStore : public PrefStore {
+ public:
+  // Opens or creates the store at path (":memory:" for a private in-memory database),
+  // creating missing parent folders. Returns null with *error naming the path when the
+  // file cannot be opened or is not a SQLite database; such a file is left untouched.
+  static std::unique_ptr<SqliteStore> Open(const std::string& path, std::string* error);
+
+  ~SqliteStore() override;
+
+  const std::string& path() const { return path_; }
+  // The open connection, for diagnostics and tests. Owned by the store.
+  sqlite3* handle() const { return db_; }
+
+ protected:
+  std::optional<PrefValue> Read(const std::string& key, std::string* error) override;
+  bool Write(const std::string& key, const PrefValue& value, std::string* error) override;
+  bool Erase(const std::string& key, std::string* error) override;
+  bool EraseAll(std::string* error) override;
+
+ private:
+  SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  bool Prepare(std::string* error);
+  std::string DbError() const;
+  std::string CallError(int rc) const;
+
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  sqlite3_stmt* get_ = nullptr;
+  sqlite3_stmt* put_ = nullptr;
+  sqlite3_stmt* del_ = nullptr;
+  sqlite3_stmt* delAll_ = nullptr;
+};
+
+}  // namespace cf

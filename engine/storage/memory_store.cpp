@@ -1,0 +1,26 @@
+#include "engine/storage/memory_store.h"
+
+namespace cf {
+
+std::optional<PrefValue> MemoryStore::Read(const std::string& key, std::string*) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool MemoryStore::Write(const std::string& key, const PrefValue& value, std::string*) {
+  values_.insert_or_assign(key, value);
+  return true;
+}
+
+bool MemoryStore::Erase(const std::string& key, std::string*) {
+  values_.erase(key);
+  return true;
+}
+
+bool MemoryStore::EraseAll(std::string*) {
+  values_.clear();
+  return true;
+}
+
+}  // namespace cf

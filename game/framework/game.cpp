@@ -1,0 +1,96 @@
+#include "game/framework/game.h"
+
+#include "game/framework/data_manager.h"
+#include "game/framework/menu_home.h"
+#include "game/framework/menus.h"
+#include "game/framework/nv_scene_manager.h"
+#include "game/items/inventory_items.h"
+#include "game/services/analytics_manager.h"
+#include "game/services/nv_manager.h"
+#include "game/services/nv_rate_popup.h"
+
+namespace cf {
+
+const char* ToString(Game::States s) {
+  switch (s) {
+    case Game::States::None: return "None";
+    case Game::States::Home: return "Home";
+    case Game::States::Playing: return "Playing";
+    case Game::States::Lose: return "Lose";
+    case Game::States::Win: return "Win";
+  }
+  return "?";
+}
+
+void Game::SetState(States v) {
+  if (v == _state) return;
+  _state = v;
+  onStateChange.Invoke(v);
+  NVManager* nv = NVManager::instance.get();
+  switch (v) {
+    case States::Home: {
+      HideAllMenus();
+      if (auto* loader = gameObject()->GetComponentInChildren<NvSceneManager>(true)) loader->InitloadScene();
+      if (menuHome) menuHome->Display();
+      break;
+    }
+    case States::Playing:
+      if (nv && DATAMANAGER) nv->OnGameStarted(DATAMANAGER->GetLevel());
+      HideAllMenus();
+      if (menuGame) menuGame->Display();
+      break;
+    case States::Lose:
+      if (nv) nv->OnGameFinished(false, 0);
+      HideAllMenus();
+      if (menuLose) menuLose->Display();
+      break;
+    case States::Win:
+      if (nv) nv->OnGameFinished(true, 0);
+      if (nv && nv->analyticsManager) nv->analyticsManager->AddCustomEvent(0, 1);
+      HideAllMenus();
+      if (menuWin) menuWin->Display();
+      break;
+    case States::None:
+      break;
+  }
+}
+
+void Game::HideAllMenus() {
+  if (menuHome) menuHome->Hide();
+  if (menuGame) menuGame->Hide();
+  if (menuLose) menuLose->Hide();
+  if (menuWin) menuWin->Hide();
+}
+
+void Game::Win() {
+  HideAllMenus();
+  if (menuWin) menuWin->Display();
+}
+
+void Game::Lose() {
+  HideAllMenus();
+  if (menuLose) menuLose->Display();
+}
+
+void Game::Next() {
+  HideAllMenus();
+  if (menuGame) menuGame->Display();
+}
+
+void Game::GestureSurvivesSceneUnloads() {
+  // Set with the input layer's gesture registry.
+}
+
+void Game::Start() {
+  GestureSurvivesSceneUnloads();
+  SetState(States::Home);
+  if (ratePopup) {
+    ratePopup->onComplete.AddListener([](bool rated) {
+      if (!rated || !DATAMANAGER || !DATAMANAGER->inventoryItems) return;
+      InventoryItems* inv = DATAMANAGER->inventoryItems.get();
+      inv->SetItemCount("CANDYPEX", inv->GetItemCount("CANDYPEX") + 3);
+    });
+  }
+}
+
+}  // namespace cf

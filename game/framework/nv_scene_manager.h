@@ -1,0 +1,72 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/framework/data_game.h"
+#include "game/framework/nv_behaviour.h"
+
+namespace cf {
+
+class LoadingScreen;
+
+// Swaps the map scene beside the main scene behind the loading screen, keeps
+// the world save (beaten trainers per map, last map) and raises the level.
+class NvSceneManager : public NVBehaviour {
+ public:
+  Ref<LoadingScreen> loadingScreen;
+  DataGame data;
+
+  Scene* loadedScene() const { return _loadedScene && _loadedScene->isLoaded() ? _loadedScene : nullptr; }
+
+  // Loads the map of the world save, or "Map0".
+  void InitloadScene();
+  // Swaps the map for sceneName; onLoaded runs once the new map is active. A
+  // request while a change is in progress is ignored (logged): the first
+  // change completes and the world save always names a map that loaded.
+  void LoadScene(const std::string& sceneName, std::function<void()> onLoaded);
+  void SaveThisScene();
+  void InitScene();
+  std::vector<std::string> GetIdTrainerDefeated();
+  std::vector<std::string> GetIdTrainerDefeated(const DataScene& dataScene);
+  Scene* GetLoadedSceneByPathOrName(const std::string& pathOrName);
+  bool loading() const { return _loading; }
+
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+  // Trainers (written with the trainer battles) plug in here: each returns the
+  // trainers of the loaded scenes as (object name, beaten, is champion, set beaten).
+  struct TrainerView {
+    std::string objectName;
+    bool looser = false;
+    bool arenaChampion = false;
+    std::function<void()> markBeaten;
+  };
+  static inline std::function<std::vector<TrainerView>()> trainerSource;
+
+ private:
+  void OnDisplay(std::string sceneName, std::function<void()> onLoaded);
+  bool world_scene_known(const std::string& name) const;
+  Scene* _loadedScene = nullptr;
+  std::shared_ptr<AsyncOperation> _pending;
+  bool _loading = false;
+};
+
+// The fading full-screen panel shown while a map loads.
+class LoadingScreen : public AMenu {
+ public:
+  void Awake() override;
+  // Shows, fades in over 0.5 s, then calls onDisplay.
+  void Display(std::function<void()> onDisplay);
+  void Display() override { Display(nullptr); }
+  // Fades out over 0.5 s, then deactivates.
+  void Hide() override;
+  void FadeAll(float alphaEnd, float duration, std::function<void()> onComplete);
+  float alpha() const { return _alpha; }
+
+ private:
+  float _alpha = 1;
+};
+
+}  // namespace cf

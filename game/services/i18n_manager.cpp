@@ -1,0 +1,92 @@
+#include "game/services/i18n_manager.h"
+
+#include "game/framework/a_data_manager.h"
+#include "game/services/nv_manager.h"
+
+namespace cf {
+
+namespace {
+struct Entry {
+  const char* key;
+  const char* en;
+  const char* fr;
+};
+// Every text the game shows by itself.
+const Entry kTexts[] = {
+    {"play", "Play", "Jouer"},
+    {"settings", "Settings", "Réglages"},
+    {"choose_starter", "Choose your partner", "Choisis ton compagnon"},
+    {"next", "Next", "Suivant"},
+    {"retry", "Retry", "Réessayer"},
+    {"win", "Victory!", "Victoire !"},
+    {"lose", "Defeat...", "Défaite..."},
+    {"loading", "Loading...", "Chargement..."},
+    {"sound", "Sound", "Son"},
+    {"music", "Music", "Musique"},
+    {"vibration", "Vibration", "Vibration"},
+    {"language", "Language", "Langue"},
+    {"privacy", "Privacy", "Confidentialité"},
+    {"close", "Close", "Fermer"},
+    {"rate_title", "Do you like Critterfield?", "Tu aimes Critterfield ?"},
+    {"rate_improve", "Tell us how to improve", "Dis-nous quoi améliorer"},
+    {"submit", "Submit", "Envoyer"},
+    {"heal", "Heal", "Soin"},
+    {"boost", "Boost", "Boost"},
+    {"capture", "Capture", "Capturer"},
+    {"give_up", "Give up", "Abandonner"},
+    {"team", "Team", "Équipe"},
+    {"storage", "Storage", "Réserve"},
+    {"evolve", "Evolve", "Évoluer"},
+    {"level", "Lv", "Niv"},
+    {"captured", "Captured!", "Capturé !"},
+    {"failed", "It escaped!", "Il s'est échappé !"},
+    {"trade", "Trade", "Échanger"},
+    {"accept", "Accept", "Accepter"},
+    {"refuse", "Refuse", "Refuser"},
+    {"badges", "Badges", "Badges"},
+    {"dex", "Critterdex", "Critterdex"},
+};
+}  // namespace
+
+std::string I18nManager::TranslateIn(const std::string& language, const std::string& key) {
+  for (const auto& e : kTexts)
+    if (key == e.key) return language == "fr" ? e.fr : e.en;
+  return key;
+}
+
+void I18nManager::Awake() {
+  if (NVManager::instance) NVManager::instance->i18nManager = Ref<I18nManager>(this);
+  std::string saved = ADataManager::GetString(LANGUAGE, "");
+  if (!saved.empty()) {
+    for (std::size_t i = 0; i < _languages.size(); ++i)
+      if (_languages[i] == saved) _current = static_cast<int>(i);
+  }
+}
+
+void I18nManager::SetLanguage(const std::string& code) {
+  for (std::size_t i = 0; i < _languages.size(); ++i)
+    if (_languages[i] == code) {
+      _current = static_cast<int>(i);
+      ADataManager::SetString(LANGUAGE, code);
+      onLanguageChanged.Invoke();
+      return;
+    }
+}
+
+void I18nManager::NextLanguages() {
+  _current = (_current + 1) % static_cast<int>(_languages.size());
+  ADataManager::SetString(LANGUAGE, currentLanguage());
+  onLanguageChanged.Invoke();
+}
+
+std::shared_ptr<Sprite> I18nManager::GetCurrentStrite() const { return Resources::Load<Sprite>("Flags/" + currentLanguage()); }
+
+std::string I18nManager::Translate(const std::string& key) const { return TranslateIn(currentLanguage(), key); }
+
+std::string Tr(const std::string& key) {
+  NVManager* nv = NVManager::instance.get();
+  if (nv && nv->i18nManager) return nv->i18nManager->Translate(key);
+  return I18nManager::TranslateIn("en", key);
+}
+
+}  // namespace cf

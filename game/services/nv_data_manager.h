@@ -1,0 +1,38 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace cf {
+
+// The publisher layer's flags and counters, through the versioned store facade.
+class NVDataManager : public Component {
+ public:
+  static inline const std::string SOUNDEFFECT = "SOUNDEFFECT";
+  static inline const std::string SOUNDMUSIC = "SOUNDMUSIC";
+  static inline const std::string VIBRATION = "VIBRATION";
+  static inline const std::string INTERSTITIALS_NB = "INTERSTITIALS_NB";
+  static inline const std::string REWARDEDS_NB = "REWARDEDS_NB";
+  static inline const std::string SMALL_REVENUES = "SMALL_REVENUES";
+
+  int executionOrder() const override { return -15; }
+  void Awake() override;
+
+  bool GetSoundEffect() const;
+  bool GetSoundMusic() const;
+  bool GetVibration() const;
+  void ToggleSoundEffect();
+  void ToggleSoundMusic();
+  void ToggleVibration();
+  void IncrementInterstitialsNb();
+  void IncrementRewardedsNb();
+  int GetInterstitialsNb() const;
+  int GetRewardedsNb() const;
+
+  // Impression revenues still too small to report, by format+network+country.
+  std::map<std::string, double> LoadSmallRevenues() const;
+  void SaveSmallRevenues(const std::map<std::string, double>& m);
+};
+
+}  // namespace cf

@@ -1,0 +1,28 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace cf {
+
+// Light haptic impacts, rate-limited per key, off when the configuration or the
+// player turned vibration off.
+class VibrationManager : public Component {
+ public:
+  int executionOrder() const override { return -15; }
+  void Awake() override;
+
+  // One light impact; a key plays at most once per delta seconds (real time).
+  void LightImpact(float delta, const std::string& key);
+  int impactCount() const { return _impacts; }
+
+  // The platform's haptics (the web shell vibrates the phone); none by default.
+  static void SetBackend(void (*play)(int milliseconds));
+
+ private:
+  std::map<std::string, double> _next;
+  int _impacts = 0;
+};
+
+}  // namespace cf

@@ -1,0 +1,28 @@
+# Installs the Debian packages a command needs when they are missing.
+# Usage: source scripts/lib/deps.sh; cf_need_packages pkg...
+
+cf_sudo() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; elif command -v sudo >/dev/null 2>&1; then sudo "$@"; else
+    echo "need root (or sudo) to install: $*" >&2; return 1; fi
+}
+
+cf_need_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing: ${missing[*]}"
+  if [ -z "${CF_APT_UPDATED:-}" ]; then
+    cf_sudo apt-get update -qq
+    export CF_APT_UPDATED=1
+  fi
+  DEBIAN_FRONTEND=noninteractive cf_sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What every build needs.
+CF_BUILD_PACKAGES=(cmake g++ make pkg-config nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# The native window and sound.
+CF_NATIVE_PACKAGES=(libglfw3-dev libopenal-dev libgles-dev libstb-dev fonts-dejavu-core)
+
+cf_jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,0 +1,274 @@
+// The service locator, singletons, delayed callbacks and the top-level states.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/storage/memory_store.h"
+#include "engine/storage/player_prefs.h"
+#include "game/framework/data_manager.h"
+#include "game/framework/game.h"
+#include "game/framework/menu_home.h"
+#include "game/framework/menus.h"
+#include "game/framework/nv_scene_manager.h"
+#include "game/framework/resources_manager.h"
+#include "game/items/inventory_items.h"
+#include "game/services/nv_manager.h"
+#include "game/services/nv_rate_popup.h"
+#include "game/world/player.h"
+#include "support/game_fixture.h"
+
+using namespace cf;
+using cf::testing::GameFixture;
+
+namespace {
+
+// A bare world with the memory store and empty service slots.
+class SpineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NVBehaviour::ResetServiceSlots();
+    PlayerPrefs::SetBackend(std::make_shared<MemoryStore>());
+  }
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) world.Tick(1.0f / 60.0f);
+  }
+  // A scene with the services; which ones is up to the caller.
+  Scene* ServiceScene(const char* name, bool withCam = true, bool inactivePlayer = false, bool withPlayer = true) {
+    Scene* s = world.scenes().CreateScene(name);
+    world.scenes().SetActiveScene(s);
+    GameObject::Create("Game")->AddComponent<Game>();
+    GameObject::Create("Data")->AddComponent<DataManager>();
+    GameObject::Create("Res")->AddComponent<ResourcesManager>();
+    if (withPlayer) {
+      GameObject* p = GameObject::Create("Player");
+      if (inactivePlayer) p->SetActive(false);
+      p->AddComponent<Player>();
+    }
+    if (withCam) GameObject::Create("Cam")->AddComponent<Cam>();
+    return s;
+  }
+  World world{3};
+};
+
+struct Probe : NVBehaviour {};
+
+TEST_F(SpineTest, FirstComponentFillsEverySlotIncludingInactiveServices) {
+  world.BeginBuild();
+  ServiceScene("A", true, /*inactivePlayer=*/true);
+  world.EndBuild();
+  EXPECT_TRUE(NVBehaviour::IsInit());
+  EXPECT_TRUE(NVBehaviour::PLAYER) << "an inactive service is still found";
+  EXPECT_FALSE(NVBehaviour::PLAYER->gameObject()->activeSelf());
+}
+
+TEST_F(SpineTest, MissingCamKeepsSearchingAndLaterSceneFillsIt) {
+  world.BeginBuild();
+  ServiceScene("A", /*withCam=*/false);
+  world.EndBuild();
+  EXPECT_FALSE(NVBehaviour::IsInit());
+  EXPECT_TRUE(NVBehaviour::GAME && NVBehaviour::DATAMANAGER && NVBehaviour::RESOURCESMANAGER && NVBehaviour::PLAYER);
+  EXPECT_FALSE(NVBehaviour::CAM);
+  Scene* b = world.scenes().CreateScene("B");
+  world.scenes().SetActiveScene(b);
+  GameObject::Create("Cam")->AddComponent<Cam>();
+  // The Cam itself ran the search on creation.
+  EXPECT_TRUE(NVBehaviour::IsInit());
+}
+
+TEST_F(SpineTest, UnloadedServiceIsRefilledFromTheNextScene) {
+  world.scenes().SetBuildList({{"S1", [](Scene&) { GameObject::Create("Player")->AddComponent<Player>(); }},
+                               {"S2", [](Scene&) { GameObject::Create("Player2")->AddComponent<Player>(); }}});
+  world.BeginBuild();
+  ServiceScene("Main", true, false, /*withPlayer=*/false);
+  world.EndBuild();
+  Scene* s1 = world.scenes().LoadSceneNow("S1", LoadSceneMode::Additive);
+  ASSERT_TRUE(NVBehaviour::PLAYER);
+  EXPECT_EQ(NVBehaviour::PLAYER->gameObject()->name, "Player");
+  auto op = world.scenes().UnloadSceneAsync(s1);
+  while (!op->isDone()) Step();
+  EXPECT_FALSE(NVBehaviour::PLAYER) << "the slot reads empty once its service is gone";
+  world.scenes().LoadSceneNow("S2", LoadSceneMode::Additive);
+  ASSERT_TRUE(NVBehaviour::PLAYER);
+  EXPECT_EQ(NVBehaviour::PLAYER->gameObject()->name, "Player2");
+}
+
+struct Wallet : ISingleton<Wallet> {};
+
+TEST_F(SpineTest, SingletonKeepsTheFirstAndReleasesOnlyItself) {
+  GameObject* a = GameObject::Create("a");
+  Wallet* first = a->AddComponent<Wallet>();
+  GameObject* b = GameObject::Create("b");
+  Wallet* second = b->AddComponent<Wallet>();
+  EXPECT_EQ(Wallet::Instance(), first);
+  Step();
+  EXPECT_TRUE(Ref<GameObject>(b)) << "only the component goes";
+  EXPECT_EQ(b->GetComponent<Wallet>(), nullptr);
+  (void)second;
+  GameObject* c = GameObject::Create("c");
+  c->AddComponent<Wallet>();
+  Step();
+  EXPECT_EQ(Wallet::Instance(), first) << "destroying a non-registered one leaves Instance";
+  Destroy(first);
+  Step();
+  EXPECT_EQ(Wallet::Instance(), nullptr);
+}
+
+TEST_F(SpineTest, InvokeCallbackRunsLaterAndRespectsTimeScale) {
+  auto* p = GameObject::Create("p")->AddComponent<Probe>();
+  int game = 0, real = 0;
+  p->InvokeCallback(0, [&] { game++; }, false);
+  EXPECT_EQ(game, 0) << "never inside the call";
+  Step();
+  EXPECT_EQ(game, 1);
+  Time::SetTimeScale(0);
+  p->InvokeCallback(0, [&] { game++; }, false);
+  p->InvokeCallback(0, [&] { real++; }, true);
+  Step(10);
+  EXPECT_EQ(game, 1);
+  EXPECT_EQ(real, 1);
+  Time::SetTimeScale(1);
+  Step();
+  EXPECT_EQ(game, 2);
+  // Owned by the component: a deactivated owner never runs it.
+  p->InvokeCallback(0.1f, [&] { game++; }, false);
+  p->gameObject()->SetActive(false);
+  Step(30);
+  EXPECT_EQ(game, 2);
+}
+
+TEST_F(SpineTest, KeyboardCallsBackOnlyWhenDone) {
+  static std::shared_ptr<TouchScreenKeyboard> opened;
+  TouchScreenKeyboard::SetProvider([](const TouchScreenKeyboard::Options& o) {
+    opened = std::make_shared<TouchScreenKeyboard>();
+    opened->SetText(o.text);
+    return opened;
+  });
+  auto* p = GameObject::Create("p")->AddComponent<Probe>();
+  std::vector<std::string> got;
+  p->OpenKeyboard([&](const std::string& t) { got.push_back(t); }, "abc");
+  opened->Finish(TouchScreenKeyboard::Status::Canceled);
+  Step(3);
+  EXPECT_TRUE(got.empty());
+  p->OpenKeyboard([&](const std::string& t) { got.push_back(t); }, "abc");
+  Step(2);
+  opened->SetText("Sacha");
+  opened->Finish(TouchScreenKeyboard::Status::Done);
+  Step(3);
+  EXPECT_EQ(got, (std::vector<std::string>{"Sacha"}));
+  TouchScreenKeyboard::SetProvider(nullptr);
+}
+
+TEST_F(SpineTest, ScreenScaleAgainstPortraitReference) {
+  struct Case {
+    int w, h;
+    float sw, sh;
+  };
+  for (Case c : {Case{1248, 2688, 1, 1}, Case{624, 1344, 0.5f, 0.5f}, Case{1080, 2340, 1080 / 1248.f, 2340 / 2688.f}}) {
+    Screen::SetSize(c.w, c.h);
+    EXPECT_FLOAT_EQ(NVBehaviour::ScreenScaleW(), c.sw);
+    EXPECT_FLOAT_EQ(NVBehaviour::ScreenScaleH(), c.sh);
+  }
+  Screen::SetSize(1248, 2688);
+}
+
+// ---- The booted game ----------------------------------------------------------
+
+using GameStateTest = GameFixture;
+
+TEST_F(GameStateTest, BootReachesHomeWithOnlyTheHomeMenuAndTheMapLoading) {
+  Boot();
+  Step();
+  Game* g = NVBehaviour::GAME.get();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->state(), Game::States::Home);
+  EXPECT_TRUE(g->menuHome->gameObject()->activeSelf());
+  EXPECT_FALSE(g->menuGame->gameObject()->activeSelf());
+  EXPECT_FALSE(g->menuWin->gameObject()->activeSelf());
+  EXPECT_FALSE(g->menuLose->gameObject()->activeSelf());
+  EXPECT_TRUE(g->nvSceneManager->loading()) << "the saved map loads behind the loading screen";
+  EXPECT_TRUE(NVBehaviour::IsInit());
+  EXPECT_TRUE(NVBehaviour::NVMANAGER) << "the services root exists before the main scene";
+  StepSeconds(3);
+  ASSERT_NE(g->nvSceneManager->loadedScene(), nullptr);
+  EXPECT_EQ(g->nvSceneManager->loadedScene()->name(), "Map0");
+  EXPECT_EQ(world().scenes().GetActiveScene()->name(), "Map0");
+}
+
+TEST_F(GameStateTest, StateChangesRaiseOnceAndListenersSeeTheNewState) {
+  Boot();
+  Step();
+  Game* g = NVBehaviour::GAME.get();
+  std::vector<Game::States> seen;
+  bool menuShownWhenRaised = true;
+  g->onStateChange.AddListener([&](Game::States s) {
+    seen.push_back(s);
+    EXPECT_EQ(g->state(), s);
+    menuShownWhenRaised = g->menuGame->gameObject()->activeSelf();
+  });
+  g->SetState(Game::States::Home);
+  EXPECT_TRUE(seen.empty()) << "setting the current state does nothing";
+  g->SetState(Game::States::Playing);
+  EXPECT_EQ(seen, (std::vector<Game::States>{Game::States::Playing}));
+  EXPECT_FALSE(menuShownWhenRaised) << "listeners run before the menus change";
+  EXPECT_TRUE(g->menuGame->gameObject()->activeSelf());
+  EXPECT_TRUE(NVManager::instance->gameInProgress());
+}
+
+TEST_F(GameStateTest, WinThenNextShowsTheGameAtOnceAndStateStaysPlaying) {
+  Boot();
+  Step();
+  Game* g = NVBehaviour::GAME.get();
+  g->SetState(Game::States::Playing);
+  g->Win();
+  EXPECT_TRUE(g->menuWin->gameObject()->activeSelf());
+  Step();
+  g->menuWin->OnNext();
+  EXPECT_TRUE(g->menuGame->gameObject()->activeSelf()) << "no advertisement due: continues at once";
+  EXPECT_FALSE(g->menuWin->gameObject()->activeSelf());
+  EXPECT_EQ(g->state(), Game::States::Playing);
+}
+
+TEST_F(GameStateTest, RetryShowsTheGameBeforeRaisingOnLose) {
+  Boot();
+  Step();
+  Game* g = NVBehaviour::GAME.get();
+  g->SetState(Game::States::Playing);
+  g->Lose();
+  bool gameShown = false;
+  int raised = 0;
+  g->menuLose->onLose.AddListener([&] {
+    raised++;
+    gameShown = g->menuGame->gameObject()->activeSelf();
+  });
+  g->menuLose->OnRetry();
+  EXPECT_EQ(raised, 1);
+  EXPECT_TRUE(gameShown);
+}
+
+TEST_F(GameStateTest, RatePopupCompletionPaysThreeCandiesOnlyForARating) {
+  Boot();
+  Step();
+  Game* g = NVBehaviour::GAME.get();
+  InventoryItems* inv = NVBehaviour::DATAMANAGER->inventoryItems.get();
+  g->ratePopup->Show(-1);
+  g->ratePopup->Close();
+  EXPECT_EQ(inv->GetItemCount("CANDYPEX"), 0);
+  g->ratePopup->Show(-1);
+  g->ratePopup->SelectStar(4, true);
+  EXPECT_EQ(inv->GetItemCount("CANDYPEX"), 3);
+  EXPECT_EQ(g->ratePopup->lastOpenedUrl().rfind("market://details?id=", 0), 0u);
+  g->ratePopup->Show(-1);
+  EXPECT_FALSE(g->ratePopup->gameObject()->activeSelf()) << "a completed rating never shows again";
+}
+
+TEST_F(GameStateTest, SecondRunReadsWhatTheFirstWrote) {
+  Boot();
+  StepSeconds(3);
+  Restart();
+  DataGame save = NVBehaviour::DATAMANAGER->GetSaveGame();
+  ASSERT_TRUE(save.lastScene.has_value());
+  EXPECT_EQ(*save.lastScene, "Map0");
+  ASSERT_EQ(save.dataScenes.size(), 1u);
+  EXPECT_EQ(save.dataScenes[0].nameScene, "Map0");
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// A headless game on a memory store with a fixed 60 Hz step, booted through the
+// same session the app uses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/session.h"
+#include "engine/core/log.h"
+#include "engine/storage/memory_store.h"
+
+namespace cf::testing {
+
+// Collects log lines for the duration of a test.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  const std::vector<std::string>& lines() const { return lines_; }
+  bool Contains(const std::string& needle) const;
+  int Count(LogLevel level) const;
+
+ private:
+  std::vector<std::string> lines_;
+  std::vector<LogLevel> levels_;
+  Debug::Sink previous_;
+};
+
+class GameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Boots the game; the store may be prepared before.
+  void Boot(std::uint64_t seed = 1);
+  // Ends the run (quit saves) and boots again on the same store.
+  void Restart();
+  void Step(int frames = 1) { session->Step(frames); }
+  void StepSeconds(float s) { session->StepSeconds(s); }
+  World& world() { return session->world(); }
+
+  std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+  std::unique_ptr<content::GameSession> session;
+  LogCapture log;
+};
+
+}  // namespace cf::testing
