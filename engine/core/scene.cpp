@@ -18,6 +18,11 @@ SceneManager::~SceneManager() = default;
 
 void SceneManager::SetBuildList(BuildList list) { build_ = std::move(list); }
 
+int SceneManager::AddBuildScene(BuildScene scene) {
+  build_.push_back(std::move(scene));
+  return static_cast<int>(build_.size()) - 1;
+}
+
 const std::string& SceneManager::GetBuildSceneName(int index) const {
   static const std::string empty;
   if (index < 0 || index >= sceneCountInBuildSettings()) return empty;

@@ -73,6 +73,8 @@ class SceneManager {
   ~SceneManager();
 
   void SetBuildList(BuildList list);
+  // Appends a scene to the build list; returns its build index.
+  int AddBuildScene(BuildScene scene);
   int sceneCountInBuildSettings() const { return static_cast<int>(build_.size()); }
   const std::string& GetBuildSceneName(int index) const;
   // Build index of a scene name, or -1.
