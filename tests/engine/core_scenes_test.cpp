@@ -1,0 +1,188 @@
+// Scenes, searches, transforms and resources of the host.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+using namespace cf;
+
+namespace {
+
+struct Tagged : Component {
+  std::string label;
+  explicit Tagged(std::string l = "") : label(std::move(l)) {}
+};
+
+struct AwakeCounter : Component {
+  static inline int awakes = 0;
+  static inline std::vector<std::string> scenesSeenInAwake;
+  void Awake() override {
+    awakes++;
+    // The scene being activated already counts as loaded.
+    for (int i = 0; i < gameObject()->world().scenes().sceneCount(); ++i)
+      scenesSeenInAwake.push_back(gameObject()->world().scenes().GetSceneAt(i)->name());
+  }
+};
+
+class ScenesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AwakeCounter::awakes = 0;
+    AwakeCounter::scenesSeenInAwake.clear();
+    world.scenes().SetBuildList({
+        {"Main", [](Scene&) { GameObject::Create("MainRoot")->AddComponent<Tagged>("main"); }},
+        {"Map0", [](Scene&) { GameObject::Create("Map0Root")->AddComponent<AwakeCounter>(); }},
+        {"Map1", [](Scene&) { GameObject::Create("Map1Root")->AddComponent<Tagged>("map1"); }},
+    });
+  }
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) world.Tick(1.0f / 60.0f);
+  }
+  World world{5};
+};
+
+TEST_F(ScenesTest, AsyncAdditiveLoadWithHeldActivation) {
+  Scene* main = world.scenes().LoadSceneNow("Main");
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->buildIndex(), 0);
+  auto op = world.scenes().LoadSceneAsync("Map0", LoadSceneMode::Additive);
+  op->allowSceneActivation = false;
+  int completions = 0;
+  op->completed.AddListener([&](AsyncOperation& o) {
+    completions++;
+    EXPECT_TRUE(o.isDone());
+  });
+  Step(10);
+  EXPECT_FLOAT_EQ(op->progress(), 0.9f) << "held at 0.9";
+  EXPECT_FALSE(op->isDone());
+  EXPECT_EQ(AwakeCounter::awakes, 0);
+  EXPECT_EQ(world.scenes().sceneCount(), 1);
+  op->allowSceneActivation = true;
+  Step();
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(AwakeCounter::awakes, 1);
+  EXPECT_EQ(AwakeCounter::scenesSeenInAwake, (std::vector<std::string>{"Main", "Map0"}));
+  EXPECT_EQ(world.scenes().GetActiveScene(), main) << "an additive load leaves the active scene";
+  EXPECT_TRUE(world.scenes().SetActiveScene(op->scene()));
+  EXPECT_EQ(world.scenes().GetActiveScene()->name(), "Map0");
+  // New roots go to the active scene.
+  EXPECT_EQ(GameObject::Create("x")->scene(), op->scene());
+}
+
+TEST_F(ScenesTest, HeldLoadBlocksLaterLoadsButNotUnloads) {
+  world.scenes().LoadSceneNow("Main");
+  Scene* map1 = world.scenes().LoadSceneNow("Map1", LoadSceneMode::Additive);
+  auto held = world.scenes().LoadSceneAsync("Map0", LoadSceneMode::Additive);
+  held->allowSceneActivation = false;
+  auto unload = world.scenes().UnloadSceneAsync(map1);
+  auto later = world.scenes().LoadSceneAsync("Map1", LoadSceneMode::Additive);
+  Step(5);
+  EXPECT_TRUE(unload->isDone());
+  EXPECT_FALSE(later->isDone());
+  held->allowSceneActivation = true;
+  Step(5);
+  EXPECT_TRUE(held->isDone());
+  EXPECT_TRUE(later->isDone());
+}
+
+TEST_F(ScenesTest, UnloadDestroysItsObjectsAndKeptObjectsSurviveSingleLoads) {
+  world.scenes().LoadSceneNow("Main");
+  GameObject* keeper = GameObject::Create("Keeper");
+  DontDestroyOnLoad(keeper);
+  Ref<GameObject> mainRoot(GameObject::Find("MainRoot"));
+  ASSERT_TRUE(mainRoot);
+  auto op = world.scenes().LoadSceneAsync("Map1", LoadSceneMode::Single);
+  while (!op->isDone()) Step();
+  EXPECT_FALSE(mainRoot) << "a single load unloads the other scenes";
+  EXPECT_TRUE(Ref<GameObject>(keeper));
+  EXPECT_EQ(world.scenes().sceneCount(), 1);
+  EXPECT_EQ(world.scenes().GetActiveScene()->name(), "Map1");
+  EXPECT_EQ(GameObject::Find("Keeper"), keeper) << "searches include the kept objects";
+  EXPECT_EQ(world.scenes().LoadSceneAsync("Nowhere"), nullptr);
+}
+
+TEST_F(ScenesTest, SearchesFollowSceneRootDepthOrderAndIncludeInactiveOnRequest) {
+  world.scenes().LoadSceneNow("Main");
+  world.scenes().LoadSceneNow("Map1", LoadSceneMode::Additive);
+  GameObject* a = GameObject::Create("A");  // into Main (the active scene)
+  a->AddComponent<Tagged>("a");
+  GameObject* child = GameObject::Create("A.child");
+  child->transform()->SetParent(a->transform());
+  child->AddComponent<Tagged>("a.child");
+  child->SetActive(false);
+  auto labels = [](const std::vector<Tagged*>& v) {
+    std::vector<std::string> out;
+    for (auto* t : v) out.push_back(t->label);
+    return out;
+  };
+  EXPECT_EQ(labels(FindObjectsOfType<Tagged>()), (std::vector<std::string>{"main", "a", "map1"}));
+  EXPECT_EQ(labels(FindObjectsOfType<Tagged>(true)), (std::vector<std::string>{"main", "a", "a.child", "map1"}));
+  EXPECT_EQ(a->GetComponentInChildren<Tagged>()->label, "a") << "the object itself first";
+  EXPECT_EQ(a->GetComponentsInChildren<Tagged>(true).size(), 2u);
+  EXPECT_EQ(a->GetComponentsInChildren<Tagged>(false).size(), 1u);
+  EXPECT_EQ(child->GetComponentInParent<Tagged>(true)->label, "a.child");
+  GameObject* grandchild = GameObject::Create("g");
+  grandchild->transform()->SetParent(a->transform());
+  EXPECT_EQ(grandchild->GetComponentInParent<Tagged>()->label, "a");
+}
+
+TEST(TransformTest, WorldAndLocalPosesAndReparenting) {
+  World w;
+  GameObject* parent = GameObject::Create("p");
+  parent->transform()->SetPosition({10, 0, 0});
+  parent->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+  parent->transform()->SetLocalScale({2, 2, 2});
+  GameObject* child = GameObject::Create("c");
+  child->transform()->SetParent(parent->transform(), false);
+  child->transform()->SetLocalPosition({0, 0, 1});
+  Vector3 p = child->transform()->position();
+  EXPECT_NEAR(p.x, 12, 1e-4f) << "forward of a parent turned 90 degrees right is +x";
+  EXPECT_NEAR(p.z, 0, 1e-4f);
+  child->transform()->SetParent(nullptr, true);
+  EXPECT_NEAR(child->transform()->position().x, 12, 1e-4f) << "world pose kept";
+  EXPECT_NEAR(child->transform()->localScale().x, 2, 1e-4f);
+  EXPECT_NEAR(child->transform()->eulerAngles().y, 90, 1e-3f);
+  Vector3 local = child->transform()->localPosition();
+  child->transform()->SetParent(parent->transform(), false);
+  EXPECT_EQ(child->transform()->localPosition(), local) << "local pose kept";
+  EXPECT_EQ(parent->transform()->GetChild(0), child->transform());
+}
+
+TEST(TransformTest, EulerAnglesStayInRangeAndLookAtFacesTheTarget) {
+  struct Case {
+    Vector3 in, out;
+  };
+  const Case cases[] = {
+      {{0, -90, 0}, {0, 270, 0}}, {{0, 450, 0}, {0, 90, 0}}, {{30, 0, 0}, {30, 0, 0}},
+      {{-30, 0, 0}, {330, 0, 0}}, {{10, 20, 30}, {10, 20, 30}}, {{0, 0, -45}, {0, 0, 315}},
+  };
+  for (const auto& c : cases) {
+    Vector3 e = Quaternion::Euler(c.in).eulerAngles();
+    EXPECT_NEAR(e.x, c.out.x, 1e-2f);
+    EXPECT_NEAR(e.y, c.out.y, 1e-2f);
+    EXPECT_NEAR(e.z, c.out.z, 1e-2f);
+    EXPECT_GE(e.y, 0.0f);
+    EXPECT_LT(e.y, 360.0f);
+  }
+  World w;
+  GameObject* go = GameObject::Create("g");
+  go->transform()->LookAt(Vector3{-5, 0, 0});
+  Vector3 f = go->transform()->forward();
+  EXPECT_NEAR(f.x, -1, 1e-5f);
+  EXPECT_NEAR(go->transform()->eulerAngles().y, 270, 1e-3f);
+  EXPECT_NEAR(go->transform()->right().z, 1, 1e-5f) << "left-handed: facing -x, right is +z";
+}
+
+TEST(ResourcesTest, MissingPathOrWrongKindLoadsNothing) {
+  Resources::Register("Test/Thing", MakePrefab("Thing", {}));
+  EXPECT_TRUE(Resources::Load<Prefab>("Test/Thing"));
+  EXPECT_FALSE(Resources::Load<Prefab>("Test/Other"));
+  struct Clip : Asset {};
+  EXPECT_FALSE(Resources::Load<Clip>("Test/Thing")) << "another kind of asset";
+  Resources::Unregister("Test/Thing");
+}
+
+}  // namespace
