@@ -1,4 +1,5 @@
 #include "content/content.h"
+#include "content/species.h"
 
 namespace cf::content {
 
@@ -7,6 +8,8 @@ void RegisterResources() {
   if (done) return;
   done = true;
   RegisterServicesPrefab();
+  RegisterSpecies();
+  RegisterMonsterBody();
 }
 
 BuildList GameBuildList() {

@@ -1,5 +1,6 @@
 // The main scene: the services, the avatar's owner, the camera and every menu.
 #include "content/content.h"
+#include "content/species.h"
 #include "engine/core/engine.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
@@ -10,6 +11,7 @@
 #include "game/items/badge_data_manager.h"
 #include "game/items/inventory_items.h"
 #include "game/services/nv_rate_popup.h"
+#include "game/world/character.h"
 #include "game/world/player.h"
 
 namespace cf::content {
@@ -36,7 +38,10 @@ void BuildMainScene(Scene&) {
   camObj->tag = "MainCamera";
   camObj->AddComponent<Cam>();
 
-  Make("Player")->AddComponent<Player>();
+  GameObject* playerObj = Make("Player");
+  auto* player = playerObj->AddComponent<Player>();
+  player->_prefMonster = Resources::Load<Prefab>(kMonsterBodyPath);
+  player->character = Ref<Character>(Make("Character", playerObj->transform())->AddComponent<Character>());
 
   GameObject* gameObj = Make("Game");
   auto* game = gameObj->AddComponent<Game>();

@@ -8,6 +8,7 @@
 #include "game/services/nv_data_manager.h"
 #include "game/services/nv_manager.h"
 #include "game/services/setting_manager.h"
+#include "game/services/sound_manager.h"
 #include "game/services/vibration_manager.h"
 
 namespace cf::content {
@@ -35,6 +36,7 @@ void RegisterServicesPrefab() {
     content->transform()->SetParent(settings->transform(), false);
     content->SetActive(false);
     settings->content = Ref<GameObject>(content);
+    Child<SoundManager>(root, "SoundManager");
     Child<AdsManager>(root, "AdsManager");
   }));
 }

@@ -1,6 +1,16 @@
 #include "game/monsters/data_monster.h"
 
+#include <limits>
+
 namespace cf {
+
+void DataMonster::UseXpForLevels() {
+  for (int n = 0; n < MAX_LEVELS_PER_CONVERSION && monsterLvl < std::numeric_limits<int>::max(); ++n) {
+    if (!(monsterExperience >= static_cast<float>(monsterLvl))) return;
+    monsterExperience -= static_cast<float>(monsterLvl);
+    monsterLvl += 1;
+  }
+}
 
 void to_json(Json& j, const DataMonster& d) {
   j = Json::object();

@@ -5,6 +5,10 @@ namespace cf {
 
 // The saved record of one owned monster.
 struct DataMonster {
+  // A damaged record (huge experience, a level far below zero) would otherwise
+  // keep one conversion busy for billions of steps; no real game gets near it.
+  static constexpr int MAX_LEVELS_PER_CONVERSION = 100000;
+
   int monsterID = 0;
   int monsterLvl = 1;
   float monsterExperience = 0;
@@ -14,6 +18,10 @@ struct DataMonster {
   DataMonster(int id, int lvl, float xp = 0, bool superEvolve = false)
       : monsterID(id), monsterLvl(lvl), monsterExperience(xp), isSuperEvolve(superEvolve) {}
   bool operator==(const DataMonster&) const = default;
+
+  // Turns gathered experience into levels (leaving level L costs L), without
+  // events: for owned monsters that are not walking behind the avatar.
+  void UseXpForLevels();
 };
 
 void to_json(Json& j, const DataMonster& d);

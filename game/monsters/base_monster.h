@@ -1,0 +1,147 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/prefab.h"
+#include "game/framework/nv_behaviour.h"
+#include "game/monsters/data_monster.h"
+#include "game/monsters/type_effect.h"
+#include "game/world/game_mode.h"
+
+namespace cf {
+
+class Animator;
+class Monster;
+class MonsterStat;
+class NavMeshAgent;
+class NavMeshAgentSetting;
+class WildMonsterAI;
+
+// Every live monster: its species, level, experience and the statistics that
+// follow from them, the wild battle bonus and the potions. The species model
+// (from the resource catalogue) is instantiated as a child and replaced when
+// the species changes.
+//
+// Movement, attacks and death are driven from here too, but only their data
+// side exists so far: ChangeStateMonster stores the state and tags the object,
+// TakeDommage changes health and raises the events; the navigation agent,
+// animator and effects are attached by the behaviour code.
+class BaseMonster : public NVBehaviour {
+ public:
+  enum class MonsterState : std::int32_t { none = 0, Follow = 1, Battle = 2, Wild = 3, Capture = 4 };
+
+  static constexpr float ATTACK_RANGE = 1.0f;
+  static constexpr float INCRESS_PV_LVL = 2.0f;
+  static constexpr float INCRESS_DAMAGE_LVL = 0.5f;
+  static constexpr float INCRESS_PV_WILD = 1.0f;
+  static constexpr float INCRESS_DAMAGE_WILD = 0.35f;
+  static constexpr float DECRESS_ATTACKRATE_WILD = 0.1f;
+  // Share of maximum health a heal potion gives, and damage share of a boost.
+  static constexpr float POTION_HEAL = 0.3f;
+  static constexpr float POTION_BOOST = 0.3f;
+  static constexpr float SUPER_EVOLVE_DAMAGE = 1.5f;
+
+  // Set in the monster template.
+  PrefabRef _fxDeath;
+  PrefabRef _fxHit;
+  PrefabRef _fxStun;
+  PrefabRef _fxHealing;
+  PrefabRef _fxDamage;
+  std::shared_ptr<NavMeshAgentSetting> _followNavSetting;
+  std::shared_ptr<NavMeshAgentSetting> _wildNavSetting;
+  std::shared_ptr<NavMeshAgentSetting> _battleNavSetting;
+  // While true the monster does nothing in battle; arenas clear it.
+  bool isWaiting = true;
+
+  // The new level, once per level gained.
+  Event<float> onLvlUp;
+  // The experience gauge fill after a gain and its level-ups.
+  Event<float> onXpGained;
+  // Health changed by a hit or a heal.
+  Event<Monster*> onMonsterDamaged;
+  // Every state entry, also of the current state.
+  Event<MonsterState> onMonsterStateChanged;
+  // A hit left health at or below 0.
+  Event<Monster*> onMonsterDead;
+
+  int id() const { return _id; }
+  int lvl() const { return _lvl; }
+  float xp() const { return _xp; }
+  float maxPv() const { return _maxPv; }
+  float pv() const { return _pv; }
+  // Effective damage of one hit: super-evolved monsters hit half again as hard.
+  float damage() const { return _isSuperEvolve ? _damage * SUPER_EVOLVE_DAMAGE : _damage; }
+  float attackRate() const { return _attackRate; }
+  float attackTimer() const { return _time; }
+  bool isAlive() const { return _pv > 0; }
+  // In the avatar's list of followers.
+  bool isAlly() const;
+  bool isSuperEvolve() const { return _isSuperEvolve; }
+  void SetIsSuperEvolve(bool value) { _isSuperEvolve = value; }
+  MonsterStat* stat() const { return _stat.get(); }
+  NavMeshAgent* nav() const { return _nav.get(); }
+  BaseMonster* target() const { return _target.get(); }
+  MonsterState currentState() const { return _currentState; }
+  // The current instance of the species model.
+  GameObject* visuel() const { return _visuel.get(); }
+  const std::vector<Ref<GameObject>>& trash() const { return _trash; }
+
+  void InitMonster(int id, int lvl, MonsterState state);
+  // As above from a saved record, then its experience and super-evolved look.
+  void InitMonster(const DataMonster& data, MonsterState state);
+  void ChangeMonster(int id) { _ChangeMonster(id); }
+  // Health, damage and attack rate from the species and the level; full health.
+  void ResetStat();
+  void AddLevel(int lvl);
+  // Adds experience, levels up, resets the statistics, raises onXpGained.
+  void GainXp(int xp);
+  void UseXpForLevels();
+  static float GetRequiredXp(int lvl) { return static_cast<float>(lvl); }
+  static float GetJaugeXp(int lvl, float xp) { return xp / static_cast<float>(lvl); }
+  // The bonus of a wild opponent when its battle starts.
+  void IncressStatWildMonster();
+  void GetBoost(TypeEffect effect);
+
+  void ChangeStateMonster(MonsterState state);
+  void TakeDommage(float damage);
+  void DeleteStunFX();
+
+  // Potion effects it spawned go with it whenever it is disabled.
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ protected:
+  virtual void _ChangeMonster(int id);
+  // The player's game mode changed (listened to from InitMonster on): wild
+  // monsters freeze during battles once they walk on an agent.
+  virtual void OnGameModeChange(GameMode mode);
+
+  int _id = 0;
+  int _lvl = 1;
+  float _xp = 0;
+  float _maxPv = 0;
+  float _pv = 3;
+  float _attackRate = 1.5f;
+  float _time = 1.5f;
+  float _damage = 1.0f;
+  bool _isSuperEvolve = false;
+  MonsterState _currentState = MonsterState::none;
+  Ref<GameObject> _visuel;
+  Ref<Animator> _anim;
+  Ref<NavMeshAgent> _nav;
+  Ref<MonsterStat> _stat;
+  Ref<WildMonsterAI> _wildMonsterAI;
+  Ref<BaseMonster> _target;
+  Ref<GameObject> _currentFxStrun;
+  std::vector<Ref<GameObject>> _trash;
+
+ private:
+  void ListenToGameMode();
+  void StopListeningToGameMode();
+  Monster* Self();
+  Ref<Player> _modeSource;
+  ListenerId _modeListener = 0;
+};
+
+}  // namespace cf

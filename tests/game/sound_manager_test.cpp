@@ -1,0 +1,111 @@
+// The sound service: pooled effect players with repeat guards, and music.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio.h"
+#include "game/services/nv_data_manager.h"
+#include "game/services/nv_manager.h"
+#include "game/services/sound_manager.h"
+#include "support/game_fixture.h"
+
+using namespace cf;
+
+namespace {
+
+class SoundTest : public cf::testing::GameFixture {
+ protected:
+  void SetUp() override {
+    std::vector<std::int16_t> pcm(2205, 1000);
+    Resources::Register("Sounds/Effects/TestBeep", AudioClip::Create("TestBeep", pcm, 1, 22050));
+    Resources::Register("Sounds/Effects/TestLoop", AudioClip::Create("TestLoop", pcm, 1, 22050));
+    Resources::Register("Sounds/Musics/TestTune", AudioClip::Create("TestTune", pcm, 1, 22050));
+    Boot();
+    sm = Sounds();
+    ASSERT_NE(sm, nullptr);
+  }
+  void TearDown() override {
+    GameFixture::TearDown();
+    for (auto p : {"Sounds/Effects/TestBeep", "Sounds/Effects/TestLoop", "Sounds/Musics/TestTune"})
+      Resources::Unregister(p);
+  }
+  SoundManager* sm = nullptr;
+};
+
+TEST_F(SoundTest, RepeatGuardPerNameAndKey) {
+  EXPECT_NE(sm->PlayEffect("TestBeep"), nullptr);
+  EXPECT_EQ(sm->PlayEffect("TestBeep"), nullptr) << "within 0.03 s of game time";
+  AudioSource* other = sm->PlayEffect("TestBeep", 1, "monster2");
+  EXPECT_NE(other, nullptr) << "another caller key has its own player and guard";
+  EXPECT_EQ(sm->poolSize(), 2u);
+  Step(3);
+  EXPECT_NE(sm->PlayEffect("TestBeep"), nullptr);
+  EXPECT_EQ(sm->poolSize(), 2u) << "the pool entry is reused";
+}
+
+TEST_F(SoundTest, FrozenGameTimeHoldsTheGuard) {
+  sm->PlayEffect("TestBeep");
+  Time::SetTimeScale(0);
+  Step(10);
+  EXPECT_EQ(sm->PlayEffect("TestBeep"), nullptr);
+  Time::SetTimeScale(1);
+  Step(3);
+  EXPECT_NE(sm->PlayEffect("TestBeep"), nullptr);
+}
+
+TEST_F(SoundTest, SilencedEffectsCreateNoPlayer) {
+  NVManager::instance->dataManager->ToggleSoundEffect();
+  EXPECT_EQ(sm->PlayEffect("TestBeep"), nullptr);
+  EXPECT_EQ(sm->poolSize(), 0u);
+  EXPECT_FALSE(log.Contains("EFFECT NOT FOUND")) << "silenced requests say nothing";
+}
+
+TEST_F(SoundTest, MissingClipsAndNonLoopingControlsAreReported) {
+  EXPECT_EQ(sm->PlayEffect("Nope"), nullptr);
+  EXPECT_TRUE(log.Contains("[SOUNDMANAGER] EFFECT NOT FOUND Nope"));
+  sm->PlayEffect("TestBeep");
+  sm->PauseEffect("TestBeep");
+  EXPECT_TRUE(log.Contains("[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING TestBeep"));
+  AudioSource* loop = sm->PlayEffect("TestLoop", 1, 1, true);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(loop->isPlaying());
+  sm->PauseEffect("TestLoop");
+  EXPECT_FALSE(loop->isPlaying());
+  sm->UnPauseEffect("TestLoop");
+  EXPECT_TRUE(loop->isPlaying());
+  sm->StopEffect("TestLoop");
+  EXPECT_FALSE(loop->isPlaying());
+}
+
+TEST_F(SoundTest, DestroyedPlayersLeaveThePool) {
+  AudioSource* s = sm->PlayEffect("TestBeep");
+  Destroy(s->gameObject());
+  Step();
+  EXPECT_EQ(sm->poolSize(), 0u);
+  Step(3);
+  EXPECT_NE(sm->PlayEffect("TestBeep"), nullptr);
+}
+
+TEST_F(SoundTest, SpatialEffectsFollowTheirParent) {
+  GameObject* emitter = GameObject::Create("emitter");
+  AudioSource* s = sm->PlayEffect("TestBeep", 1, 1, emitter->transform(), 7, false, "", 0.03f);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->transform()->parent(), emitter->transform());
+  EXPECT_FLOAT_EQ(s->spatialBlend, 1);
+  EXPECT_FLOAT_EQ(s->maxDistance, 7);
+}
+
+TEST_F(SoundTest, MusicCreatesItsPlayerEvenForAMissingTrack) {
+  sm->PlayMusic("Nope", 0.5f);
+  EXPECT_TRUE(log.Contains("[SOUNDMANAGER] MUSIC NOT FOUND Nope"));
+  ASSERT_NE(sm->GetMusicAudiosource(), nullptr);
+  EXPECT_FALSE(sm->GetMusicAudiosource()->isPlaying());
+  sm->PlayMusic("TestTune", 0.5f);
+  EXPECT_TRUE(sm->GetMusicAudiosource()->isPlaying());
+  NVManager::instance->dataManager->ToggleSoundMusic();
+  sm->CheckStartStopMusic();
+  EXPECT_FALSE(sm->GetMusicAudiosource()->isPlaying());
+  NVManager::instance->dataManager->ToggleSoundMusic();
+  sm->CheckStartStopMusic();
+  EXPECT_TRUE(sm->GetMusicAudiosource()->isPlaying());
+}
+
+}  // namespace
