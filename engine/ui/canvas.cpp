@@ -1,0 +1,83 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+
+namespace cf {
+
+RectTransform* Canvas::rectTransform() const { return RectTransform::Of(gameObject()); }
+
+bool Canvas::isRootCanvas() const {
+  Transform* p = transform()->parent();
+  return !p || !p->gameObject()->GetComponentInParent<Canvas>(true);
+}
+
+Canvas* Canvas::rootCanvas() const {
+  const Canvas* c = this;
+  for (Transform* p = transform()->parent(); p; p = p->parent())
+    if (auto* up = p->gameObject()->GetComponent<Canvas>()) c = up;
+  return const_cast<Canvas*>(c);
+}
+
+void Canvas::Awake() { RectTransform::Of(gameObject()); }
+
+void Canvas::OnEnable() {
+  EventSystem::Of(gameObject()->world()).RegisterCanvas(this);
+  UpdateScreenGeometry();
+}
+
+void Canvas::OnDisable() {
+  if (auto* es = EventSystem::Find(gameObject()->world())) es->UnregisterCanvas(this);
+}
+
+void Canvas::UpdateScreenGeometry() {
+  if (!isScreenSpace() || !isRootCanvas()) return;
+  const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  if (auto* scaler = gameObject()->GetComponent<CanvasScaler>(); scaler && scaler->enabled())
+    scaleFactor = scaler->ComputeScaleFactor(screen, Screen::dpi());
+  if (!(scaleFactor > 0)) scaleFactor = 1.0f;
+  RectTransform* rt = rectTransform();
+  Transform* t = transform();
+
+  Vector3 parentScale = t->parent() ? t->parent()->lossyScale() : Vector3::one();
+  auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+  Vector3 scale{div(scaleFactor, parentScale.x), div(scaleFactor, parentScale.y), div(scaleFactor, parentScale.z)};
+  if (t->localScale() != scale) t->SetLocalScale(scale);
+  if (t->rotation() != Quaternion::identity()) t->SetRotation(Quaternion::identity());
+  Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
+  if (t->position() != centre) t->SetPosition(centre);
+
+  const Vector2 size = screen / scaleFactor;
+  if (rt->anchorMin() != Vector2{} || rt->anchorMax() != Vector2{}) rt->SetAnchors({}, {});
+  if (rt->pivot() != Vector2{0.5f, 0.5f}) rt->SetPivot({0.5f, 0.5f});
+  if (rt->sizeDelta() != size) rt->SetSizeDelta(size);
+  rt->SyncTree();
+}
+
+void Canvas::ForceUpdateCanvases() { EventSystem::Of(World::Current()).UpdateLayout(); }
+
+float CanvasScaler::ComputeScaleFactor(Vector2 screen, float dpi) const {
+  switch (uiScaleMode) {
+    case ScaleMode::ConstantPixelSize: return scaleFactor;
+    case ScaleMode::ConstantPhysicalSize: return dpi > 0 ? dpi / 96.0f : 1.0f;
+    case ScaleMode::ScaleWithScreenSize: break;
+  }
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+  const float rw = screen.x / referenceResolution.x, rh = screen.y / referenceResolution.y;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand: return std::min(rw, rh);
+    case ScreenMatchMode::Shrink: return std::max(rw, rh);
+    case ScreenMatchMode::MatchWidthOrHeight: break;
+  }
+  const float m = Mathf::Clamp01(matchWidthOrHeight);
+  const float lw = std::log2(rw), lh = std::log2(rh);
+  return std::exp2(lw + (lh - lw) * m);
+}
+
+}  // namespace cf

@@ -1,0 +1,74 @@
+#pragma once
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace cf {
+
+class RectTransform;
+
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+// The root of a UI tree.
+//
+// A root screen-space canvas covers the screen: each layout pass places its
+// transform at the screen centre with a uniform scale of scaleFactor and sizes
+// its rectangle to screen size / scaleFactor canvas units. Its descendants are
+// therefore laid out in canvas units (reference pixels), while their transform
+// positions are screen pixels. Camera-space canvases are treated as overlays.
+// World-space canvases keep the transform they are given and take no pointer hits.
+//
+// Canvases draw in ascending sortingOrder (ties: the one created later on top);
+// inside a canvas, hierarchy order (later siblings on top). A canvas inside
+// another one is part of its parent's tree.
+class Canvas : public Component {
+ public:
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  int sortingOrder = 0;
+  // Screen pixels per canvas unit; a CanvasScaler on the object sets it each pass.
+  float scaleFactor = 1.0f;
+  float referencePixelsPerUnit = 100.0f;
+
+  RectTransform* rectTransform() const;
+  bool isRootCanvas() const;
+  Canvas* rootCanvas() const;
+  bool isScreenSpace() const { return renderMode != RenderMode::WorldSpace; }
+
+  // Places a root screen-space canvas over the screen (scale, size, centre).
+  void UpdateScreenGeometry();
+  // Runs the current world's layout pass now.
+  static void ForceUpdateCanvases();
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+// Sets its canvas's scale factor from the screen size.
+//
+// ScaleWithScreenSize with MatchWidthOrHeight: scale = 2^lerp(log2(w / refW),
+// log2(h / refH), matchWidthOrHeight): 0 matches the width, 1 the height, in
+// between blends the two on a log scale. Expand uses the smaller ratio, Shrink
+// the larger. ConstantPixelSize uses scaleFactor. Constant physical size
+// scales by dpi / 96.
+class CanvasScaler : public Component {
+ public:
+  enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalSize };
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+
+  ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+  Vector2 referenceResolution{1248.0f, 2688.0f};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+  float matchWidthOrHeight = 0.0f;
+  float scaleFactor = 1.0f;
+  float referencePixelsPerUnit = 100.0f;
+
+  float ComputeScaleFactor(Vector2 screenSize, float dpi) const;
+};
+
+// Lets a root canvas take pointer hits; canvases without one are never hit.
+class GraphicRaycaster : public Component {
+ public:
+  bool ignoreReversedGraphics = true;
+};
+
+}  // namespace cf

@@ -1,0 +1,427 @@
+#include "engine/ui/event_system.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/execute_events.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/mask.h"
+#include "engine/ui/selectable.h"
+
+namespace cf {
+
+namespace {
+int Depth(const Transform* t) {
+  int d = 0;
+  for (const Transform* p = t->parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+Rect Intersect(Rect a, Rect b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+GameObject* ParentObject(GameObject* g) {
+  Transform* p = g->transform()->parent();
+  return p ? p->gameObject() : nullptr;
+}
+}  // namespace
+
+struct EventSystem::Visit {
+  bool hit = false;  // hit testing (else drawing)
+  Vector2 point;
+  Canvas* canvas = nullptr;
+  GameObject* root = nullptr;
+  int depth = 0;
+  std::vector<RaycastResult>* hits = nullptr;
+  std::vector<DrawItem>* draws = nullptr;
+};
+
+EventSystem::EventSystem(World& w) : world_(w) {
+  InputModule& input = InputModule::Of(w);
+  inputHook_ = w.AddHook(FramePhase::Input, [this] { Process(); }, kUIEventHookOrder);
+  renderHook_ = w.AddHook(FramePhase::Render, [this] { LateProcess(); }, -100);
+  input.SetPointerOverUIQuery([this](int fingerId, Vector2 pos) {
+    if (claimsFrame_ == world_.time().frameCount) {
+      auto it = claims_.find(fingerId);
+      if (it != claims_.end()) return it->second;
+    }
+    return IsPointerOverInteractive(pos);
+  });
+}
+
+EventSystem::~EventSystem() {
+  world_.RemoveHook(inputHook_);
+  world_.RemoveHook(renderHook_);
+  if (auto* input = world_.FindModule<InputModule>()) input->SetPointerOverUIQuery(nullptr);
+}
+
+EventSystem& EventSystem::current() { return Of(World::Current()); }
+
+template <typename T>
+void EventSystem::Prune(std::vector<Ref<T>>& v) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<T>& r) { return !r; }), v.end());
+}
+
+namespace {
+template <typename T>
+void AddUnique(std::vector<Ref<T>>& v, T* x) {
+  for (auto& r : v)
+    if (r.get() == x) return;
+  v.emplace_back(x);
+}
+template <typename T>
+void Remove(std::vector<Ref<T>>& v, T* x) {
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const Ref<T>& r) { return !r || r.get() == x; }), v.end());
+}
+}  // namespace
+
+void EventSystem::RegisterCanvas(Canvas* c) { AddUnique(canvases_, c); }
+void EventSystem::UnregisterCanvas(Canvas* c) { Remove(canvases_, c); }
+void EventSystem::RegisterSelectable(Selectable* s) { AddUnique(selectables_, s); }
+void EventSystem::UnregisterSelectable(Selectable* s) { Remove(selectables_, s); }
+void EventSystem::RegisterLayoutGroup(LayoutGroup* g) { AddUnique(groups_, g); }
+void EventSystem::UnregisterLayoutGroup(LayoutGroup* g) { Remove(groups_, g); }
+void EventSystem::RegisterFitter(ContentSizeFitter* f) { AddUnique(fitters_, f); }
+void EventSystem::UnregisterFitter(ContentSizeFitter* f) { Remove(fitters_, f); }
+void EventSystem::RegisterFade(Graphic* g) { AddUnique(fading_, g); }
+
+// ---- Canvases, layout, drawing ------------------------------------------------
+
+std::vector<Canvas*> EventSystem::RootCanvases(bool includeWorldSpace) const {
+  std::vector<Canvas*> out;
+  for (auto& r : canvases_) {
+    Canvas* c = r.get();
+    if (!c || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    if (!includeWorldSpace && !c->isScreenSpace()) continue;
+    out.push_back(c);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->creationIndex() < b->creationIndex();
+  });
+  return out;
+}
+
+void EventSystem::UpdateLayout() {
+  Prune(canvases_);
+  Prune(groups_);
+  Prune(fitters_);
+  for (Canvas* c : RootCanvases(true)) c->UpdateScreenGeometry();
+
+  // Sizes bottom-up, then positions top-down.
+  std::vector<std::pair<int, ContentSizeFitter*>> fit;
+  for (auto& r : fitters_)
+    if (r->isActiveAndEnabled()) fit.emplace_back(Depth(r->transform()), r.get());
+  std::stable_sort(fit.begin(), fit.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  for (auto& [d, f] : fit) world_.Guard("layout", [&] { f->SetLayout(); });
+
+  std::vector<std::pair<int, LayoutGroup*>> lay;
+  for (auto& r : groups_)
+    if (r->isActiveAndEnabled()) lay.emplace_back(Depth(r->transform()), r.get());
+  std::stable_sort(lay.begin(), lay.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [d, g] : lay) world_.Guard("layout", [&] { g->LayoutIfChanged(); });
+}
+
+void EventSystem::Walk(GameObject* go, Visit& v, bool blocks, Rect clip, bool clipped) {
+  if (!go->activeInHierarchy()) return;
+  if (go != v.root)
+    if (auto* nested = go->GetComponent<Canvas>(); nested && !nested->enabled()) return;
+  for (auto* cg : go->GetComponents<CanvasGroup>()) {
+    if (!cg->enabled()) continue;
+    blocks = cg->ignoreParentGroups ? cg->blocksRaycasts : (blocks && cg->blocksRaycasts);
+  }
+  RectMask2D* mask = nullptr;
+  for (auto* m : go->GetComponents<RectMask2D>())
+    if (m->enabled()) {
+      mask = m;
+      break;
+    }
+  if (mask && v.hit && !mask->IsRaycastLocationValid(v.point)) return;
+  const auto* visibleMask = dynamic_cast<const Mask*>(mask);
+  for (auto* g : go->GetComponents<Graphic>()) {
+    if (!g->enabled()) continue;
+    if (v.hit) {
+      int depth = v.depth++;
+      if (g->raycastTarget && blocks && g->Raycast(v.point)) {
+        RaycastResult r;
+        r.gameObject = go;
+        r.graphic = g;
+        r.screenPosition = v.point;
+        r.sortingOrder = v.canvas->sortingOrder;
+        r.depth = depth;
+        v.hits->push_back(r);
+      }
+    } else {
+      if (visibleMask && !visibleMask->showMaskGraphic) continue;
+      v.depth++;
+      v.draws->push_back(DrawItem{g, v.canvas, clip, clipped});
+    }
+  }
+  if (mask && !v.hit) {
+    Rect r = mask->clipRect();
+    clip = clipped ? Intersect(clip, r) : r;
+    clipped = true;
+  }
+  for (Transform* c : go->transform()->children()) Walk(c->gameObject(), v, blocks, clip, clipped);
+}
+
+void EventSystem::CollectDrawList(std::vector<DrawItem>& out, bool includeWorldSpace) {
+  UpdateLayout();
+  for (Canvas* c : RootCanvases(includeWorldSpace)) {
+    Visit v;
+    v.canvas = c;
+    v.root = c->gameObject();
+    v.draws = &out;
+    Walk(c->gameObject(), v, true, Rect{}, false);
+  }
+}
+
+// ---- Hit testing -----------------------------------------------------------------
+
+void EventSystem::RaycastAll(Vector2 p, std::vector<RaycastResult>& out) {
+  out.clear();
+  auto roots = RootCanvases(false);
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+    Canvas* c = *it;
+    auto* gr = c->gameObject()->GetComponent<GraphicRaycaster>();
+    if (!gr || !gr->enabled()) continue;
+    std::vector<RaycastResult> hits;
+    Visit v;
+    v.hit = true;
+    v.point = p;
+    v.canvas = c;
+    v.root = c->gameObject();
+    v.hits = &hits;
+    Walk(c->gameObject(), v, true, Rect{}, false);
+    out.insert(out.end(), hits.rbegin(), hits.rend());
+  }
+}
+
+RaycastResult EventSystem::Raycast(Vector2 p) {
+  std::vector<RaycastResult> hits;
+  RaycastAll(p, hits);
+  return hits.empty() ? RaycastResult{} : hits.front();
+}
+
+bool EventSystem::IsInteractive(GameObject* go) {
+  if (!go) return false;
+  using namespace ExecuteEvents;
+  return GetEventHandler<IPointerDownHandler>(go) || GetEventHandler<IPointerUpHandler>(go) ||
+         GetEventHandler<IPointerClickHandler>(go) || GetEventHandler<IInitializePotentialDragHandler>(go) ||
+         GetEventHandler<IBeginDragHandler>(go) || GetEventHandler<IDragHandler>(go) ||
+         GetEventHandler<IEndDragHandler>(go);
+}
+
+bool EventSystem::IsPointerOverInteractive(Vector2 p) {
+  RaycastResult hit = Raycast(p);
+  return hit.isValid() && IsInteractive(hit.gameObject.get());
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+  auto it = pointers_.find(pointerId);
+  return it != pointers_.end() && static_cast<bool>(it->second->pointerEnter);
+}
+
+const PointerEventData* EventSystem::GetPointerEventData(int pointerId) const {
+  auto it = pointers_.find(pointerId);
+  return it == pointers_.end() ? nullptr : it->second.get();
+}
+
+// ---- Pointer events ----------------------------------------------------------------
+
+void EventSystem::Process() {
+  const long frame = world_.time().frameCount;
+  if (claimsFrame_ != frame) {
+    claims_.clear();
+    claimsFrame_ = frame;
+  }
+  UpdateLayout();
+  InputModule& input = InputModule::Of(world_);
+  const std::vector<Touch> touches = input.touches();
+  for (const Touch& t : touches) ProcessTouch(t);
+  // A pointer whose finger disappeared without an end is let go, as cancelled.
+  for (auto it = pointers_.begin(); it != pointers_.end();) {
+    if (input.FindTouch(it->first)) {
+      ++it;
+      continue;
+    }
+    Release(*it->second, Ref<GameObject>(), true);
+    it = pointers_.erase(it);
+  }
+  Prune(selectables_);
+  auto sel = selectables_;
+  for (auto& s : sel)
+    if (s) s->RefreshState(false);
+}
+
+void EventSystem::LateProcess() {
+  UpdateLayout();
+  Prune(selectables_);
+  auto sel = selectables_;
+  for (auto& s : sel)
+    if (s) s->RefreshState(false);
+  const float dt = world_.time().deltaTime, udt = world_.time().unscaledDeltaTime;
+  auto fades = fading_;
+  for (auto& r : fades)
+    if (Graphic* g = r.get()) g->AdvanceFade(dt, udt);
+  fading_.erase(std::remove_if(fading_.begin(), fading_.end(), [](const Ref<Graphic>& r) { return !r || !r->isFading(); }),
+                fading_.end());
+}
+
+void EventSystem::ProcessTouch(const Touch& t) {
+  auto& slot = pointers_[t.fingerId];
+  bool fresh = false;
+  if (!slot) {
+    slot = std::make_unique<PointerEventData>();
+    slot->pointerId = t.fingerId;
+    slot->position = t.position;
+    fresh = true;
+  }
+  PointerEventData& d = *slot;
+  d.Reset();
+  d.delta = (t.phase == TouchPhase::Began || fresh) ? Vector2{} : t.position - d.position;
+  d.position = t.position;
+  d.button = PointerEventData::InputButton::Left;
+  RaycastResult hit = Raycast(t.position);
+  d.pointerCurrentRaycast = hit;
+  Ref<GameObject> over = hit.gameObject;
+  if (t.phase == TouchPhase::Began) {
+    claims_[t.fingerId] = over && IsInteractive(over.get());
+    d.pointerPressRaycast = hit;
+    Press(d, over.get());
+  }
+  if (t.ended()) {
+    Release(d, over, t.phase == TouchPhase::Canceled);
+    pointers_.erase(t.fingerId);
+    return;
+  }
+  HandleEnterExit(d, over.get());
+  ProcessDrag(d);
+}
+
+void EventSystem::Press(PointerEventData& d, GameObject* overRaw) {
+  using namespace ExecuteEvents;
+  Ref<GameObject> over(overRaw);
+  d.eligibleForClick = true;
+  d.delta = {};
+  d.dragging = false;
+  d.useDragThreshold = true;
+  d.pressPosition = d.position;
+  if (d.pointerEnter.get() != over.get()) HandleEnterExit(d, over.get());
+
+  // Handles taken before the handlers run: a handler may destroy what it sits on.
+  Ref<GameObject> pressedRef(GetEventHandler<IPointerDownHandler>(over.get()));
+  if (GameObject* p = pressedRef.get())
+    Execute<IPointerDownHandler>(p, d, &IPointerDownHandler::OnPointerDown);
+  else
+    pressedRef = GetEventHandler<IPointerClickHandler>(over.get());
+
+  const float now = static_cast<float>(world_.time().unscaledTime);
+  if (pressedRef && pressedRef == d.lastPress && now - d.clickTime < 0.3f)
+    ++d.clickCount;
+  else
+    d.clickCount = 1;
+  d.clickTime = now;
+  d.pointerPress = pressedRef;
+  d.rawPointerPress = over;
+  d.pointerDrag = GetEventHandler<IDragHandler>(over.get());
+  if (GameObject* drag = d.pointerDrag.get())
+    Execute<IInitializePotentialDragHandler>(drag, d, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+}
+
+void EventSystem::Release(PointerEventData& d, Ref<GameObject> over, bool cancelled) {
+  using namespace ExecuteEvents;
+  Execute<IPointerUpHandler>(d.pointerPress.get(), d, &IPointerUpHandler::OnPointerUp);
+  GameObject* upHandler = GetEventHandler<IPointerClickHandler>(over.get());
+  if (!cancelled && d.pointerPress && d.pointerPress.get() == upHandler && d.eligibleForClick)
+    Execute<IPointerClickHandler>(d.pointerPress.get(), d, &IPointerClickHandler::OnPointerClick);
+  if (!cancelled && d.pointerDrag && d.dragging)
+    ExecuteHierarchy<IDropHandler>(over.get(), d, &IDropHandler::OnDrop);
+  d.eligibleForClick = false;
+  d.lastPress = d.pointerPress;
+  d.pointerPress.reset();
+  d.rawPointerPress.reset();
+  if (d.pointerDrag && d.dragging) Execute<IEndDragHandler>(d.pointerDrag.get(), d, &IEndDragHandler::OnEndDrag);
+  d.dragging = false;
+  d.pointerDrag.reset();
+  HandleEnterExit(d, nullptr);
+}
+
+void EventSystem::ProcessDrag(PointerEventData& d) {
+  using namespace ExecuteEvents;
+  if (!d.IsPointerMoving() || !d.pointerDrag) return;
+  if (!d.dragging) {
+    const float thr = pixelDragThreshold;
+    if (!d.useDragThreshold || (d.pressPosition - d.position).sqrMagnitude() >= thr * thr) {
+      Execute<IBeginDragHandler>(d.pointerDrag.get(), d, &IBeginDragHandler::OnBeginDrag);
+      d.dragging = true;
+    }
+  }
+  if (!d.dragging) return;
+  if (d.pointerPress && d.pointerPress.get() != d.pointerDrag.get()) {
+    // Dragging something else than what was pressed: the press is over.
+    Execute<IPointerUpHandler>(d.pointerPress.get(), d, &IPointerUpHandler::OnPointerUp);
+    d.eligibleForClick = false;
+    d.pointerPress.reset();
+    d.rawPointerPress.reset();
+  }
+  if (GameObject* drag = d.pointerDrag.get()) Execute<IDragHandler>(drag, d, &IDragHandler::OnDrag);
+}
+
+void EventSystem::HandleEnterExit(PointerEventData& d, GameObject* newRaw) {
+  using namespace ExecuteEvents;
+  Ref<GameObject> newEnter(newRaw);
+  if (!newEnter || !d.pointerEnter) {
+    // Everything hovered is left, innermost first.
+    auto hovered = d.hovered;
+    d.hovered.clear();
+    std::stable_sort(hovered.begin(), hovered.end(), [](const Ref<GameObject>& a, const Ref<GameObject>& b) {
+      int da = a ? Depth(a->transform()) : -1, db = b ? Depth(b->transform()) : -1;
+      return da > db;
+    });
+    for (auto& h : hovered)
+      if (GameObject* g = h.get()) Execute<IPointerExitHandler>(g, d, &IPointerExitHandler::OnPointerExit);
+    if (!newEnter) {
+      d.pointerEnter.reset();
+      return;
+    }
+  }
+  if (d.pointerEnter && d.pointerEnter.get() == newEnter.get()) return;
+
+  // The nearest ancestor both objects share keeps its hover.
+  GameObject* common = nullptr;
+  if (GameObject* old = d.pointerEnter.get())
+    for (GameObject* a = old; a && !common; a = ParentObject(a))
+      for (GameObject* b = newEnter.get(); b; b = ParentObject(b))
+        if (a == b) {
+          common = a;
+          break;
+        }
+  Ref<GameObject> commonRef(common);
+  if (GameObject* old = d.pointerEnter.get()) {
+    std::vector<Ref<GameObject>> chain;
+    for (GameObject* a = old; a && a != common; a = ParentObject(a)) chain.emplace_back(a);
+    for (auto& r : chain) {
+      if (GameObject* g = r.get()) Execute<IPointerExitHandler>(g, d, &IPointerExitHandler::OnPointerExit);
+      d.hovered.erase(std::remove(d.hovered.begin(), d.hovered.end(), r), d.hovered.end());
+    }
+  }
+  d.pointerEnter = newEnter;
+  if (!newEnter) return;
+  std::vector<Ref<GameObject>> chain;
+  for (GameObject* b = newEnter.get(); b && b != commonRef.get(); b = ParentObject(b)) chain.emplace_back(b);
+  for (auto& r : chain) {
+    if (GameObject* g = r.get()) Execute<IPointerEnterHandler>(g, d, &IPointerEnterHandler::OnPointerEnter);
+    d.hovered.push_back(r);
+  }
+}
+
+}  // namespace cf

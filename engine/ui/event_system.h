@@ -1,0 +1,121 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/ui/pointer_event_data.h"
+
+namespace cf {
+
+class Canvas;
+class ContentSizeFitter;
+class Graphic;
+class LayoutGroup;
+class Selectable;
+struct Touch;
+
+// The UI of one world: hit testing, pointer events, layout and draw order.
+//
+// Once per frame, in the Input phase right after the input snapshot (before
+// gestures), it runs the layout pass and then turns each touch into pointer
+// events for the topmost graphic under it:
+//   press:   enter (to the hovered chain), pointer down (nearest handler
+//            up the hierarchy; without one the nearest click handler becomes
+//            the pressed object), potential drag init on the nearest drag handler;
+//   move:    enter / exit; once the finger is pixelDragThreshold from the
+//            press point, begin drag then drag on every later move (a pressed
+//            object that is not the dragged one gets its pointer up then and
+//            will not click);
+//   release: pointer up on the pressed object, click when released over it,
+//            drop on the nearest drop handler under the finger when a drag was
+//            in progress, end drag on the dragged object, exit.
+// A cancelled touch gets pointer up and end drag, but no click and no drop.
+// Every finger (and the mouse, as finger kMouseFingerId) is a separate pointer.
+//
+// Hit testing: root screen-space canvases with an enabled GraphicRaycaster,
+// highest sortingOrder first; inside a canvas, reverse draw order (later
+// siblings and children above their parents). Only enabled graphics with
+// raycastTarget on active objects count, not under a canvas group with
+// blocksRaycasts off, and inside every mask above them.
+//
+// The layout pass (canvas placement, size fitters, layout groups) also runs
+// before Render, together with tint fades, so what is drawn is laid out.
+class EventSystem : public WorldModule {
+ public:
+  explicit EventSystem(World& w);
+  ~EventSystem() override;
+  static EventSystem& Of(World& w) { return w.Module<EventSystem>(); }
+  static EventSystem* Find(World& w) { return w.FindModule<EventSystem>(); }
+  // The current world's event system.
+  static EventSystem& current();
+
+  // Distance in screen pixels a finger moves before a drag begins.
+  float pixelDragThreshold = 10.0f;
+
+  // ---- Hit testing ---------------------------------------------------------
+  RaycastResult Raycast(Vector2 screenPoint);
+  // Every hit, topmost first.
+  void RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& out);
+  // Whether something on the object or above it handles presses or drags.
+  static bool IsInteractive(GameObject* go);
+  bool IsPointerOverInteractive(Vector2 screenPoint);
+  // Whether the pointer is over a UI object right now (mouse by default).
+  bool IsPointerOverGameObject(int pointerId = -1) const;
+  const PointerEventData* GetPointerEventData(int pointerId) const;
+
+  // ---- Layout and drawing -----------------------------------------------------
+  void UpdateLayout();
+  struct DrawItem {
+    Graphic* graphic = nullptr;
+    Canvas* canvas = nullptr;  // the root canvas
+    Rect clip;                 // screen-space clip rectangle when clipped
+    bool clipped = false;
+  };
+  // Graphics in draw order (root canvases by sortingOrder; hierarchy order
+  // inside). Screen-space canvases only unless asked. Runs the layout pass first.
+  void CollectDrawList(std::vector<DrawItem>& out, bool includeWorldSpace = false);
+  // Root canvases in draw order.
+  std::vector<Canvas*> RootCanvases(bool includeWorldSpace = false) const;
+
+  // ---- Per frame -----------------------------------------------------------------
+  void Process();      // Input phase
+  void LateProcess();  // before Render
+
+  // ---- Registration (components call these) ------------------------------------------
+  void RegisterCanvas(Canvas* c);
+  void UnregisterCanvas(Canvas* c);
+  void RegisterSelectable(Selectable* s);
+  void UnregisterSelectable(Selectable* s);
+  void RegisterLayoutGroup(LayoutGroup* g);
+  void UnregisterLayoutGroup(LayoutGroup* g);
+  void RegisterFitter(ContentSizeFitter* f);
+  void UnregisterFitter(ContentSizeFitter* f);
+  void RegisterFade(Graphic* g);
+
+ private:
+  struct Visit;
+  void ProcessTouch(const Touch& t);
+  void Press(PointerEventData& d, GameObject* over);
+  void Release(PointerEventData& d, Ref<GameObject> over, bool cancelled);
+  void ProcessDrag(PointerEventData& d);
+  void HandleEnterExit(PointerEventData& d, GameObject* newEnter);
+  void Walk(GameObject* go, Visit& v, bool blocks, Rect clip, bool clipped);
+  template <typename T>
+  static void Prune(std::vector<Ref<T>>& v);
+
+  World& world_;
+  World::HookId inputHook_ = 0, renderHook_ = 0;
+  std::map<int, std::unique_ptr<PointerEventData>> pointers_;
+  // Fingers that went down this frame, and whether they went to the UI.
+  std::map<int, bool> claims_;
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Ref<Selectable>> selectables_;
+  std::vector<Ref<LayoutGroup>> groups_;
+  std::vector<Ref<ContentSizeFitter>> fitters_;
+  std::vector<Ref<Graphic>> fading_;
+  long claimsFrame_ = -1;
+};
+
+}  // namespace cf

@@ -1,0 +1,96 @@
+#include "engine/ui/graphic.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+
+namespace cf {
+
+RectTransform* Graphic::rectTransform() const { return RectTransform::Of(gameObject()); }
+
+Canvas* Graphic::canvas() const { return gameObject() ? gameObject()->GetComponentInParent<Canvas>(true) : nullptr; }
+
+void Graphic::Awake() { RectTransform::Of(gameObject()); }
+
+void Graphic::SetTintColor(Color c) {
+  tint_ = c;
+  fading_ = false;
+}
+
+void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB) {
+  if (!useRGB && !useAlpha) return;
+  Color to = target;
+  if (!useRGB) to = Color(tint_.r, tint_.g, tint_.b, target.a);
+  if (!useAlpha) to.a = tint_.a;
+  if (duration <= 0 || !gameObject()) {
+    SetTintColor(to);
+    return;
+  }
+  fadeFrom_ = tint_;
+  fadeTo_ = to;
+  fadeElapsed_ = 0;
+  fadeDuration_ = duration;
+  fadeUnscaled_ = ignoreTimeScale;
+  if (!fading_) {
+    fading_ = true;
+    EventSystem::Of(gameObject()->world()).RegisterFade(this);
+  }
+}
+
+void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
+  CrossFadeColor(Color(1, 1, 1, alpha), duration, ignoreTimeScale, true, false);
+}
+
+void Graphic::AdvanceFade(float scaledDt, float unscaledDt) {
+  if (!fading_) return;
+  fadeElapsed_ += fadeUnscaled_ ? unscaledDt : scaledDt;
+  float t = fadeDuration_ > 0 ? fadeElapsed_ / fadeDuration_ : 1.0f;
+  if (t >= 1.0f) {
+    tint_ = fadeTo_;
+    fading_ = false;
+  } else {
+    tint_ = Color::Lerp(fadeFrom_, fadeTo_, t);
+  }
+}
+
+float Graphic::inheritedAlpha() const { return CanvasGroup::InheritedAlpha(gameObject()); }
+
+Color Graphic::renderColor() const {
+  Color c = color * tint_;
+  c.a *= inheritedAlpha();
+  return c;
+}
+
+bool Graphic::Raycast(Vector2 p) const {
+  auto* rt = gameObject()->GetComponent<RectTransform>();
+  if (!rt) return false;
+  Vector3 l = transform()->InverseTransformPoint({p.x, p.y, transform()->position().z});
+  Rect r = rt->rect();
+  return l.x >= r.x && l.x <= r.xMax() && l.y >= r.y && l.y <= r.yMax();
+}
+
+Vector2 Graphic::ToScreen(Vector2 local) const {
+  Vector3 w = transform()->TransformPoint({local.x, local.y, 0});
+  return {w.x, w.y};
+}
+
+void Graphic::AddQuad(UIMesh& mesh, Rect r, Rect uv, Color c) const {
+  if (r.width == 0 || r.height == 0) return;
+  auto a = mesh.AddVertex(ToScreen({r.x, r.y}), {uv.x, uv.y}, c);
+  auto b = mesh.AddVertex(ToScreen({r.x, r.yMax()}), {uv.x, uv.yMax()}, c);
+  auto d = mesh.AddVertex(ToScreen({r.xMax(), r.yMax()}), {uv.xMax(), uv.yMax()}, c);
+  auto e = mesh.AddVertex(ToScreen({r.xMax(), r.y}), {uv.xMax(), uv.y}, c);
+  mesh.AddTriangle(a, b, d);
+  mesh.AddTriangle(d, e, a);
+}
+
+void Graphic::PopulateMesh(UIMesh& mesh) const {
+  auto* rt = gameObject()->GetComponent<RectTransform>();
+  if (!rt) return;
+  AddQuad(mesh, rt->rect(), Rect{0, 0, 1, 1}, renderColor());
+}
+
+}  // namespace cf

@@ -1,0 +1,862 @@
+// Canvas geometry, hit testing, pointer and drag events, controls and layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/input/gesture_recognizers.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui.h"
+
+using namespace cf;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+// Logs every pointer event it receives as "<object>.<event>".
+struct Recorder : Component,
+                  IPointerDownHandler,
+                  IPointerUpHandler,
+                  IPointerClickHandler,
+                  IBeginDragHandler,
+                  IDragHandler,
+                  IEndDragHandler,
+                  IDropHandler {
+  void Log(const char* what) { g_events.push_back(gameObject()->name + "." + what); }
+  void OnPointerDown(PointerEventData&) override { Log("Down"); }
+  void OnPointerUp(PointerEventData&) override { Log("Up"); }
+  void OnPointerClick(PointerEventData&) override { Log("Click"); }
+  void OnBeginDrag(PointerEventData&) override { Log("BeginDrag"); }
+  void OnDrag(PointerEventData&) override { Log("Drag"); }
+  void OnEndDrag(PointerEventData&) override { Log("EndDrag"); }
+  void OnDrop(PointerEventData& e) override {
+    Log("Drop");
+    dropSource = e.pointerDrag;
+  }
+  Ref<GameObject> dropSource;
+};
+
+// Receives only drops (a slot that accepts candies).
+struct DropOnly : Component, IDropHandler {
+  void OnDrop(PointerEventData&) override { g_events.push_back(gameObject()->name + ".Drop"); }
+};
+
+// Only drags, no press handler (a candy button).
+struct DragOnly : Component, IBeginDragHandler, IDragHandler, IEndDragHandler {
+  void OnBeginDrag(PointerEventData&) override { g_events.push_back(gameObject()->name + ".BeginDrag"); }
+  void OnDrag(PointerEventData& e) override {
+    g_events.push_back(gameObject()->name + ".Drag");
+    lastDelta = e.delta;
+  }
+  void OnEndDrag(PointerEventData&) override { g_events.push_back(gameObject()->name + ".EndDrag"); }
+  Vector2 lastDelta;
+};
+
+struct Hover : Component, IPointerEnterHandler, IPointerExitHandler {
+  void OnPointerEnter(PointerEventData&) override { g_events.push_back(gameObject()->name + ".Enter"); }
+  void OnPointerExit(PointerEventData&) override { g_events.push_back(gameObject()->name + ".Exit"); }
+};
+
+class UITest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_events.clear();
+    savedW_ = Screen::width();
+    savedH_ = Screen::height();
+    Screen::SetSize(1248, 2688);
+    canvas = ui::CreateCanvas("Canvas");
+    root = canvas->transform();
+  }
+  void TearDown() override { Screen::SetSize(savedW_, savedH_); }
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) world.Tick(1.0f / 60.0f);
+  }
+  void Finger(int id, TouchPhase phase, Vector2 p) { input.InjectTouch(id, phase, p); }
+  // A finger down at a, moved through the points (one frame each), released at the last one.
+  void Gesture(std::vector<Vector2> path, int id = 0) {
+    Finger(id, TouchPhase::Began, path.front());
+    Step();
+    for (std::size_t i = 1; i < path.size(); ++i) {
+      Finger(id, TouchPhase::Moved, path[i]);
+      Step();
+    }
+    Finger(id, TouchPhase::Ended, path.back());
+    Step();
+  }
+  // An image of this size centred at a canvas point (canvas units, origin at the canvas centre).
+  Image* Box(const std::string& name, Vector2 size, Vector2 at, Transform* parent = nullptr) {
+    return ui::CreateImage(name, parent ? parent : root, size, at);
+  }
+  static Vector2 Center(const Component* c) { return ui::ScreenCenter(c->gameObject()); }
+
+  World world{5};
+  InputModule& input = InputModule::Of(world);
+  Canvas* canvas = nullptr;
+  Transform* root = nullptr;
+
+ private:
+  int savedW_ = 0, savedH_ = 0;
+};
+
+void ExpectNear(Vector2 a, Vector2 b, const char* what = "") {
+  EXPECT_NEAR(a.x, b.x, 1e-3f) << what;
+  EXPECT_NEAR(a.y, b.y, 1e-3f) << what;
+}
+
+// ---- Canvas and rectangles -------------------------------------------------------
+
+TEST_F(UITest, CanvasScalesToTheScreenAndUIPositionsAreScreenPixels) {
+  struct Case {
+    int w, h;
+    float match;
+    float scale;
+  };
+  const std::vector<Case> cases = {
+      {1248, 2688, 0, 1.0f},   // the reference phone
+      {624, 1344, 0, 0.5f},    // half size
+      {624, 2688, 0, 0.5f},    // narrower: matching width shrinks
+      {624, 2688, 1, 1.0f},    // ... matching height does not
+      {624, 2688, 0.5f, std::sqrt(0.5f)},  // halfway on a log scale
+      {2496, 1344, 0.69f, std::exp2(1.0f + (-1.0f - 1.0f) * 0.69f)},  // landscape
+  };
+  auto* scaler = canvas->gameObject()->GetComponent<CanvasScaler>();
+  Image* corner = Box("corner", {100, 50}, {});
+  auto* rt = corner->rectTransform();
+  rt->SetAnchors({1, 1}, {1, 1});  // top-right corner of the canvas
+  rt->SetPivot({1, 1});
+  rt->SetAnchoredPosition({-10, -20});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match));
+    Screen::SetSize(c.w, c.h);
+    scaler->matchWidthOrHeight = c.match;
+    Step();
+    EXPECT_NEAR(canvas->scaleFactor, c.scale, 1e-4f);
+    Vector2 size = canvas->rectTransform()->size();
+    EXPECT_NEAR(size.x * c.scale, static_cast<float>(c.w), 1e-2f);
+    EXPECT_NEAR(size.y * c.scale, static_cast<float>(c.h), 1e-2f);
+    // The pivot sits 10 x 20 canvas units in from the top-right corner, in screen pixels.
+    Vector3 p = corner->transform()->position();
+    EXPECT_NEAR(p.x, c.w - 10 * c.scale, 1e-2f);
+    EXPECT_NEAR(p.y, c.h - 20 * c.scale, 1e-2f);
+    Rect r = rt->screenRect();
+    EXPECT_NEAR(r.width, 100 * c.scale, 1e-2f);
+    EXPECT_NEAR(r.xMax(), p.x, 1e-2f);
+  }
+}
+
+TEST_F(UITest, MovingTheTransformMovesTheRectangleAndAnchoredPositionFollows) {
+  Screen::SetSize(624, 1344);  // scale 0.5
+  Step();
+  Image* panel = Box("panel", {200, 200}, {0, 0});
+  auto* rt = panel->rectTransform();
+  // A tween moving transform.position.y to half the screen height centres it in screen pixels.
+  panel->transform()->SetPosition({312, 1344 / 2, 0});
+  ExpectNear(rt->anchoredPosition(), {0, 0});
+  panel->transform()->SetPosition({312 + 50, 672, 0});  // 50 screen px = 100 canvas units
+  ExpectNear(rt->anchoredPosition(), {100, 0});
+  ExpectNear(rt->screenCenter(), {362, 672});
+  rt->SetAnchoredPosition({-200, 0});
+  EXPECT_NEAR(panel->transform()->position().x, 312 - 100, 1e-3f);
+}
+
+TEST_F(UITest, AnchorsFollowTheParentWhenTheScreenChanges) {
+  Image* bar = Box("bar", {0, 100}, {});
+  auto* rt = bar->rectTransform();
+  rt->SetAnchors({0, 1}, {1, 1});  // stretched along the top
+  rt->SetPivot({0.5f, 1});
+  rt->SetSizeDelta({-40, 100});    // 20 units in from each side
+  rt->SetAnchoredPosition({0, -30});
+  Step();
+  ExpectNear(rt->size(), {1248 - 40, 100});
+  Screen::SetSize(1248, 2000);  // shorter screen, same width: same scale
+  Step();
+  ExpectNear(rt->anchoredPosition(), {0, -30}, "anchored position is kept");
+  EXPECT_NEAR(bar->transform()->position().y, 2000 - 30, 1e-3f) << "still hanging from the top";
+  Rect r = rt->screenRect();
+  EXPECT_NEAR(r.x, 20, 1e-3f);
+  EXPECT_NEAR(r.width, 1208, 1e-3f);
+
+  rt->Stretch({10, 10}, {10, 10});
+  ExpectNear(rt->size(), {1228, 1980});
+  ExpectNear(rt->offsetMin(), {10, 10});
+  ExpectNear(rt->offsetMax(), {-10, -10});
+}
+
+// ---- Hit testing -------------------------------------------------------------------
+
+TEST_F(UITest, HitTestingPicksTheTopmostEligibleGraphic) {
+  // Canvas units equal screen pixels here; the canvas centre is (624, 1344).
+  Image* panel = Box("panel", {600, 600}, {0, 0});
+  Box("child", {200, 200}, {-100, 0}, panel->transform());
+  Box("laterSibling", {200, 200}, {250, 0});  // over the panel's right edge
+  Image* ghost = Box("ghost", {100, 100}, {-100, 200}, panel->transform());
+  ghost->raycastTarget = false;
+  Image* hidden = Box("hidden", {100, 100}, {100, 200}, panel->transform());
+  hidden->gameObject()->SetActive(false);
+  GameObject* passGroup = ui::CreateUIObject("passGroup", panel->transform());
+  passGroup->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+  Box("underPassGroup", {100, 100}, {200, -200}, passGroup->transform());
+  Image* window = Box("window", {100, 100}, {-200, -200}, panel->transform());
+  window->gameObject()->AddComponent<RectMask2D>();
+  Box("clipped", {300, 100}, {100, 0}, window->transform());  // sticks out of its mask to the right
+
+  Canvas* top = ui::CreateCanvas("TopCanvas", 5);
+  Box("popup", {100, 100}, {-250, 250}, top->transform());
+  Canvas* deaf = ui::CreateCanvas("NoRaycaster", 10);
+  DestroyImmediate(deaf->gameObject()->GetComponent<GraphicRaycaster>());
+  Box("unhittable", {2000, 3000}, {}, deaf->transform());
+  Step();
+
+  const Vector2 c{624, 1344};
+  struct Case {
+    Vector2 offset;
+    const char* expected;  // nullptr: nothing
+  };
+  const std::vector<Case> cases = {
+      {{0, 250}, "panel"},
+      {{-100, 0}, "child"},
+      {{280, 0}, "laterSibling"},          // later sibling drawn over the panel
+      {{-100, 200}, "panel"},              // ghost lets hits through
+      {{100, 200}, "panel"},               // inactive objects are not hit
+      {{200, -200}, "panel"},              // group with blocksRaycasts off
+      {{-200, -200}, "clipped"},           // inside the mask the child is on top
+      {{-100, -200}, "panel"},             // the child's part outside the mask is not hit
+      {{-250, 250}, "popup"},              // higher sort order wins
+      {{500, 1000}, nullptr},              // empty screen (the canvas without raycaster is ignored)
+  };
+  EventSystem& es = EventSystem::Of(world);
+  for (const Case& k : cases) {
+    RaycastResult hit = es.Raycast(c + k.offset);
+    std::string got = hit.gameObject ? hit.gameObject->name : "nothing";
+    EXPECT_EQ(got, k.expected ? k.expected : "nothing") << "at offset " << k.offset.x << "," << k.offset.y;
+  }
+  std::vector<RaycastResult> all;
+  es.RaycastAll(c + Vector2{-100, 0}, all);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].gameObject->name, "child");
+  EXPECT_EQ(all[1].gameObject->name, "panel");
+  EXPECT_GT(all[0].depth, all[1].depth);
+}
+
+// ---- Buttons --------------------------------------------------------------------------
+
+TEST_F(UITest, ButtonClicksOnceWhenReleasedOverItself) {
+  struct Case {
+    const char* name;
+    std::vector<Vector2> path;  // relative to the button centre
+    int clicks;
+  };
+  const std::vector<Case> cases = {
+      {"tap", {{0, 0}}, 1},
+      {"press, wiggle, release inside", {{0, 0}, {30, 10}, {-20, 5}}, 1},
+      {"press, slide off, release outside", {{0, 0}, {200, 0}, {400, 0}}, 0},
+      {"press outside, release on it", {{400, 0}, {0, 0}}, 0},
+  };
+  Button* b = ui::CreateButton("b", root, {200, 100});
+  int clicks = 0;
+  b->onClick.AddListener([&] { ++clicks; });
+  Step();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clicks = 0;
+    std::vector<Vector2> path;
+    for (Vector2 p : c.path) path.push_back(Center(b) + p);
+    Gesture(path);
+    Step(2);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
+TEST_F(UITest, ButtonTintFollowsThePress) {
+  Button* b = ui::CreateButton("b", root, {200, 100});
+  b->colors.fadeDuration = 0;
+  Graphic* g = b->targetGraphic.get();
+  Step();
+  EXPECT_EQ(g->tintColor(), b->colors.normalColor);
+  Finger(0, TouchPhase::Began, Center(b));
+  Step();
+  EXPECT_EQ(b->currentSelectionState(), Selectable::SelectionState::Pressed);
+  EXPECT_EQ(g->tintColor(), b->colors.pressedColor);
+  EXPECT_EQ(g->color, Color::white()) << "the tint never touches the graphic's own colour";
+  Finger(0, TouchPhase::Ended, Center(b));
+  Step();
+  EXPECT_EQ(g->tintColor(), b->colors.normalColor) << "a lifted finger no longer hovers";
+}
+
+TEST_F(UITest, NonInteractableButtonsDoNotFireAndShowDisabled) {
+  struct Case {
+    const char* name;
+    void (*lock)(Button*);
+    void (*unlock)(Button*);
+    bool showsDisabled;
+  };
+  const std::vector<Case> cases = {
+      {"interactable off", [](Button* b) { b->interactable = false; }, [](Button* b) { b->interactable = true; }, true},
+      {"canvas group above not interactable",
+       [](Button* b) { b->transform()->parent()->gameObject()->GetComponent<CanvasGroup>()->interactable = false; },
+       [](Button* b) { b->transform()->parent()->gameObject()->GetComponent<CanvasGroup>()->interactable = true; },
+       true},
+      {"component disabled", [](Button* b) { b->SetEnabled(false); }, [](Button* b) { b->SetEnabled(true); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* holder = ui::CreateUIObject(std::string("holder ") + c.name, root);
+    holder->GetComponent<RectTransform>()->Stretch();
+    holder->AddComponent<CanvasGroup>();
+    Button* b = ui::CreateButton("b", holder->transform(), {200, 100});
+    int clicks = 0;
+    b->onClick.AddListener([&] { ++clicks; });
+    Step();
+    c.lock(b);
+    Step(10);  // past the tint fade (0.1 s)
+    Graphic* g = b->targetGraphic.get();
+    if (c.showsDisabled) {
+      EXPECT_EQ(b->currentSelectionState(), Selectable::SelectionState::Disabled);
+      EXPECT_EQ(g->tintColor(), b->colors.disabledColor);
+    } else {
+      EXPECT_EQ(g->tintColor(), b->colors.normalColor);
+    }
+    EXPECT_TRUE(EventSystem::Of(world).IsPointerOverInteractive(Center(b)) || !c.showsDisabled)
+        << "a locked button still owns the touch";
+    ui::ClickScreenPoint(world, Center(b));
+    Step(3);
+    b->Press();
+    EXPECT_EQ(clicks, 0);
+
+    c.unlock(b);
+    Step(10);
+    EXPECT_EQ(g->tintColor(), b->colors.normalColor);
+    ui::ClickScreenPoint(world, Center(b));
+    Step(3);
+    EXPECT_EQ(clicks, 1);
+    holder->SetActive(false);
+  }
+}
+
+TEST_F(UITest, TintFadesOverTheFadeDurationInRealTime) {
+  Button* b = ui::CreateButton("b", root, {200, 100});
+  Step();
+  Time::SetTimeScale(0);  // a paused game still shows button feedback
+  b->interactable = false;
+  Step(3);  // half of the 0.1 s fade
+  Color mid = b->targetGraphic->tintColor();
+  EXPECT_LT(mid.a, 1.0f);
+  EXPECT_GT(mid.a, b->colors.disabledColor.a);
+  Step(4);
+  EXPECT_EQ(b->targetGraphic->tintColor(), b->colors.disabledColor);
+  Time::SetTimeScale(1);
+}
+
+TEST_F(UITest, EachFingerIsItsOwnPointer) {
+  Button* left = ui::CreateButton("left", root, {200, 200}, {-300, 0});
+  Button* right = ui::CreateButton("right", root, {200, 200}, {300, 0});
+  int l = 0, r = 0;
+  left->onClick.AddListener([&] { ++l; });
+  right->onClick.AddListener([&] { ++r; });
+  Step();
+  Finger(1, TouchPhase::Began, Center(left));
+  Finger(2, TouchPhase::Began, Center(right));
+  Step();
+  Finger(2, TouchPhase::Ended, Center(right));
+  Step();
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(l, 0) << "the other finger is still down";
+  EXPECT_EQ(left->currentSelectionState(), Selectable::SelectionState::Pressed);
+  Finger(1, TouchPhase::Ended, Center(right));  // released over the other button
+  Step();
+  EXPECT_EQ(l, 0);
+  EXPECT_EQ(r, 1);
+}
+
+TEST_F(UITest, HandlerDestroyingItsObjectMidPressIsSafe) {
+  struct Suicidal : Component, IPointerDownHandler, IPointerClickHandler {
+    void OnPointerDown(PointerEventData&) override { DestroyImmediate(gameObject()); }
+    void OnPointerClick(PointerEventData&) override { g_events.push_back("click"); }
+  };
+  Image* img = Box("victim", {100, 100}, {});
+  img->gameObject()->AddComponent<Suicidal>();
+  Image* below = Box("below", {300, 300}, {});
+  below->transform()->SetAsFirstSibling();
+  below->gameObject()->AddComponent<Recorder>();
+  Step();
+  Vector2 at = Center(img);
+  Gesture({at, at + Vector2{50, 0}, at});
+  EXPECT_EQ(g_events, (std::vector<std::string>{})) << "no click, no stray events to what lies beneath";
+}
+
+// ---- Drag and drop -----------------------------------------------------------------------
+
+TEST_F(UITest, DragEventsArriveInOrder) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* releaseOver;  // nullptr: empty screen
+    std::vector<std::string> expected;
+  };
+  // Slots A and B take every event; C only drags (no press handler), D only drops.
+  const std::vector<Case> cases = {
+      {"slot onto slot", "A", "B",
+       {"A.Down", "A.BeginDrag", "A.Drag", "A.Drag", "A.Up", "B.Drop", "A.EndDrag"}},
+      {"slot onto nothing", "A", nullptr, {"A.Down", "A.BeginDrag", "A.Drag", "A.Drag", "A.Up", "A.EndDrag"}},
+      {"slot back onto itself", "A", "A",
+       {"A.Down", "A.BeginDrag", "A.Drag", "A.Drag", "A.Up", "A.Click", "A.Drop", "A.EndDrag"}},
+      {"drag-only onto drop-only", "C", "D", {"C.BeginDrag", "C.Drag", "C.Drag", "D.Drop", "C.EndDrag"}},
+  };
+  Image* a = Box("A", {150, 150}, {-300, 0});
+  Image* b = Box("B", {150, 150}, {300, 0});
+  Image* c = Box("C", {150, 150}, {-300, -400});
+  Image* d = Box("D", {150, 150}, {300, -400});
+  a->gameObject()->AddComponent<Recorder>();
+  b->gameObject()->AddComponent<Recorder>();
+  c->gameObject()->AddComponent<DragOnly>();
+  d->gameObject()->AddComponent<DropOnly>();
+  Step();
+  auto byName = [&](const char* n) -> Image* {
+    std::string s = n;
+    return s == "A" ? a : s == "B" ? b : s == "C" ? c : d;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    g_events.clear();
+    Vector2 from = Center(byName(k.source));
+    Vector2 to = k.releaseOver ? Center(byName(k.releaseOver)) : Vector2{600, 2400};
+    Vector2 away = from + Vector2{0, 120};  // leave and come back, so every case really drags
+    Gesture({from, from + Vector2{4, 0}, away, to});
+    EXPECT_EQ(g_events, k.expected);
+  }
+}
+
+TEST_F(UITest, DragBeginsOnlyPastTheThresholdAndDropGoesThroughAGhost) {
+  Image* a = Box("A", {150, 150}, {-300, 0});
+  Image* b = Box("B", {150, 150}, {300, 0});
+  a->gameObject()->AddComponent<Recorder>();
+  auto* rb = b->gameObject()->AddComponent<Recorder>();
+  // A drag ghost that follows the finger and must not swallow the drop.
+  Image* ghost = Box("ghost", {150, 150}, {});
+  ghost->raycastTarget = false;
+  Step();
+  Vector2 from = Center(a);
+  Finger(0, TouchPhase::Began, from);
+  Step();
+  Finger(0, TouchPhase::Moved, from + Vector2{6, 0});  // under 10 px: still a press
+  Step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"A.Down"}));
+  Vector2 to = Center(b);
+  Finger(0, TouchPhase::Moved, to);
+  Step();
+  ghost->transform()->SetPosition({to.x, to.y, 0});
+  Finger(0, TouchPhase::Ended, to);
+  Step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"A.Down", "A.BeginDrag", "A.Drag", "A.Up", "B.Drop", "A.EndDrag"}));
+  EXPECT_EQ(rb->dropSource.get(), a->gameObject()) << "the drop names what was dragged";
+}
+
+TEST_F(UITest, DraggingAwayFromAPressedButtonCancelsItsClick) {
+  // A button inside a draggable panel: dragging moves the panel, not a click.
+  Image* panel = Box("panel", {600, 600}, {});
+  auto* drag = panel->gameObject()->AddComponent<DragOnly>();
+  Button* b = ui::CreateButton("b", panel->transform(), {200, 100});
+  int clicks = 0;
+  b->onClick.AddListener([&] { ++clicks; });
+  Step();
+  Vector2 at = Center(b);
+  Gesture({at, at + Vector2{30, 0}, at});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"panel.BeginDrag", "panel.Drag", "panel.Drag", "panel.EndDrag"}));
+  EXPECT_EQ(drag->lastDelta, (Vector2{-30, 0}));
+  EXPECT_EQ(b->currentSelectionState(), Selectable::SelectionState::Normal) << "the button got its pointer up";
+}
+
+TEST_F(UITest, EnterAndExitFollowTheFinger) {
+  Image* outer = Box("outer", {600, 600}, {});
+  outer->gameObject()->AddComponent<Hover>();
+  Image* inner = Box("inner", {100, 100}, {200, 0}, outer->transform());
+  inner->gameObject()->AddComponent<Hover>();
+  Step();
+  Vector2 c = Center(outer);
+  Gesture({c, c + Vector2{200, 0}, c + Vector2{1000, 0}});
+  EXPECT_EQ(g_events, (std::vector<std::string>{"outer.Enter", "inner.Enter", "inner.Exit", "outer.Exit"}));
+}
+
+// ---- UI and gestures ------------------------------------------------------------------------
+
+TEST_F(UITest, TouchesOnInteractiveUIDoNotStartPans) {
+  auto pan = std::make_shared<PanGestureRecognizer>();
+  pan->ThresholdUnits = 0;
+  int began = 0;
+  pan->StateUpdated.AddListener([&](GestureRecognizer& g) { began += g.State() == GestureRecognizerState::Began; });
+  GestureRecognizers::Of(world).AddGesture(pan);
+  Button* b = ui::CreateButton("b", root, {200, 100}, {0, 500});
+  Image* decor = Box("decor", {300, 300}, {0, -500});  // a picture: no handlers, not interactive
+  int clicks = 0;
+  b->onClick.AddListener([&] { ++clicks; });
+  Step();
+  struct Case {
+    const char* name;
+    Vector2 at;
+    int pans, clicks;
+  };
+  const std::vector<Case> cases = {
+      {"on the button", Center(b), 0, 1},
+      {"on empty screen", {100, 100}, 1, 0},
+      {"on a plain picture", Center(decor), 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    began = clicks = 0;
+    Gesture({c.at, c.at + Vector2{300, 0}, c.at});
+    EXPECT_EQ(began, c.pans);
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
+// ---- Controls --------------------------------------------------------------------------------
+
+TEST_F(UITest, SliderClampsItsValueAndFollowsTheFinger) {
+  Image* bg = Box("slider", {1000, 40}, {});
+  auto* slider = bg->gameObject()->AddComponent<Slider>();
+  GameObject* area = ui::CreateUIObject("fillArea", bg->transform());
+  area->GetComponent<RectTransform>()->Stretch();
+  Image* fill = Box("fill", {0, 0}, {}, area->transform());
+  slider->fillRect = fill->rectTransform();
+  GameObject* handleArea = ui::CreateUIObject("handleArea", bg->transform());
+  handleArea->GetComponent<RectTransform>()->Stretch();
+  Image* handle = Box("handle", {40, 0}, {}, handleArea->transform());
+  slider->handleRect = handle->rectTransform();
+  std::vector<float> changes;
+  slider->onValueChanged.AddListener([&](float v) { changes.push_back(v); });
+
+  struct Case {
+    float set, expected;
+  };
+  for (Case c : {Case{0.25f, 0.25f}, Case{1.5f, 1.0f}, Case{-2.0f, 0.0f}}) {
+    slider->SetValue(c.set);
+    EXPECT_FLOAT_EQ(slider->value(), c.expected);
+    EXPECT_FLOAT_EQ(fill->rectTransform()->anchorMax().x, c.expected);
+    EXPECT_FLOAT_EQ(handle->rectTransform()->anchorMin().x, c.expected);
+  }
+  EXPECT_EQ(changes, (std::vector<float>{0.25f, 1.0f, 0.0f}));
+  slider->SetValue(0);  // unchanged: no event
+  EXPECT_EQ(changes.size(), 3u);
+  Step();
+  Rect bar = bg->rectTransform()->screenRect();
+  EXPECT_NEAR(fill->rectTransform()->screenRect().width, 0, 1e-3f);
+
+  // Press at 3/4 of the bar, drag to 1/10.
+  Vector2 p{bar.x + bar.width * 0.75f, bar.center().y};
+  Finger(0, TouchPhase::Began, p);
+  Step();
+  EXPECT_NEAR(slider->value(), 0.75f, 1e-4f);
+  Finger(0, TouchPhase::Moved, {bar.x + bar.width * 0.1f, p.y});
+  Step();
+  EXPECT_NEAR(slider->value(), 0.1f, 1e-4f);
+  Finger(0, TouchPhase::Ended, {bar.x - 500, p.y});
+  Step();
+  EXPECT_NEAR(slider->value(), 0.1f, 1e-4f) << "the release itself does not drag";
+  Step();
+  EXPECT_NEAR(fill->rectTransform()->screenRect().width, bar.width * 0.1f, 1e-2f);
+
+  slider->SetMaxValue(10);
+  slider->SetWholeNumbers(true);
+  slider->SetValue(3.4f);
+  EXPECT_FLOAT_EQ(slider->value(), 3.0f);
+  EXPECT_FLOAT_EQ(slider->normalizedValue(), 0.3f);
+}
+
+TEST_F(UITest, ScrollbarValueScrollsTheListAndDraggingMovesTheBar) {
+  // A 400-unit viewport over 1000 units of content, with a vertical scroll bar.
+  Image* view = Box("viewport", {400, 400}, {});
+  view->gameObject()->AddComponent<RectMask2D>();
+  auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+  scroll->horizontal = false;
+  scroll->inertia = false;
+  scroll->movementType = ScrollRect::MovementType::Clamped;
+  GameObject* content = ui::CreateUIObject("content", view->transform());
+  auto* crt = content->GetComponent<RectTransform>();
+  crt->SetAnchors({0, 1}, {1, 1});
+  crt->SetPivot({0.5f, 1});
+  crt->SetSizeDelta({0, 1000});
+  scroll->content = crt;
+  Image* track = Box("track", {20, 400}, {220, 0});
+  auto* bar = track->gameObject()->AddComponent<Scrollbar>();
+  bar->direction = Scrollbar::Direction::BottomToTop;
+  GameObject* slide = ui::CreateUIObject("slide", track->transform());
+  slide->GetComponent<RectTransform>()->Stretch();
+  bar->handleRect = Box("handle", {0, 0}, {}, slide->transform())->rectTransform();
+  scroll->verticalScrollbar = bar;
+  Step(2);
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1.0f, 1e-4f) << "starts at the top";
+  EXPECT_NEAR(bar->size(), 0.4f, 1e-4f);
+
+  bar->SetValue(0);  // scroll to the bottom
+  Step();
+  Rect v = view->rectTransform()->screenRect(), c = crt->screenRect();
+  EXPECT_NEAR(c.y, v.y, 1e-3f) << "content's bottom edge at the viewport's bottom";
+  bar->SetValue(1);
+  Step();
+  c = crt->screenRect();
+  EXPECT_NEAR(c.yMax(), v.yMax(), 1e-3f);
+
+  // Dragging the content up by 300 scrolls half way (600 hidden units); the
+  // drag counts from where it began, past the threshold.
+  Vector2 at = v.center();
+  Gesture({at, at + Vector2{0, 20}, at + Vector2{0, 320}});
+  Step();
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.5f, 1e-3f);
+  EXPECT_NEAR(bar->value(), 0.5f, 1e-3f);
+  // ... and cannot go past the end.
+  Gesture({at, at + Vector2{0, 20}, at + Vector2{0, 2000}});
+  Step();
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.0f, 1e-3f);
+}
+
+TEST_F(UITest, ToggleFlipsOnClickAndGroupsStayExclusive) {
+  auto* group = ui::CreateUIObject("group", root)->AddComponent<ToggleGroup>();
+  std::vector<Toggle*> toggles;
+  for (int i = 0; i < 3; ++i) {
+    Image* img = Box("t" + std::to_string(i), {100, 100}, {-200.0f + 200.0f * i, 0});
+    auto* t = img->gameObject()->AddComponent<Toggle>();
+    t->SetIsOnWithoutNotify(i == 0);
+    t->SetGroup(group);
+    toggles.push_back(t);
+  }
+  Step();
+  ui::TapObject(world, toggles[2]->gameObject());
+  Step(3);
+  EXPECT_FALSE(toggles[0]->isOn());
+  EXPECT_TRUE(toggles[2]->isOn());
+  ui::TapObject(world, toggles[2]->gameObject());
+  Step(3);
+  EXPECT_TRUE(toggles[2]->isOn()) << "the last one on stays on";
+  group->allowSwitchOff = true;
+  ui::TapObject(world, toggles[2]->gameObject());
+  Step(3);
+  EXPECT_FALSE(group->AnyTogglesOn());
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+// Top-left corner of a child in its parent's rectangle, measured from the parent's top-left, y down.
+Vector2 FromTopLeft(RectTransform* parent, RectTransform* child) {
+  Rect p = parent->screenRect(), c = child->screenRect();
+  return {c.x - p.x, p.yMax() - c.yMax()};
+}
+
+TEST_F(UITest, LayoutGroupsPlaceTheirActiveChildren) {
+  struct Child {
+    Vector2 size;
+    bool active;
+  };
+  struct Case {
+    const char* name;
+    int kind;  // 0 horizontal, 1 vertical, 2 grid
+    TextAnchor align;
+    std::vector<Child> children;
+    std::vector<Vector2> expected;  // top-left of each active child, from the group's top-left
+  };
+  // Group: 500 x 300, padding 10 all round, spacing 5 (grid: cells 100 x 50, spacing 5 x 5).
+  const std::vector<Case> cases = {
+      {"horizontal, upper left", 0, TextAnchor::UpperLeft,
+       {{{100, 50}, true}, {{80, 40}, false}, {{60, 30}, true}},
+       {{10, 10}, {115, 10}}},
+      {"horizontal, middle centre", 0, TextAnchor::MiddleCenter,
+       {{{100, 50}, true}, {{60, 30}, true}},
+       {{167.5f, 125}, {272.5f, 135}}},
+      {"vertical, upper right", 1, TextAnchor::UpperRight,
+       {{{100, 50}, true}, {{60, 30}, true}},
+       {{390, 10}, {430, 65}}},
+      {"vertical, lower left", 1, TextAnchor::LowerLeft,
+       {{{100, 50}, true}, {{60, 30}, true}},
+       {{10, 205}, {10, 260}}},
+      {"grid, four per row", 2, TextAnchor::UpperLeft,
+       {{{1, 1}, true}, {{1, 1}, true}, {{1, 1}, false}, {{1, 1}, true}, {{1, 1}, true}, {{1, 1}, true}},
+       {{10, 10}, {115, 10}, {220, 10}, {325, 10}, {10, 65}}},
+      {"grid, centred", 2, TextAnchor::UpperCenter,
+       {{{1, 1}, true}, {{1, 1}, true}},
+       {{147.5f, 10}, {252.5f, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* go = ui::CreateUIObject(c.name, root);
+    auto* grt = go->GetComponent<RectTransform>();
+    grt->SetSizeDelta({500, 300});
+    LayoutGroup* group = nullptr;
+    if (c.kind == 2) {
+      auto* g = go->AddComponent<GridLayoutGroup>();
+      g->cellSize = {100, 50};
+      g->spacing = {5, 5};
+      group = g;
+    } else {
+      HorizontalOrVerticalLayoutGroup* g = nullptr;
+      if (c.kind == 0)
+        g = go->AddComponent<HorizontalLayoutGroup>();
+      else
+        g = go->AddComponent<VerticalLayoutGroup>();
+      g->spacing = 5;
+      g->childForceExpandWidth = g->childForceExpandHeight = false;
+      group = g;
+    }
+    group->padding = {10, 10, 10, 10};
+    group->childAlignment = c.align;
+    std::vector<RectTransform*> active;
+    for (std::size_t i = 0; i < c.children.size(); ++i) {
+      Image* img = Box("c" + std::to_string(i), c.children[i].size, {}, go->transform());
+      img->gameObject()->SetActive(c.children[i].active);
+      if (c.children[i].active) active.push_back(img->rectTransform());
+    }
+    Step();
+    ASSERT_EQ(active.size(), c.expected.size());
+    for (std::size_t i = 0; i < active.size(); ++i) {
+      SCOPED_TRACE(i);
+      ExpectNear(FromTopLeft(grt, active[i]), c.expected[i]);
+      if (c.kind == 2) ExpectNear(active[i]->size(), {100, 50}, "grid cells size their children");
+    }
+    go->SetActive(false);
+  }
+}
+
+TEST_F(UITest, LayoutReactsToChangesButLeavesTweenedChildrenAlone) {
+  GameObject* go = ui::CreateUIObject("row", root);
+  go->GetComponent<RectTransform>()->SetSizeDelta({500, 100});
+  auto* row = go->AddComponent<HorizontalLayoutGroup>();
+  row->childForceExpandWidth = row->childForceExpandHeight = false;
+  Image* a = Box("a", {100, 100}, {}, go->transform());
+  Image* b = Box("b", {100, 100}, {}, go->transform());
+  Step();
+  const float bx = b->transform()->position().x;
+  b->transform()->SetPosition(b->transform()->position() + Vector3{0, 40, 0});  // a tween moving it up
+  Step(2);
+  EXPECT_NEAR(b->transform()->position().y - a->transform()->position().y, 40, 1e-3f);
+  a->gameObject()->SetActive(false);  // a real change: relayout
+  Step();
+  EXPECT_NEAR(b->transform()->position().x, bx - 100, 1e-3f);
+  EXPECT_NEAR(b->transform()->position().y, a->transform()->position().y, 1e-3f);
+}
+
+TEST_F(UITest, ContentSizeFitterGrowsWithItsGrid) {
+  GameObject* go = ui::CreateUIObject("grid", root);
+  auto* rt = go->GetComponent<RectTransform>();
+  rt->SetSizeDelta({430, 0});
+  auto* grid = go->AddComponent<GridLayoutGroup>();
+  grid->cellSize = {100, 100};
+  grid->spacing = {10, 10};
+  grid->padding = {5, 5, 5, 5};
+  auto* fit = go->AddComponent<ContentSizeFitter>();
+  fit->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  for (int i = 0; i < 9; ++i) Box("cell" + std::to_string(i), {1, 1}, {}, go->transform());
+  Step();
+  // 430 wide fits 3 columns of 100 + 10 spacing inside 5 + 5 padding: 3 rows.
+  EXPECT_NEAR(rt->size().y, 5 + 3 * 100 + 2 * 10 + 5, 1e-3f);
+  Box("cell9", {1, 1}, {}, go->transform());
+  Step();
+  EXPECT_NEAR(rt->size().y, 5 + 4 * 100 + 3 * 10 + 5, 1e-3f);
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+float MeshArea(const UIMesh& m) {
+  float area = 0;
+  for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    Vector2 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+            c = m.vertices[m.indices[i + 2]].position;
+    area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+  }
+  return area;
+}
+
+TEST_F(UITest, FilledImagesCoverTheirFillAmount) {
+  Image* img = Box("gauge", {200, 100}, {});
+  img->type = Image::Type::Filled;
+  struct Case {
+    Image::FillMethod method;
+    int origin;
+    float amount;
+    float coveredShare;  // negative: somewhere strictly between nothing and everything
+  };
+  const std::vector<Case> cases = {
+      {Image::FillMethod::Horizontal, 0, 0.3f, 0.3f}, {Image::FillMethod::Horizontal, 1, 0.5f, 0.5f},
+      {Image::FillMethod::Vertical, 0, 0.7f, 0.7f},   {Image::FillMethod::Radial90, 0, 0.4f, -1},
+      {Image::FillMethod::Radial180, 2, 0.5f, 0.5f},  {Image::FillMethod::Radial180, 0, 0.3f, -1},
+      {Image::FillMethod::Radial360, 0, 0.25f, 0.25f}, {Image::FillMethod::Radial360, 1, 0.5f, 0.5f},
+      {Image::FillMethod::Radial360, 2, 0.6f, -1},    {Image::FillMethod::Radial360, 3, 1.0f, 1.0f},
+      {Image::FillMethod::Radial360, 0, 0.0f, 0.0f},
+  };
+  Step();
+  const float full = 200 * 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.method)) + " origin " + std::to_string(c.origin) + " amount " +
+                 std::to_string(c.amount));
+    img->fillMethod = c.method;
+    img->fillOrigin = c.origin;
+    img->SetFillAmount(c.amount);
+    UIMesh m;
+    img->PopulateMesh(m);
+    if (c.coveredShare >= 0) {
+      EXPECT_NEAR(MeshArea(m), full * c.coveredShare, 1.0f);
+    } else {
+      EXPECT_GT(MeshArea(m), 0.05f * full);
+      EXPECT_LT(MeshArea(m), 0.95f * full);
+    }
+    for (auto& v : m.vertices) {
+      EXPECT_GE(v.uv.x, -1e-4f);
+      EXPECT_LE(v.uv.x, 1 + 1e-4f);
+      EXPECT_GE(v.uv.y, -1e-4f);
+      EXPECT_LE(v.uv.y, 1 + 1e-4f);
+    }
+  }
+  img->SetFillAmount(3);
+  EXPECT_EQ(img->fillAmount(), 1.0f);
+
+  // Horizontal from the right keeps the right edge.
+  img->fillMethod = Image::FillMethod::Horizontal;
+  img->fillOrigin = 1;
+  img->SetFillAmount(0.25f);
+  UIMesh m;
+  img->PopulateMesh(m);
+  float minX = 1e9f, maxX = -1e9f;
+  for (auto& v : m.vertices) {
+    minX = std::min(minX, v.position.x);
+    maxX = std::max(maxX, v.position.x);
+  }
+  Rect r = img->rectTransform()->screenRect();
+  EXPECT_NEAR(maxX, r.xMax(), 1e-3f);
+  EXPECT_NEAR(minX, r.xMax() - 50, 1e-3f);
+}
+
+TEST_F(UITest, DrawListFollowsCanvasOrderHierarchyAndGroupAlpha) {
+  Canvas* front = ui::CreateCanvas("Front", 1);
+  Box("frontImage", {10, 10}, {}, front->transform());
+  GameObject* faded = ui::CreateUIObject("faded", root);
+  faded->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  Image* inFaded = Box("inFaded", {10, 10}, {}, faded->transform());
+  inFaded->color = Color(1, 0, 0, 0.8f);
+  Box("last", {10, 10}, {});
+  std::vector<EventSystem::DrawItem> items;
+  EventSystem::Of(world).CollectDrawList(items);
+  std::vector<std::string> names;
+  for (auto& i : items) names.push_back(i.graphic->gameObject()->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"inFaded", "last", "frontImage"}));
+  EXPECT_NEAR(inFaded->renderColor().a, 0.4f, 1e-5f);
+  EXPECT_EQ(inFaded->renderColor().r, 1.0f);
+}
+
+TEST_F(UITest, TapHelperRefusesCoveredTargets) {
+  Button* b = ui::CreateButton("b", root, {200, 100});
+  int clicks = 0;
+  b->onClick.AddListener([&] { ++clicks; });
+  Step();
+  EXPECT_TRUE(ui::TapObject(world, b->gameObject()));
+  Step(2);
+  EXPECT_EQ(clicks, 1);
+  Box("cover", {400, 400}, {});
+  EXPECT_FALSE(ui::CanTap(world, b->gameObject()));
+  EXPECT_FALSE(ui::TapObject(world, b->gameObject()));
+  Step(2);
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
