@@ -1,5 +1,8 @@
 // The main scene: the services, the avatar's owner, the camera and every menu.
 #include "content/content.h"
+#include "content/ui_kit.h"
+#include "game/framework/menu_start.h"
+#include "game/services/i18n_manager.h"
 #include "content/species.h"
 #include "engine/core/engine.h"
 #include "game/framework/data_manager.h"
@@ -23,6 +26,86 @@ GameObject* Make(const char* name, Transform* parent = nullptr) {
   return go;
 }
 }  // namespace
+
+// The top-level screens and the popups, on one portrait canvas.
+void BuildMenus(Game* game, NvSceneManager* loader) {
+  using namespace kit;
+  Canvas* canvas = ui::CreateCanvas("Canvas", 0, game->transform());
+  Transform* root = canvas->transform();
+
+  // Home: title, play (hidden at scale 0 until a starter is chosen on a first
+  // launch), settings, and the starter choice.
+  auto* home = Container("MenuHome", root)->gameObject()->AddComponent<MenuHome>();
+  Panel("Backdrop", home->transform(), Color::FromHex(0x8fd3ff));
+  Label("Title", home->transform(), "Critterfield", 150, {1100, 260}, {0.5f, 0.78f}, {}, kInk);
+  home->bPlay = Ref<Button>(LabelButton("Play", home->transform(), Tr("play"), {640, 240}, {0.5f, 0.2f}));
+  home->bPlay->transform()->SetLocalScale(Vector3::zero());
+  home->bSetting = Ref<Button>(LabelButton("Settings", home->transform(), "", {170, 170}, {0.9f, 0.95f}, {}, kPaper));
+  auto* start = Container("MenuStart", home->transform())->gameObject()->AddComponent<MenuStart>();
+  Label("Prompt", start->transform(), Tr("choose_starter"), 80, {1100, 140}, {0.5f, 0.6f});
+  GameObject* group = ui::CreateUIObject("Starters", start->transform());
+  Place(RectTransform::Of(group), {0.5f, 0.45f}, {1100, 340});
+  auto* row = group->AddComponent<HorizontalLayoutGroup>();
+  row->spacing = 40;
+  row->childAlignment = TextAnchor::MiddleCenter;
+  start->_group = Ref<GameObject>(group);
+  start->_listStarter = {0, 2, 4};
+  for (int i = 0; i < 3; ++i) {
+    Button* b = LabelButton("Starter" + std::to_string(i), group->transform(), "", {320, 320}, {0.5f, 0.5f}, {}, kPaper);
+    auto* sb = b->gameObject()->AddComponent<StarterButton>();
+    Image* icon = ui::CreateImage("Icon", b->transform(), {260, 260});
+    icon->raycastTarget = false;
+    sb->_iconMonster = Ref<Image>(icon);
+    start->_listButtons.emplace_back(sb);
+  }
+  start->gameObject()->SetActive(false);
+  home->menuStart = Ref<MenuStart>(start);
+  game->menuHome = Ref<MenuHome>(home);
+
+  // In game: settings; the joystick, HUD and sub-menus hang here too.
+  auto* inGame = Container("MenuGame", root)->gameObject()->AddComponent<MenuGame>();
+  inGame->bSetting = Ref<Button>(LabelButton("Settings", inGame->transform(), "", {150, 150}, {0.92f, 0.96f}, {}, kPaper));
+  Image* black = Panel("BlackTransition", inGame->transform(), Color(0, 0, 0, 0));
+  black->raycastTarget = false;
+  black->gameObject()->SetActive(false);
+  inGame->blackTransition = Ref<Image>(black);
+  game->menuGame = Ref<MenuGame>(inGame);
+
+  auto* win = Panel("MenuWin", root, kShade)->gameObject()->AddComponent<MenuWin>();
+  Label("Title", win->transform(), Tr("win"), 140, {1100, 240}, {0.5f, 0.62f}, {}, kPaper);
+  win->bNext = Ref<Button>(LabelButton("Next", win->transform(), Tr("next"), {600, 220}, {0.5f, 0.3f}, {}, kGreen));
+  game->menuWin = Ref<MenuWin>(win);
+
+  auto* lose = Panel("MenuLose", root, kShade)->gameObject()->AddComponent<MenuLose>();
+  Label("Title", lose->transform(), Tr("lose"), 140, {1100, 240}, {0.5f, 0.62f}, {}, kPaper);
+  lose->bRetry = Ref<Button>(LabelButton("Retry", lose->transform(), Tr("retry"), {600, 220}, {0.5f, 0.3f}));
+  game->menuLose = Ref<MenuLose>(lose);
+  for (AMenu* m : std::initializer_list<AMenu*>{inGame, win, lose}) m->gameObject()->SetActive(false);
+
+  // The loading screen covers everything while a map swaps.
+  Canvas* top = ui::CreateCanvas("LoadingCanvas", 10, game->transform());
+  auto* loading = Panel("LoadingScreen", top->transform(), Color::FromHex(0x1d2b3a))->gameObject()->AddComponent<LoadingScreen>();
+  Label("Text", loading->transform(), Tr("loading"), 90, {900, 160}, {0.5f, 0.5f}, {}, kPaper);
+  loader->loadingScreen = Ref<LoadingScreen>(loading);
+
+  // The rate popup, above the game.
+  auto* rate = Panel("RatePopup", top->transform(), kShade)->gameObject()->AddComponent<NVRatePopup>();
+  Image* stars = ui::CreateImage("Stars", rate->transform(), {1000, 700}, {}, kPaper);
+  Label("Question", stars->transform(), Tr("rate_title"), 70, {900, 160}, {0.5f, 0.8f});
+  for (int i = 0; i < 5; ++i) {
+    Button* b = LabelButton("Star" + std::to_string(i), stars->transform(), "", {150, 150}, {0.5f, 0.45f},
+                            {(i - 2) * 175.0f, 0}, kAccent);
+    rate->_bStars.push_back({Ref<Image>(b->GetComponent<Image>()), Ref<Button>(b)});
+  }
+  rate->_bStarClose = Ref<Button>(LabelButton("Close", stars->transform(), "X", {110, 110}, {0.93f, 0.92f}, {}, kPaper));
+  Image* improve = ui::CreateImage("Improvement", rate->transform(), {1000, 700}, {}, kPaper);
+  Label("Ask", improve->transform(), Tr("rate_improve"), 70, {900, 160}, {0.5f, 0.7f});
+  rate->_bImprovementSubmit = Ref<Button>(LabelButton("Submit", improve->transform(), Tr("submit"), {500, 180}, {0.5f, 0.25f}));
+  rate->_starsWindow = Ref<GameObject>(stars->gameObject());
+  rate->_improvementWindow = Ref<GameObject>(improve->gameObject());
+  rate->gameObject()->SetActive(false);
+  game->ratePopup = Ref<NVRatePopup>(rate);
+}
 
 void BuildMainScene(Scene&) {
   GameObject* data = Make("DataManager");
@@ -48,28 +131,7 @@ void BuildMainScene(Scene&) {
   auto* loader = gameObj->AddComponent<NvSceneManager>();
   game->nvSceneManager = Ref<NvSceneManager>(loader);
 
-  GameObject* canvas = Make("Canvas", gameObj->transform());
-  auto* home = Make("MenuHome", canvas->transform())->AddComponent<MenuHome>();
-  GameObject* start = Make("MenuStart", home->transform());
-  start->SetActive(false);
-  home->menuStart = Ref<MenuStart>(start->AddComponent<MenuStart>());
-  game->menuHome = Ref<MenuHome>(home);
-  game->menuGame = Ref<MenuGame>(Make("MenuGame", canvas->transform())->AddComponent<MenuGame>());
-  game->menuWin = Ref<MenuWin>(Make("MenuWin", canvas->transform())->AddComponent<MenuWin>());
-  game->menuLose = Ref<MenuLose>(Make("MenuLose", canvas->transform())->AddComponent<MenuLose>());
-  for (AMenu* m : std::initializer_list<AMenu*>{game->menuGame.get(), game->menuWin.get(), game->menuLose.get()})
-    m->gameObject()->SetActive(false);
-
-  GameObject* loading = Make("LoadingScreen", canvas->transform());
-  loader->loadingScreen = Ref<LoadingScreen>(loading->AddComponent<LoadingScreen>());
-
-  GameObject* rate = Make("RatePopup", canvas->transform());
-  game->ratePopup = Ref<NVRatePopup>(rate->AddComponent<NVRatePopup>());
-  GameObject* stars = Make("Stars", rate->transform());
-  GameObject* improve = Make("Improvement", rate->transform());
-  game->ratePopup->_starsWindow = Ref<GameObject>(stars);
-  game->ratePopup->_improvementWindow = Ref<GameObject>(improve);
-  rate->SetActive(false);
+  BuildMenus(game, loader);
 }
 
 }  // namespace cf::content

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "engine/ui/graphic.h"
 
 #include "engine/core/game_object.h"
@@ -67,6 +68,9 @@ Color Graphic::renderColor() const {
 bool Graphic::Raycast(Vector2 p) const {
   auto* rt = gameObject()->GetComponent<RectTransform>();
   if (!rt) return false;
+  // Scaled flat, it covers no pixel (a button at scale 0 is hidden).
+  Vector3 s = transform()->lossyScale();
+  if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f) return false;
   Vector3 l = transform()->InverseTransformPoint({p.x, p.y, transform()->position().z});
   Rect r = rt->rect();
   return l.x >= r.x && l.x <= r.xMax() && l.y >= r.y && l.y <= r.yMax();

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>
@@ -234,6 +235,11 @@ Vector2 RectTransform::ScreenToLocal(Vector2 screenPoint) const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vector2 screenPoint) const {
+  // A rectangle scaled flat covers no pixel (a button at scale 0 is hidden).
+  if (Transform* t = transform()) {
+    Vector3 s = t->lossyScale();
+    if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f) return false;
+  }
   Rect r = rect();
   Vector2 l = ScreenToLocal(screenPoint);
   return l.x >= r.x && l.x <= r.xMax() && l.y >= r.y && l.y <= r.yMax();

@@ -1,5 +1,6 @@
 #include "game/framework/game.h"
 
+#include "engine/input/gesture_recognizers.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/menu_home.h"
 #include "game/framework/menus.h"
@@ -78,7 +79,8 @@ void Game::Next() {
 }
 
 void Game::GestureSurvivesSceneUnloads() {
-  // Set with the input layer's gesture registry.
+  // The avatar's pan gesture must outlive map changes.
+  GestureRecognizers::Instance().LevelUnloadOption = GestureLevelUnloadOption::Nothing;
 }
 
 void Game::Start() {

@@ -1,6 +1,12 @@
 #include "game/framework/menu_home.h"
 
+#include "engine/ui/button.h"
 #include "game/framework/data_manager.h"
+#include "game/framework/game.h"
+#include "game/framework/menu_start.h"
+#include "game/services/ads_manager.h"
+#include "game/services/nv_manager.h"
+#include "game/services/setting_manager.h"
 
 namespace cf {
 
@@ -8,7 +14,26 @@ void MenuHome::Display() {
   AMenu::Display();
   if (dataManager() && dataManager()->IsFirstLaunch()) {
     if (menuStart) menuStart->Display();
+  } else if (bPlay) {
+    bPlay->transform()->SetLocalScale(Vector3::one());
   }
+}
+
+void MenuHome::Start() {
+  if (bPlay) bPlay->onClick.AddListener([] {
+      auto play = [] {
+        if (NVBehaviour::GAME) NVBehaviour::GAME->SetState(Game::States::Playing);
+      };
+      NVManager* nv = NVManager::instance.get();
+      if (nv && nv->adsManager)
+        nv->adsManager->ShowInterstitial(play, -1, false);
+      else
+        play();
+    });
+  if (bSetting) bSetting->onClick.AddListener([] {
+      NVManager* nv = NVManager::instance.get();
+      if (nv && nv->settingManager) nv->settingManager->Show();
+    });
 }
 
 }  // namespace cf

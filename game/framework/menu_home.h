@@ -6,6 +6,7 @@
 namespace cf {
 
 class Button;
+class Image;
 class MenuStart;
 
 // The home screen: play and settings buttons, and the starter choice on a first launch.
@@ -15,14 +16,10 @@ class MenuHome : public AMenu {
   Ref<Button> bSetting;
   Ref<MenuStart> menuStart;
 
+  // Shows the starter choice on a first launch, else the full-size play button.
   void Display() override;
-};
-
-// The starter choice panel of the home menu.
-class MenuStart : public AMenu {
- public:
-  Ref<GameObject> _group;
-  std::vector<int> _listStarter;
+  // When first active: play (after an ad opportunity) and settings.
+  void Start() override;
 };
 
 }  // namespace cf

@@ -1,5 +1,6 @@
 #include "game/framework/menus.h"
 
+#include "engine/ui/button.h"
 #include "game/framework/game.h"
 #include "game/services/ads_manager.h"
 #include "game/services/nv_manager.h"
@@ -8,10 +9,18 @@
 namespace cf {
 
 void MenuGame::Start() {
-  // The settings button is bound with the UI layer.
+  if (bSetting) bSetting->onClick.AddListener([] {
+      NVManager* nv = NVManager::instance.get();
+      if (nv && nv->settingManager) nv->settingManager->Show();
+    });
 }
 
-void MenuWin::Start() {}
+void MenuWin::Start() {
+  Ref<MenuWin> self(this);
+  if (bNext) bNext->onClick.AddListener([self] {
+      if (self) self->OnNext();
+    });
+}
 
 void MenuWin::OnNext() {
   auto next = [] {
@@ -24,7 +33,12 @@ void MenuWin::OnNext() {
     next();
 }
 
-void MenuLose::Start() {}
+void MenuLose::Start() {
+  Ref<MenuLose> self(this);
+  if (bRetry) bRetry->onClick.AddListener([self] {
+      if (self) self->OnRetry();
+    });
+}
 
 void MenuLose::OnRetry() {
   Ref<MenuLose> self(this);

@@ -1,5 +1,6 @@
 #include "game/services/ads_manager.h"
 
+#include "engine/ui/image.h"
 #include "game/services/nv_manager.h"
 
 namespace cf {
@@ -7,6 +8,8 @@ namespace cf {
 void AdsManager::Awake() {
   auto* nv = NVManager::instance.get();
   if (nv) nv->adsManager = Ref<AdsManager>(this);
+  if (iBanner) iBanner->gameObject()->SetActive(false);
+  if (iInterstitial) iInterstitial->gameObject()->SetActive(false);
   const NVConfig* cfg = nv ? nv->config.get() : nullptr;
   if (!cfg || (cfg->interstitialAdUnit.empty() && cfg->rewardedAdUnit.empty() && cfg->bannerAdUnit.empty())) {
     Debug::LogWarning("[Ads] not init");

@@ -1,5 +1,7 @@
 #include "game/services/nv_rate_popup.h"
 
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "game/framework/a_data_manager.h"
 #include "game/services/nv_manager.h"
 
@@ -18,7 +20,19 @@ void NVRatePopup::InitPopup(int value) {
 }
 
 void NVRatePopup::InitButtons() {
-  // Button wiring is added with the UI layer (see the UI binding in the main scene).
+  Ref<NVRatePopup> self(this);
+  if (_bStarClose) _bStarClose->onClick.AddListener([self] {
+      if (self) self->Close();
+    });
+  if (_bImprovementSubmit) _bImprovementSubmit->onClick.AddListener([self] {
+      if (!self) return;
+      self->gameObject()->SetActive(false);
+      self->Submit();
+    });
+  for (std::size_t j = 0; j < _bStars.size(); ++j)
+    if (_bStars[j].button) _bStars[j].button->onClick.AddListener([self, j] {
+        if (self) self->SelectStar(static_cast<int>(j), true);
+      });
 }
 
 void NVRatePopup::Show(int value) {
@@ -31,6 +45,14 @@ void NVRatePopup::Show(int value) {
 
 void NVRatePopup::SelectStar(int index, bool submit) {
   _selected = index;
+  for (std::size_t j = 0; j < _bStars.size(); ++j) {
+    Image* img = _bStars[j].image.get();
+    if (!img) continue;
+    bool full = static_cast<int>(j) <= index;
+    if (_iStar && _iEmptyStar) img->sprite = full ? _iStar : _iEmptyStar;
+    // Without pictures, a dim star reads as empty.
+    img->color = full ? Color(1, 0.78f, 0.1f, 1) : Color(0.8f, 0.8f, 0.8f, 1);
+  }
   if (!submit) return;
   if (index < minValueForRedirect - 1) {
     if (_improvementWindow) _improvementWindow->SetActive(true);
