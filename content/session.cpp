@@ -1,8 +1,17 @@
 #include "content/session.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 
 #include "content/content.h"
+#include "engine/input/input.h"
+#include "game/framework/data_manager.h"
+#include "game/framework/menus.h"
+#include "game/framework/nv_scene_manager.h"
+#include "game/monsters/base_monster.h"
+#include "game/world/character.h"
+#include "game/world/player.h"
 #include "engine/core/log.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/storage/store_path.h"
@@ -56,8 +65,122 @@ void GameSession::Tick() { Tick(options_.fixedStep); }
 
 void GameSession::Tick(float realDelta) {
   world_->MakeCurrent();
+  if (replaying_) {
+    InputModule& in = InputModule::Of(*world_);
+    const auto& ev = tape_.events;
+    for (; replayNext_ < ev.size() && ev[replayNext_].frame <= frames_; ++replayNext_) {
+      const InputEvent& e = ev[replayNext_];
+      switch (e.kind) {
+        case InputEvent::Kind::Touch: in.InjectTouch(e.id, static_cast<TouchPhase>(e.phase), {e.x, e.y}); break;
+        case InputEvent::Kind::Mouse: in.InjectMouse(e.down, {e.x, e.y}); break;
+        case InputEvent::Kind::MouseMove: in.InjectMouseMove({e.x, e.y}); break;
+        case InputEvent::Kind::Key: in.InjectKey(static_cast<KeyCode>(e.id), e.down); break;
+      }
+    }
+  }
   world_->Tick(realDelta);
   ++frames_;
+  Observe();
+}
+
+void GameSession::Record(const InputEvent& e) {
+  if (recording_) tape_.events.push_back(e);
+}
+
+void GameSession::InjectTouch(int fingerId, TouchPhase phase, Vector2 position) {
+  if (replaying_) return;
+  Record({frames_, InputEvent::Kind::Touch, fingerId, static_cast<int>(phase), false, position.x, position.y});
+  InputModule::Of(*world_).InjectTouch(fingerId, phase, position);
+}
+
+void GameSession::InjectMouse(bool down, Vector2 position) {
+  if (replaying_) return;
+  Record({frames_, InputEvent::Kind::Mouse, 0, 0, down, position.x, position.y});
+  InputModule::Of(*world_).InjectMouse(down, position);
+}
+
+void GameSession::InjectMouseMove(Vector2 position) {
+  if (replaying_) return;
+  Record({frames_, InputEvent::Kind::MouseMove, 0, 0, false, position.x, position.y});
+  InputModule::Of(*world_).InjectMouseMove(position);
+}
+
+void GameSession::InjectKey(KeyCode code, bool down) {
+  if (replaying_) return;
+  Record({frames_, InputEvent::Kind::Key, static_cast<int>(code), 0, down, 0, 0});
+  InputModule::Of(*world_).InjectKey(code, down);
+}
+
+void GameSession::SetReplay(InputTape tape) {
+  tape_ = std::move(tape);
+  replaying_ = true;
+  replayNext_ = 0;
+}
+
+void GameSession::Observe() {
+  Player* p = NVBehaviour::PLAYER.get();
+  bool battle = p && p->currentGameMode() == GameMode::Battle;
+  if (battle && !stats_.inBattle) stats_.battlesStarted++;
+  stats_.inBattle = battle;
+  Game* g = NVBehaviour::GAME.get();
+  if (g) {
+    bool win = g->menuWin && g->menuWin->gameObject()->activeSelf();
+    bool lose = g->menuLose && g->menuLose->gameObject()->activeSelf();
+    if (win && !stats_.winShown) stats_.battlesWon++;
+    if (lose && !stats_.loseShown) stats_.battlesLost++;
+    stats_.winShown = win;
+    stats_.loseShown = lose;
+    if (g->nvSceneManager)
+      if (Scene* s = g->nvSceneManager->loadedScene())
+        if (stats_.mapsVisited.empty() || stats_.mapsVisited.back() != s->name()) {
+          bool seen = false;
+          for (auto& m : stats_.mapsVisited) seen |= m == s->name();
+          if (!seen) stats_.mapsVisited.push_back(s->name());
+        }
+  }
+}
+
+namespace {
+struct Fnv {
+  std::uint64_t h = 1469598103934665603ull;
+  void Add(const void* data, std::size_t n) {
+    auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+      h ^= b[i];
+      h *= 1099511628211ull;
+    }
+  }
+  void Add(const std::string& s) {
+    Add(s.data(), s.size());
+    Add("\0", 1);
+  }
+  void Add(long long v) { Add(&v, sizeof v); }
+  void Add(Vector3 p) {
+    for (float c : {p.x, p.y, p.z}) Add(static_cast<long long>(std::llround(static_cast<double>(c) * 1000.0)));
+  }
+};
+}  // namespace
+
+std::string GameSession::StateHash() const {
+  Fnv f;
+  for (const char* key : {"MONSTERS1", "HISTORIQUEMONSTERS1", "GAMESAVE1", "LOOP1", "LEVEL1", "BADGES1",
+                          "ITEMCANDYPEX1", "ITEMBAIE1", "FIRSTLAUNCH1"}) {
+    f.Add(std::string(key));
+    f.Add(store_->GetString(key, ""));
+    f.Add(static_cast<long long>(store_->GetInt(key, -12345)));
+  }
+  if (Player* p = NVBehaviour::PLAYER.get()) {
+    for (const auto& d : p->dataMonster()) f.Add(DumpJson(Json(d)));
+    if (p->character) f.Add(p->character->transform()->position());
+  }
+  for (BaseMonster* m : world_->FindObjectsOfType<BaseMonster>(true)) {
+    f.Add(static_cast<long long>(m->id()));
+    f.Add(static_cast<long long>(m->lvl()));
+    f.Add(m->transform()->position());
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(f.h));
+  return buf;
 }
 
 void GameSession::Step(int frames) {
@@ -90,6 +213,21 @@ Json GameSession::Summary() const {
   j["errors"] = Debug::Count(LogLevel::Error) - errorsAtBoot_;
   Scene* active = world_->scenes().GetActiveScene();
   j["active_scene"] = active ? active->name() : "";
+  j["battles_started"] = stats_.battlesStarted;
+  j["battles_won"] = stats_.battlesWon;
+  j["battles_lost"] = stats_.battlesLost;
+  Player* p = NVBehaviour::PLAYER.get();
+  int owned = p ? static_cast<int>(p->dataMonster().size()) : 0;
+  int top = 0;
+  if (p)
+    for (const auto& d : p->dataMonster()) top = std::max(top, d.monsterLvl);
+  j["monsters_owned"] = owned;
+  j["top_level"] = top;
+  Json maps = Json::array();
+  for (auto& m : stats_.mapsVisited) maps.push_back(m);
+  j["maps_visited"] = std::move(maps);
+  j["loop"] = store_ ? store_->GetInt("LOOP1", 0) : 0;
+  j["state_hash"] = StateHash();
   return j;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/input_tape.h"
 #include "engine/core/world.h"
 #include "engine/storage/json.h"
 #include "engine/storage/pref_store.h"
@@ -40,6 +41,24 @@ class GameSession {
   void Pause(bool paused);
   void Quit();
 
+  // Platform input. Everything a player (or the bot) does goes through these,
+  // so a run can be recorded and replayed.
+  void InjectTouch(int fingerId, TouchPhase phase, Vector2 position);
+  void InjectMouse(bool down, Vector2 position);
+  void InjectMouseMove(Vector2 position);
+  void InjectKey(KeyCode code, bool down);
+  void StartRecording() { recording_ = true; }
+  const InputTape& tape() const { return tape_; }
+  InputTape& tape() { return tape_; }
+  // Plays a recorded tape back: its events are injected before their frames
+  // and live input is ignored.
+  void SetReplay(InputTape tape);
+  bool replaying() const { return replaying_; }
+
+  // A hash of the game state: roster, history, items, badges, world save, loop
+  // and level, and the positions (to the millimetre) of the avatar and monsters.
+  std::string StateHash() const;
+
   World& world() { return *world_; }
   PrefStore& store() { return *store_; }
   long frames() const { return frames_; }
@@ -54,6 +73,18 @@ class GameSession {
   long frames_ = 0;
   double bootSeconds_ = 0;
   long errorsAtBoot_ = 0;
+  void Record(const InputEvent& e);
+  void Observe();
+  bool recording_ = false;
+  bool replaying_ = false;
+  std::size_t replayNext_ = 0;
+  InputTape tape_;
+  // What the run did, watched from the outside each frame.
+  struct RunStats {
+    int battlesStarted = 0, battlesWon = 0, battlesLost = 0;
+    bool inBattle = false, winShown = false, loseShown = false;
+    std::vector<std::string> mapsVisited;
+  } stats_;
 };
 
 }  // namespace cf::content

@@ -34,6 +34,8 @@ class GameObject : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool value);
   bool CompareTag(std::string_view t) const { return tag == t; }
+  // Destroy() was called and the object goes at the end of the frame.
+  bool pendingDestroy() const { return pendingDestroy_; }
 
   // Adds a component. On an object that is active in the hierarchy (and not
   // part of a scene or template being built) its Awake and OnEnable run before

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/input/key_code.h"
+#include "engine/input/touch.h"
+#include "engine/storage/json.h"
+
+namespace cf::content {
+
+// Every input event of a run with the frame it was injected before, so a run
+// can be played back to the same state.
+struct InputEvent {
+  enum class Kind : int { Touch = 0, Mouse = 1, Key = 2, MouseMove = 3 };
+  long frame = 0;
+  Kind kind = Kind::Touch;
+  int id = 0;     // finger, or key code
+  int phase = 0;  // TouchPhase for touches
+  bool down = false;
+  float x = 0, y = 0;
+  bool operator==(const InputEvent&) const = default;
+};
+
+struct InputTape {
+  static constexpr int kVersion = 1;
+  std::uint64_t seed = 1;
+  // The run's settings (autoplay, seconds, ...), kept for the replay.
+  Json settings = Json::object();
+  std::vector<InputEvent> events;
+
+  Json ToJson() const;
+  // False with a message for a file that is not a tape of this version.
+  static bool FromJson(const Json& j, InputTape& out, std::string* error);
+  bool Save(const std::string& path, std::string* error) const;
+  static bool Load(const std::string& path, InputTape& out, std::string* error);
+};
+
+}  // namespace cf::content
