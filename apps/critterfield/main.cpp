@@ -6,6 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include <algorithm>
+#include <vector>
+
+#include "content/bot/autoplay_bot.h"
+#include "content/bot/invariants.h"
 #include "content/session.h"
 #include "engine/core/log.h"
 #include "engine/storage/store_path.h"
@@ -20,6 +25,10 @@ struct Args {
   std::uint64_t seed = 1;
   std::string store;
   bool help = false;
+  bool autoplay = false;
+  bool check = false;
+  std::string record;
+  std::string replay;
 };
 
 void Usage() {
@@ -30,7 +39,11 @@ void Usage() {
       "  --seconds S  stop after S simulated seconds (headless)\n"
       "  --summary    print one JSON line with the run's figures at exit\n"
       "  --store PATH the save file (default: the user's data folder); :memory: keeps nothing\n"
-      "  --seed N     seed of the game's random generator");
+      "  --seed N     seed of the game's random generator\n"
+      "  --autoplay   the bot plays (through touches only)\n"
+      "  --check      check the game's invariants every 30 frames; stop at the first failure\n"
+      "  --record F   write the seed, settings and every input event to F\n"
+      "  --replay F   play F back headless and print the summary");
 }
 
 bool Parse(int argc, char** argv, Args& a, std::string& err) {
@@ -63,6 +76,18 @@ bool Parse(int argc, char** argv, Args& a, std::string& err) {
       const char* v = next("--seed");
       if (!v) return false;
       a.seed = std::strtoull(v, nullptr, 10);
+    } else if (s == "--autoplay") {
+      a.autoplay = true;
+    } else if (s == "--check") {
+      a.check = true;
+    } else if (s == "--record") {
+      const char* v = next("--record");
+      if (!v) return false;
+      a.record = v;
+    } else if (s == "--replay") {
+      const char* v = next("--replay");
+      if (!v) return false;
+      a.replay = v;
     } else if (s == "--help" || s == "-h") {
       a.help = true;
     } else {
@@ -87,6 +112,18 @@ int main(int argc, char** argv) {
     Usage();
     return 0;
   }
+  cf::content::InputTape replayTape;
+  if (!args.replay.empty()) {
+    if (!cf::content::InputTape::Load(args.replay, replayTape, &err)) {
+      std::fprintf(stderr, "critterfield: %s\n", err.c_str());
+      return 2;
+    }
+    // A replay runs as recorded: same seed, same length, a fresh memory store.
+    args.seed = replayTape.seed;
+    args.frames = replayTape.settings.value("frames", args.frames);
+    args.store = ":memory:";
+    args.autoplay = false;
+  }
   cf::content::SessionOptions opts;
   opts.storePath = args.store.empty() ? cf::DefaultStorePath() : args.store;
   opts.seed = args.seed;
@@ -99,11 +136,48 @@ int main(int argc, char** argv) {
   long frames = args.frames;
   if (frames < 0 && args.seconds >= 0) frames = static_cast<long>(args.seconds * 60.0 + 0.5);
   if (frames < 0) frames = 600;
-  for (long f = 0; f < frames && !session.world().quitRequested(); ++f) session.Tick();
+  if (!args.record.empty()) session.StartRecording();
+  if (!args.replay.empty()) session.SetReplay(replayTape);
+  cf::content::AutoplayBot bot(args.seed);
+  cf::content::InvariantChecker checker;
+  std::vector<double> frameMs;
+  frameMs.reserve(static_cast<std::size_t>(frames));
+  int exitCode = 0;
+  for (long f = 0; f < frames && !session.world().quitRequested(); ++f) {
+    if (args.autoplay) bot.Step(session);
+    auto t0 = std::chrono::steady_clock::now();
+    session.Tick();
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (args.check && f % 30 == 29) {
+      std::string failure = checker.Check(session);
+      if (!failure.empty()) {
+        std::fprintf(stderr, "critterfield: invariant failed at frame %ld: %s\n", session.frames(), failure.c_str());
+        exitCode = 3;
+        break;
+      }
+    }
+  }
   auto summary = session.Summary();
   session.Quit();
-  summary["wall_seconds"] = static_cast<float>(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count());
+  summary["wall_seconds"] =
+      static_cast<float>(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count());
   summary["boot_seconds"] = static_cast<float>(session.bootSeconds());
+  if (!frameMs.empty()) {
+    std::sort(frameMs.begin(), frameMs.end());
+    summary["frame_ms_p50"] = static_cast<float>(frameMs[frameMs.size() / 2]);
+    summary["frame_ms_p99"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)]);
+  }
+  if (args.check) summary["checks"] = checker.checks();
+  if (!args.record.empty()) {
+    cf::content::InputTape& tape = session.tape();
+    tape.seed = args.seed;
+    tape.settings["frames"] = session.frames();
+    tape.settings["autoplay"] = args.autoplay;
+    if (!tape.Save(args.record, &err)) {
+      std::fprintf(stderr, "critterfield: %s\n", err.c_str());
+      exitCode = exitCode ? exitCode : 1;
+    }
+  }
   if (args.summary) std::printf("%s\n", cf::DumpJson(summary).c_str());
-  return 0;
+  return exitCode;
 }

@@ -1,0 +1,25 @@
+# The bot plays a recorded run; its replay must end in the same state hash.
+set(tape "${CMAKE_CURRENT_BINARY_DIR}/e2e_bot_tape.json")
+execute_process(COMMAND ${APP} --headless --autoplay --check --seconds ${SECONDS} --seed 11 --summary
+                        --store :memory: --record ${tape}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE rec ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "recorded run failed (${rc}): ${err}")
+endif()
+execute_process(COMMAND ${APP} --headless --replay ${tape} --summary
+                RESULT_VARIABLE rc OUTPUT_VARIABLE rep ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "replay failed (${rc}): ${err}")
+endif()
+string(JSON h1 GET "${rec}" state_hash)
+string(JSON h2 GET "${rep}" state_hash)
+string(JSON f1 GET "${rec}" frames)
+string(JSON f2 GET "${rep}" frames)
+if(NOT h1 STREQUAL h2 OR NOT f1 EQUAL f2)
+  message(FATAL_ERROR "replay diverged:\n  recorded ${rec}\n  replayed ${rep}")
+endif()
+string(JSON state GET "${rec}" state)
+if(NOT state STREQUAL "Playing")
+  message(FATAL_ERROR "the bot never got to play: ${rec}")
+endif()
+message(STATUS "record and replay agree: ${h1}")
