@@ -6,6 +6,7 @@
 
 #include "content/content.h"
 #include "engine/input/input.h"
+#include "engine/render/render_module.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/menus.h"
 #include "game/framework/nv_scene_manager.h"
@@ -55,6 +56,7 @@ bool GameSession::Boot(const SessionOptions& options, std::string* error) {
   RegisterResources();
   world_ = std::make_unique<World>(options.seed);
   world_->scenes().SetBuildList(GameBuildList());
+  world_->Module<RenderModule>().renderingEnabled = options.render;
   NVManager::Boot();
   world_->scenes().LoadSceneNow(kMainScene, LoadSceneMode::Single);
   bootSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

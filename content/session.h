@@ -19,6 +19,8 @@ struct SessionOptions {
   float fixedStep = 1.0f / 60.0f;
   // Where analytics events go (empty: beside a file store, none for memory).
   std::string analyticsPath;
+  // Collect a frame for the renderer each Tick (windows and the browser).
+  bool render = true;
 };
 
 // One run of the game: the store, the world with the game's scenes, the

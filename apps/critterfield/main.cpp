@@ -13,7 +13,15 @@
 #include "content/bot/invariants.h"
 #include "content/session.h"
 #include "engine/core/log.h"
+#include "engine/platform/app_loop.h"
+#include "engine/platform/debug_query.h"
 #include "engine/storage/store_path.h"
+#if defined(CF_HAVE_LOCAL_STORAGE)
+#include "engine/storage/backends/web/local_storage_store.h"
+#endif
+#if defined(CF_HAVE_OPENAL)
+#include "engine/audio/backends/openal/openal_backend.h"
+#endif
 
 namespace {
 
@@ -29,7 +37,12 @@ struct Args {
   bool check = false;
   std::string record;
   std::string replay;
+  std::string screenshot;
+  long screenshotFrame = 0;
 };
+
+// Outlives main: the browser's loop keeps calling it after main returns.
+cf::content::GameSession* g_session = nullptr;
 
 void Usage() {
   std::puts(
@@ -43,7 +56,8 @@ void Usage() {
       "  --autoplay   the bot plays (through touches only)\n"
       "  --check      check the game's invariants every 30 frames; stop at the first failure\n"
       "  --record F   write the seed, settings and every input event to F\n"
-      "  --replay F   play F back headless and print the summary");
+      "  --replay F   play F back headless and print the summary\n"
+      "  --screenshot F  (window) save frame --screenshot-frame N (default 60) as a PNG");
 }
 
 bool Parse(int argc, char** argv, Args& a, std::string& err) {
@@ -88,6 +102,14 @@ bool Parse(int argc, char** argv, Args& a, std::string& err) {
       const char* v = next("--replay");
       if (!v) return false;
       a.replay = v;
+    } else if (s == "--screenshot") {
+      const char* v = next("--screenshot");
+      if (!v) return false;
+      a.screenshot = v;
+    } else if (s == "--screenshot-frame") {
+      const char* v = next("--screenshot-frame");
+      if (!v) return false;
+      a.screenshotFrame = std::strtol(v, nullptr, 10);
     } else if (s == "--help" || s == "-h") {
       a.help = true;
     } else {
@@ -127,11 +149,44 @@ int main(int argc, char** argv) {
   cf::content::SessionOptions opts;
   opts.storePath = args.store.empty() ? cf::DefaultStorePath() : args.store;
   opts.seed = args.seed;
+#if defined(CF_HAVE_LOCAL_STORAGE)
+  if (args.store.empty()) opts.store = std::make_shared<cf::LocalStorageStore>();
+#endif
+#if defined(CF_HAVE_OPENAL)
+  bool windowed = !args.headless && !args.autoplay && args.replay.empty();
+  if (windowed) cf::InstallOpenALBackend();
+#endif
+#if defined(__EMSCRIPTEN__)
+  const bool interactive = true;
+#else
+  const bool interactive = !args.headless && !args.autoplay && args.replay.empty() && cf::HasWindowSupport();
+#endif
+  // Headless runs draw nothing: the frame is for the game alone.
+  opts.render = interactive;
   auto wall0 = std::chrono::steady_clock::now();
-  cf::content::GameSession session;
+  static cf::content::GameSession session;
+  g_session = &session;
   if (!session.Boot(opts, &err)) {
     std::fprintf(stderr, "critterfield: %s\n", err.c_str());
     return 1;
+  }
+  if (interactive) {
+    cf::AppConfig cfg;
+    cfg.screenshotPath = args.screenshot;
+    cfg.screenshotFrame = args.screenshotFrame;
+    cfg.run.frames = args.frames > 0 ? args.frames : 0;
+    cfg.run.seconds = args.seconds > 0 ? args.seconds : 0;
+    cfg.onPause = [](bool p) { g_session->Pause(p); };
+    cfg.onQuit = [] { g_session->Quit(); };
+    cfg.input.touch = [](int id, cf::TouchPhase ph, cf::Vector2 p) { g_session->InjectTouch(id, ph, p); };
+    cfg.input.mouse = [](bool down, cf::Vector2 p) { g_session->InjectMouse(down, p); };
+    cfg.input.mouseMove = [](cf::Vector2 p) { g_session->InjectMouseMove(p); };
+    cfg.input.key = [](cf::KeyCode k, bool down) { g_session->InjectKey(k, down); };
+    cf::DebugQuery::SetProvider([] { return cf::DumpJson(g_session->Summary()); });
+    return cf::RunApp(cfg, [](float dt) {
+      g_session->Tick(dt);
+      return !g_session->world().quitRequested();
+    });
   }
   long frames = args.frames;
   if (frames < 0 && args.seconds >= 0) frames = static_cast<long>(args.seconds * 60.0 + 0.5);

@@ -121,13 +121,19 @@ void EventSystem::UpdateLayout() {
   for (auto& r : fitters_)
     if (r->isActiveAndEnabled()) fit.emplace_back(Depth(r->transform()), r.get());
   std::stable_sort(fit.begin(), fit.end(), [](auto& a, auto& b) { return a.first > b.first; });
-  for (auto& [d, f] : fit) world_.Guard("layout", [&] { f->SetLayout(); });
+  for (auto& entry : fit) {
+    ContentSizeFitter* f = entry.second;
+    world_.Guard("layout", [&] { f->SetLayout(); });
+  }
 
   std::vector<std::pair<int, LayoutGroup*>> lay;
   for (auto& r : groups_)
     if (r->isActiveAndEnabled()) lay.emplace_back(Depth(r->transform()), r.get());
   std::stable_sort(lay.begin(), lay.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (auto& [d, g] : lay) world_.Guard("layout", [&] { g->LayoutIfChanged(); });
+  for (auto& entry : lay) {
+    LayoutGroup* g = entry.second;
+    world_.Guard("layout", [&] { g->LayoutIfChanged(); });
+  }
 }
 
 void EventSystem::Walk(GameObject* go, Visit& v, bool blocks, Rect clip, bool clipped) {

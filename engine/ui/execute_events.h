@@ -38,8 +38,9 @@ bool Execute(GameObject* go, PointerEventData& e, void (H::*fn)(PointerEventData
     if (c->isActiveAndEnabled())
       if (H* h = dynamic_cast<H*>(c.get())) targets.emplace_back(Ref<Component>(c.get()), h);
   World& w = go->world();
-  for (auto& [ref, h] : targets) {
-    Component* c = ref.get();
+  for (auto& target : targets) {
+    Component* c = target.first.get();
+    H* h = target.second;
     if (!c || !c->isActiveAndEnabled()) continue;
     w.Guard("pointer event", [&] { (h->*fn)(e); });
   }

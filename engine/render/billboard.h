@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace cf {
+
+// Turns its object to face the main camera every frame, just before drawing
+// (after LateUpdate and the camera brain).
+class Billboard : public Component {
+ public:
+  enum class Mode {
+    AlignWithView,  // forward = camera forward: flat things read like a screen overlay
+    FaceCamera,     // forward points from the camera to the object
+  };
+  Mode mode = Mode::AlignWithView;
+  // Only turn about the world's up axis (things standing on the ground).
+  bool lockUpAxis = false;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  // Applies the rotation for a camera at this pose.
+  void Face(Vector3 cameraPosition, Quaternion cameraRotation);
+};
+
+}  // namespace cf

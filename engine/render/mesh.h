@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/resources/asset.h"
+
+namespace cf {
+
+// A range of the index list drawn with one material (material i draws sub-mesh i).
+struct SubMesh {
+  std::uint32_t indexStart = 0;
+  std::uint32_t indexCount = 0;
+};
+
+// Triangle geometry: positions, normals, vertex colours, texture coordinates and
+// indices. A triangle (a, b, c) faces the side of Cross(b - a, c - a): in our
+// left-handed frame that is clockwise seen from the front, and back faces are
+// culled. Attribute arrays are
+// either empty or as long as the position array. Setters bump version(), which
+// tells GPU backends to upload again.
+class Mesh : public Asset {
+ public:
+  Mesh() = default;
+  explicit Mesh(std::string meshName) { name = std::move(meshName); }
+
+  const std::vector<Vector3>& vertices() const { return vertices_; }
+  const std::vector<Vector3>& normals() const { return normals_; }
+  const std::vector<Color>& colors() const { return colors_; }
+  const std::vector<Vector2>& uv() const { return uv_; }
+  const std::vector<std::uint32_t>& triangles() const { return indices_; }
+  const std::vector<SubMesh>& subMeshes() const { return subMeshes_; }
+
+  void SetVertices(std::vector<Vector3> v);
+  void SetNormals(std::vector<Vector3> n);
+  void SetColors(std::vector<Color> c);
+  void SetUVs(std::vector<Vector2> uv);
+  // Replaces the index list; the mesh then has one sub-mesh covering it all.
+  void SetTriangles(std::vector<std::uint32_t> indices);
+  // Splits the index list into ranges; they must lie inside it.
+  void SetSubMeshes(std::vector<SubMesh> subMeshes);
+  void Clear();
+
+  int vertexCount() const { return static_cast<int>(vertices_.size()); }
+  int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
+  int subMeshCount() const { return subMeshes_.empty() ? 1 : static_cast<int>(subMeshes_.size()); }
+  // The index range of sub-mesh i (the whole list when there are no explicit ranges).
+  SubMesh GetSubMesh(int i) const;
+
+  // Local-space box around every vertex; kept up to date by SetVertices.
+  const Bounds& bounds() const { return bounds_; }
+  void RecalculateBounds();
+  // Smooth normals: each vertex gets the area-weighted mean of its faces' normals.
+  void RecalculateNormals();
+
+  // Checks the arrays agree (sizes, indices in range). Fills *why on failure.
+  bool IsValid(std::string* why = nullptr) const;
+
+  std::uint32_t version() const { return version_; }
+  // A process-unique id; backends key their GPU copies by it.
+  std::uint64_t uniqueId() const { return uid_; }
+
+ private:
+  void Touch() { ++version_; }
+  std::vector<Vector3> vertices_, normals_;
+  std::vector<Color> colors_;
+  std::vector<Vector2> uv_;
+  std::vector<std::uint32_t> indices_;
+  std::vector<SubMesh> subMeshes_;
+  Bounds bounds_;
+  std::uint32_t version_ = 1;
+  std::uint64_t uid_ = NextUid();
+  static std::uint64_t NextUid();
+};
+
+}  // namespace cf
