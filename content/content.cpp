@@ -9,7 +9,9 @@ void RegisterResources() {
   done = true;
   RegisterServicesPrefab();
   RegisterSpecies();
+  RegisterMonsterWidget();
   RegisterMonsterBody();
+  RegisterSounds();
 }
 
 BuildList GameBuildList() {

@@ -1,5 +1,12 @@
 #pragma once
+#include "engine/core/prefab.h"
 #include "engine/core/scene.h"
+
+namespace cf {
+class MenuBattle;
+class MenuGame;
+class UiJoystick;
+}
 
 namespace cf::content {
 // Registers every packaged resource of the game (once per process; later calls do nothing).
@@ -12,5 +19,18 @@ inline constexpr const char* kMainScene = "Main";
 // Parts of the build list, each in its own file.
 void BuildMainScene(Scene& scene);
 void RegisterServicesPrefab();
+// Every sound effect under "Sounds/Effects" and the music under "Sounds/Musics".
+void RegisterSounds();
 void AddMapScenes(BuildList& list);
+// The status widget over every monster ("Templates/MonsterWidget").
+void RegisterMonsterWidget();
+// The battle menu's four potion buttons, under the in-game screen.
+MenuBattle* BuildBattleMenu(MenuGame* menuGame);
+
+// The avatar: its template (one per process) and the physics layer of its
+// colliders; the on-screen joystick that walks it, as a full-screen touch area.
+inline constexpr int kPlayerLayer = 8;
+inline constexpr float kAvatarWalkCycle = 0.8f;
+PrefabRef AvatarTemplate();
+UiJoystick* BuildJoystick(Transform* parent);
 }  // namespace cf::content

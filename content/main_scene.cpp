@@ -1,9 +1,14 @@
 // The main scene: the services, the avatar's owner, the camera and every menu.
+#include "content/battle_zones.h"
 #include "content/content.h"
+#include "content/potion.h"
 #include "content/ui_kit.h"
+#include "game/framework/main_hud.h"
 #include "game/framework/menu_start.h"
+#include "engine/ui/rect_transform.h"
 #include "game/services/i18n_manager.h"
 #include "content/species.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/core/engine.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
@@ -15,6 +20,7 @@
 #include "game/items/inventory_items.h"
 #include "game/services/nv_rate_popup.h"
 #include "game/world/character.h"
+#include "game/world/ui_joystick.h"
 #include "game/world/player.h"
 
 namespace cf::content {
@@ -64,12 +70,27 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
 
   // In game: settings; the joystick, HUD and sub-menus hang here too.
   auto* inGame = Container("MenuGame", root)->gameObject()->AddComponent<MenuGame>();
-  inGame->bSetting = Ref<Button>(LabelButton("Settings", inGame->transform(), "", {150, 150}, {0.92f, 0.96f}, {}, kPaper));
+  inGame->uiJoystick = Ref<UiJoystick>(BuildJoystick(inGame->transform()));
+  // The HUD's two columns sit on the screen edges and slide out while walking.
+  auto* hud = Container("MainHUD", inGame->transform())->gameObject()->AddComponent<MainHUD>();
+  auto column = [&](const char* name, float side) {
+    RectTransform* c = Container(name, hud->transform());
+    c->SetAnchors({side, 0.5f}, {side, 1.0f});
+    c->SetPivot({side, 0.5f});
+    c->SetSizeDelta({190, 0});
+    c->SetAnchoredPosition({0, 0});
+    return c;
+  };
+  hud->leftHUD = Ref<RectTransform>(column("LeftHUD", 0));
+  hud->rightHUD = Ref<RectTransform>(column("RightHUD", 1));
+  inGame->mainHUD = Ref<MainHUD>(hud);
+  inGame->bSetting = Ref<Button>(LabelButton("Settings", hud->rightHUD->transform(), "", {150, 150}, {0.5f, 0.92f}, {}, kPaper));
   Image* black = Panel("BlackTransition", inGame->transform(), Color(0, 0, 0, 0));
   black->raycastTarget = false;
   black->gameObject()->SetActive(false);
   inGame->blackTransition = Ref<Image>(black);
   game->menuGame = Ref<MenuGame>(inGame);
+  BuildBattleMenu(inGame);
 
   auto* win = Panel("MenuWin", root, kShade)->gameObject()->AddComponent<MenuWin>();
   Label("Title", win->transform(), Tr("win"), 140, {1100, 240}, {0.5f, 0.62f}, {}, kPaper);
@@ -120,11 +141,14 @@ void BuildMainScene(Scene&) {
   GameObject* camObj = Make("Main Camera");
   camObj->tag = "MainCamera";
   camObj->AddComponent<Cam>();
+  camObj->AddComponent<AudioListener>();
 
   GameObject* playerObj = Make("Player");
   auto* player = playerObj->AddComponent<Player>();
   player->_prefMonster = Resources::Load<Prefab>(kMonsterBodyPath);
-  player->character = Ref<Character>(Make("Character", playerObj->transform())->AddComponent<Character>());
+  player->character = Ref<Character>(Instantiate(*AvatarTemplate(), playerObj->transform())->GetComponent<Character>());
+  AddPotionThrower(player->character.get());
+  AddBattleSystem();
 
   GameObject* gameObj = Make("Game");
   auto* game = gameObj->AddComponent<Game>();

@@ -1,16 +1,16 @@
-// The map scenes of the world chain.
+// The map scenes of the world chain, "Map0" to "Map4" (each place in content/maps/).
 #include "content/content.h"
-#include "engine/core/engine.h"
+#include "content/maps/map_kit.h"
 
 namespace cf::content {
 
-namespace {
-void BuildMeadow(Scene&) {
-  GameObject* ground = GameObject::Create("Ground");
-  ground->layer = 19;
+void AddMapScenes(BuildList& list) {
+  maps::RegisterGroundLayerNames();
+  list.push_back({"Map0", maps::BuildMeadow});
+  list.push_back({"Map1", maps::BuildForest});
+  list.push_back({"Map2", maps::BuildShore});
+  list.push_back({"Map3", maps::BuildSnow});
+  list.push_back({"Map4", maps::BuildTown});
 }
-}  // namespace
-
-void AddMapScenes(BuildList& list) { list.push_back({"Map0", BuildMeadow}); }
 
 }  // namespace cf::content

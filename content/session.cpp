@@ -163,23 +163,32 @@ struct Fnv {
 };
 }  // namespace
 
-std::string GameSession::StateHash() const {
-  Fnv f;
+std::string GameSession::StateText() const {
+  std::string out;
+  auto vec = [](const Vector3& v) {
+    char b[96];
+    std::snprintf(b, sizeof b, "%.9g,%.9g,%.9g", v.x, v.y, v.z);
+    return std::string(b);
+  };
   for (const char* key : {"MONSTERS1", "HISTORIQUEMONSTERS1", "GAMESAVE1", "LOOP1", "LEVEL1", "BADGES1",
                           "ITEMCANDYPEX1", "ITEMBAIE1", "FIRSTLAUNCH1"}) {
-    f.Add(std::string(key));
-    f.Add(store_->GetString(key, ""));
-    f.Add(static_cast<long long>(store_->GetInt(key, -12345)));
+    out += std::string(key) + "=" + store_->GetString(key, "") + "|" +
+           std::to_string(store_->GetInt(key, -12345)) + "\n";
   }
   if (Player* p = NVBehaviour::PLAYER.get()) {
-    for (const auto& d : p->dataMonster()) f.Add(DumpJson(Json(d)));
-    if (p->character) f.Add(p->character->transform()->position());
+    for (const auto& d : p->dataMonster()) out += "team " + DumpJson(Json(d)) + "\n";
+    if (p->character) out += "avatar " + vec(p->character->transform()->position()) + "\n";
   }
   for (BaseMonster* m : world_->FindObjectsOfType<BaseMonster>(true)) {
-    f.Add(static_cast<long long>(m->id()));
-    f.Add(static_cast<long long>(m->lvl()));
-    f.Add(m->transform()->position());
+    out += "monster " + std::to_string(m->id()) + " lvl " + std::to_string(m->lvl()) + " at " +
+           vec(m->transform()->position()) + "\n";
   }
+  return out;
+}
+
+std::string GameSession::StateHash() const {
+  Fnv f;
+  f.Add(StateText());
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(f.h));
   return buf;

@@ -59,6 +59,8 @@ class GameSession {
 
   // A hash of the game state: roster, history, items, badges, world save, loop
   // and level, and the positions (to the millimetre) of the avatar and monsters.
+  // What the hash covers, one line per item, to diff two runs that part.
+  std::string StateText() const;
   std::string StateHash() const;
 
   World& world() { return *world_; }

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "game/framework/resources_manager.h"
+#include "game/monsters/color_changer.h"
+#include "game/monsters/event_anim_monster.h"
 #include "game/monsters/monster_stat.h"
 
 namespace cf::content {
@@ -37,6 +40,28 @@ const std::vector<SpeciesDef> kSpecies = {
     {"Duskwing",     4, 1.1f, 2.0f, -1,  0,  0, false, 0.25f, {0.30f, 0.22f, 0.40f}, {0.60f, 0.50f, 0.72f}, {0.95f, 0.80f, 0.20f}, 1.0f, Crest::Ears},
 };
 
+// One graph for every species: idle and walk by the "walk" flag, and an attack
+// on the "attack" trigger whose hit frame calls HitTarget, then back to idle.
+std::shared_ptr<AnimatorController> MonsterAnimator() {
+  static const std::shared_ptr<AnimatorController> controller = [] {
+    auto c = std::make_shared<AnimatorController>();
+    c->AddParameter("walk", AnimatorControllerParameterType::Bool);
+    c->AddParameter("attack", AnimatorControllerParameterType::Trigger);
+    c->AddState("idle", AnimationClip::Create("MonsterIdle", 1.2f, true));
+    c->AddState("walk", AnimationClip::Create("MonsterWalk", kWalkClipLength, true));
+    auto attack = AnimationClip::Create("MonsterAttack", kAttackClipLength);
+    attack->AddEvent(kAttackHitTime, "HitTarget");
+    c->AddState("attack", attack);
+    c->AddTransition("idle", "walk").If("walk").Duration(0.1f);
+    c->AddTransition("walk", "idle").IfNot("walk").Duration(0.1f);
+    c->AddAnyStateTransition("attack").If("attack").Duration(0.05f);
+    c->AddTransition("attack", "idle").ExitTime(1).Duration(0.1f);
+    c->defaultState = "idle";
+    return c;
+  }();
+  return controller;
+}
+
 GameObject* Child(GameObject& parent, const char* name) {
   GameObject* go = GameObject::Create(name);
   go->transform()->SetParent(parent.transform(), false);
@@ -54,7 +79,10 @@ void BuildModel(GameObject& root, const SpeciesDef& s) {
   stat->levelSuperEvolve = s.levelSuperEvolve;
   stat->isEvolution = s.isEvolution;
   stat->tauxCapture = s.tauxCapture;
-  // The animator, the animation-event relay and the colour tint go on this root.
+  root.AddComponent<Animator>(MonsterAnimator());
+  root.AddComponent<EventAnimMonster>();
+  // Tints the whole model (the evolution flashes).
+  root.AddComponent<ColorChanger>();
 
   // Child 0: the visible body; its mesh is built from the species' look.
   GameObject* mesh = Child(root, "Mesh");
@@ -220,7 +248,8 @@ void RegisterSpecies() {
     });
   }
 
-  // Wild monsters stroll; a chasing one runs and turns fast.
+  // Wild monsters stroll; a chasing one runs and turns fast. Followers keep up
+  // with the avatar; fighters turn quickly to face each other.
   auto chase = std::make_shared<NavMeshAgentSetting>();
   chase->speed = 4.0f;
   chase->angularSpeed = 360.0f;
@@ -231,6 +260,16 @@ void RegisterSpecies() {
   wild->angularSpeed = 180.0f;
   wild->acceleration = 6.0f;
   Resources::Register(ResourcesManager::PATH_NAVMESH_AGENT_SETTINGS + kWildNavSetting, wild);
+  auto follow = std::make_shared<NavMeshAgentSetting>();
+  follow->speed = 5.5f;
+  follow->angularSpeed = 540.0f;
+  follow->acceleration = 20.0f;
+  Resources::Register(ResourcesManager::PATH_NAVMESH_AGENT_SETTINGS + kFollowNavSetting, follow);
+  auto battle = std::make_shared<NavMeshAgentSetting>();
+  battle->speed = 2.5f;
+  battle->angularSpeed = 720.0f;
+  battle->acceleration = 16.0f;
+  Resources::Register(ResourcesManager::PATH_NAVMESH_AGENT_SETTINGS + kBattleNavSetting, battle);
 }
 
 }  // namespace cf::content

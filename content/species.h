@@ -38,12 +38,27 @@ const std::vector<SpeciesDef>& Species();
 inline constexpr const char* kMonsterBodyPath = "Templates/MonsterBody";
 inline constexpr const char* kChaseNavSetting = "ChaseNavSetting";
 inline constexpr const char* kWildNavSetting = "WildNavSetting";
+inline constexpr const char* kFollowNavSetting = "FollowNavSetting";
+inline constexpr const char* kBattleNavSetting = "BattleNavSetting";
+
+// The species models' animation: an attack lands kAttackHitTime seconds into
+// its clip, well inside the quickest attack interval.
+inline constexpr float kAttackClipLength = 0.6f;
+inline constexpr float kAttackHitTime = 0.3f;
+inline constexpr float kWalkClipLength = 0.8f;
 
 // "Monster/MonsterN" models, "MonstersIcon/MonsterIconN" icons and the wild
 // monsters' navigation settings.
 void RegisterSpecies();
-// The monster body the roster, spawners, trainers and traders instantiate.
+// The monster body the roster, spawners, trainers and traders instantiate,
+// and the effects it spawns (kFx* paths).
 void RegisterMonsterBody();
+
+inline constexpr const char* kFxHitPath = "Fx/MonsterHit";
+inline constexpr const char* kFxDeathPath = "Fx/MonsterDeath";
+inline constexpr const char* kFxStunPath = "Fx/MonsterStun";
+inline constexpr const char* kFxHealingPath = "Fx/MonsterHealing";
+inline constexpr const char* kFxDamagePath = "Fx/MonsterDamage";
 
 // A square RGBA picture of the species: round body, belly, eyes and crest on a
 // clear background. The same species always gives the same pixels.

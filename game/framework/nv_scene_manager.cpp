@@ -1,5 +1,7 @@
 #include "game/framework/nv_scene_manager.h"
 
+#include "engine/tween/tweens.h"
+#include "engine/ui/image.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
 #include "game/services/nv_rate_popup.h"
@@ -167,6 +169,19 @@ void LoadingScreen::Hide() {
 
 void LoadingScreen::FadeAll(float alphaEnd, float duration, std::function<void()> onComplete) {
   _alpha = alphaEnd;
+  for (Image* image : gameObject()->GetComponentsInChildren<Image>()) {
+    // A fade still running is finished first, so the new one starts from its end.
+    DOKill(image, true);
+    Tweens::To(
+        image, [image] { return image->color.a; },
+        [image](float a) {
+          Color c = image->color;
+          c.a = a;
+          image->color = c;
+        },
+        alphaEnd, duration)
+        .SetEase(Ease::Linear);
+  }
   if (onComplete) InvokeCallback(duration, std::move(onComplete));
 }
 

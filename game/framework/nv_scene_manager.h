@@ -62,7 +62,10 @@ class LoadingScreen : public AMenu {
   void Display() override { Display(nullptr); }
   // Fades out over 0.5 s, then deactivates.
   void Hide() override;
+  // Every active image under the screen (its own included) fades linearly to
+  // alphaEnd; onComplete runs after duration seconds of game time.
   void FadeAll(float alphaEnd, float duration, std::function<void()> onComplete);
+  // Where the last fade ends.
   float alpha() const { return _alpha; }
 
  private:

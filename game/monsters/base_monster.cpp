@@ -1,12 +1,22 @@
 #include "game/monsters/base_monster.h"
 
+#include <cstdlib>
 #include <limits>
 #include <string>
 
+#include "engine/anim/animator.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/tween/tweens.h"
+#include "game/battle/a_battle_zone.h"
+#include "game/battle/battle_system.h"
+#include "game/battle/capture_bar.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/monster_stat.h"
 #include "game/monsters/wild_monster_ai.h"
+#include "game/services/nv_manager.h"
+#include "game/services/sound_manager.h"
+#include "game/services/vibration_manager.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
 
@@ -17,6 +27,16 @@ namespace {
 constexpr int kDefaultPv = 3;
 constexpr float kDefaultAttackRate = 1.5f;
 constexpr float kDefaultDamage = 1.0f;
+constexpr float kDefaultTauxCapture = 0.2f;
+
+// The zone of the fight in progress, as the coordinator knows it.
+ABattleZone* RunningBattleZone() {
+  BattleSystem* battle = BattleSystem::Instance();
+  return battle ? battle->battleZone.get() : nullptr;
+}
+
+// Ground effects are laid flat: turned 90 degrees about x.
+Quaternion FlatFx() { return Quaternion::Euler({90, 0, 0}); }
 }  // namespace
 
 bool BaseMonster::isAlly() const {
@@ -28,6 +48,7 @@ bool BaseMonster::isAlly() const {
 }
 
 void BaseMonster::InitMonster(int id, int lvl, MonsterState state) {
+  _nav = Ref<NavMeshAgent>(GetComponent<NavMeshAgent>());
   _lvl = lvl;
   _ChangeMonster(id);
   ChangeStateMonster(state);
@@ -58,8 +79,10 @@ void BaseMonster::_ChangeMonster(int id) {
   if (model) {
     GameObject* go = Instantiate(*model, transform());
     _visuel = Ref<GameObject>(go);
+    _anim = Ref<Animator>(go->GetComponent<Animator>());
     if (go->transform()->childCount() > 1) go->transform()->GetChild(1)->gameObject()->SetActive(true);
   } else {
+    _anim.reset();
     Debug::LogWarning("[Monster] no model for species " + std::to_string(id));
   }
   _stat = Ref<MonsterStat>(GetComponentInChildren<MonsterStat>(true));
@@ -75,8 +98,10 @@ void BaseMonster::ResetStat() {
   _maxPv = _pv = INCRESS_PV_LVL * lvl * pv + pv;
   _attackRate = _time = base ? base->attackRate : kDefaultAttackRate;
   _damage = damage + damage * (INCRESS_DAMAGE_LVL * lvl);
-  // The capture bar's window (tauxCapture) is sized here once monsters carry
-  // their status widget.
+  // The capture bar of the status widget (hidden until a capture) gets the
+  // species' capture window.
+  if (CaptureBar* bar = GetComponentInChildren<CaptureBar>(true))
+    bar->SetSizeBar(base ? base->tauxCapture : kDefaultTauxCapture);
 }
 
 void BaseMonster::AddLevel(int lvl) {
@@ -133,15 +158,116 @@ void BaseMonster::ChangeStateMonster(MonsterState state) {
   DeleteStunFX();
   _currentState = state;
   onMonsterStateChanged.Invoke(state);
-  // The avatar starts a wild battle when it touches an object tagged "Monster".
-  if (state == MonsterState::Follow) gameObject()->tag = "Untagged";
-  if (state == MonsterState::Wild) gameObject()->tag = "Monster";
+  NavMeshAgent* nav = _nav.get();
+  switch (state) {
+    case MonsterState::Follow:
+      gameObject()->tag = "Untagged";
+      SetNavMeshSetting(_followNavSetting.get());
+      if (nav) nav->isStopped = false;
+      break;
+    case MonsterState::Battle:
+      SetNavMeshSetting(_battleNavSetting.get());
+      // The battle loop lets it walk when its target is out of reach.
+      if (nav) nav->isStopped = true;
+      break;
+    case MonsterState::Wild:
+      // The avatar starts a wild battle when it touches an object tagged "Monster".
+      gameObject()->tag = "Monster";
+      if (nav) nav->isStopped = false;
+      SetNavMeshSetting(_wildNavSetting.get());
+      break;
+    case MonsterState::Capture:
+      if (_fxStun) {
+        GameObject* fx = Instantiate(*_fxStun, transform()->position() + Vector3::up() * FX_STUN_HEIGHT, FlatFx());
+        _currentFxStrun = Ref<GameObject>(fx);
+      }
+      break;
+    case MonsterState::none:
+      break;
+  }
+}
+
+void BaseMonster::SetNavMeshSetting(const NavMeshAgentSetting* setting) {
+  NavMeshAgent* nav = _nav.get();
+  if (!setting || !nav) return;
+  nav->speed = setting->speed;
+  nav->angularSpeed = setting->angularSpeed;
+  nav->acceleration = setting->acceleration;
+}
+
+void BaseMonster::TpMonster(Vector3 pos) {
+  NavMeshAgent* nav = _nav.get();
+  if (nav) nav->SetEnabled(false);
+  transform()->SetPosition(pos);
+  if (nav) nav->SetEnabled(true);
+}
+
+void BaseMonster::RespawnMonster() {
+  Player* player = PLAYER.get();
+  Character* avatar = player ? player->character.get() : nullptr;
+  if (avatar) TpMonster(avatar->GetFollowPos(Self()));
+}
+
+void BaseMonster::ResetBattleMonster() {
+  _target.reset();
+  ResetStat();
+  isWaiting = true;
+}
+
+void BaseMonster::UpdateBattleState() {
+  if (isWaiting) return;
+  if (BaseMonster* t = _target.get(); t && t->gameObject()->activeInHierarchy() && t->pv() > 0) {
+    Action();
+    return;
+  }
+  ABattleZone* zone = RunningBattleZone();
+  _target = Ref<BaseMonster>(zone ? zone->GetTarget(Self()) : nullptr);
+  // Nobody left to fight: idle until a zone starts the next fight.
+  if (!_target) isWaiting = true;
+}
+
+void BaseMonster::Action() {
+  BaseMonster* t = _target.get();
+  if (!t) return;
+  NavMeshAgent* nav = _nav.get();
+  const Vector3 there = t->transform()->position();
+  if (Vector3::Distance(transform()->position(), there) < ATTACK_RANGE) {
+    transform()->LookAt(there);
+    if (nav) nav->isStopped = true;
+    Attack();
+  } else if (nav) {
+    nav->isStopped = false;
+    nav->SetDestination(there);
+  }
+}
+
+void BaseMonster::Attack() {
+  BaseMonster* t = _target.get();
+  if (!t || t->pv() <= 0) return;
+  if (_time >= _attackRate) {
+    if (Animator* a = _anim.get()) a->SetTrigger("attack");
+    _time = 0;
+  } else {
+    _time += Time::deltaTime();
+  }
 }
 
 void BaseMonster::TakeDommage(float damage) {
   _pv -= damage;
   onMonsterDamaged.Invoke(Self());
-  if (_pv <= 0) onMonsterDead.Invoke(Self());
+  NVManager* nv = NVMANAGER ? NVMANAGER.get() : NVManager::instance.get();
+  if (VibrationManager* vibes = nv ? nv->vibrationManager.get() : nullptr) vibes->LightImpact(HAPTIC_DELTA, "");
+  const Vector3 at = transform()->position();
+  if (_fxHit) Instantiate(*_fxHit, at + Vector3::up() * FX_HIT_HEIGHT, Quaternion::identity());
+  if (_pv <= 0) {
+    Shout(Random::Range(0.5f, 0.7f));
+    onMonsterDead.Invoke(Self());
+    if (_fxDeath) Instantiate(*_fxDeath, at + Vector3::up() * FX_DEATH_HEIGHT, FlatFx());
+  }
+}
+
+void BaseMonster::Shout(float pitch) {
+  if (SoundManager* s = Sounds()) s->PlayEffect("Monster" + std::to_string(_id), 1, pitch);
 }
 
 void BaseMonster::DeleteStunFX() {
@@ -149,10 +275,73 @@ void BaseMonster::DeleteStunFX() {
   _currentFxStrun.reset();
 }
 
+void BaseMonster::Shrink(std::function<void()> then) {
+  DOScale(transform(), Vector3::one() * 0.001f, ABattleZone::DEAD_TIME).OnComplete(std::move(then));
+}
+
+void BaseMonster::DeadMonster() { DeadMonster(nullptr); }
+
+void BaseMonster::DeadMonster(std::function<void()> actionOnComplete) {
+  Ref<GameObject> go(gameObject());
+  Shrink([go, action = std::move(actionOnComplete)] {
+    if (action) action();
+    if (go) go->SetActive(false);
+  });
+}
+
+void BaseMonster::DeadMonsterWithDestroy() { DeadMonsterWithDestroy(nullptr); }
+
+void BaseMonster::DeadMonsterWithDestroy(std::function<void()> actionOnComplete) {
+  Ref<GameObject> go(gameObject());
+  Shrink([go, action = std::move(actionOnComplete)] {
+    if (action) action();
+    if (go) Destroy(go.get());
+  });
+}
+
+void BaseMonster::UpdateAIState() {
+  if (getenv("NOAI")) return;
+  WildMonsterAI* ai = _wildMonsterAI.get();
+  if (!ai) return;
+  const bool roams = _currentState == MonsterState::Follow || _currentState == MonsterState::Wild;
+  NavMeshAgent* nav = _nav.get();
+  const bool on = roams && nav && nav->isActiveAndEnabled() && nav->isOnNavMesh();
+  if (ai->enabled() != on) ai->SetEnabled(on);
+}
+
+void BaseMonster::Awake() {
+  NVBehaviour::Awake();
+  _nav = Ref<NavMeshAgent>(GetComponent<NavMeshAgent>());
+}
+
+void BaseMonster::OnEnable() {
+  if (NavMeshAgent* nav = _nav.get()) nav->SetEnabled(true);
+}
+
+void BaseMonster::Start() {
+  _wildMonsterAI = Ref<WildMonsterAI>(GetComponentInChildren<WildMonsterAI>(true));
+  if (WildMonsterAI* ai = _wildMonsterAI.get()) ai->SetEnabled(!getenv("NOAI") && _currentState == MonsterState::Wild);
+}
+
+void BaseMonster::Update() {
+  if (_currentState == MonsterState::Battle) UpdateBattleState();
+  UpdateAIState();
+}
+
+void BaseMonster::LateUpdate() {
+  NavMeshAgent* nav = _nav.get();
+  if (Animator* a = _anim.get()) a->SetBool("walk", nav && nav->velocity.magnitude() > WALK_SPEED);
+  if (nav && !nav->isOnNavMesh()) {
+    nav->SetEnabled(false);
+    nav->SetEnabled(true);
+  }
+}
+
 void BaseMonster::OnDisable() {
   for (const Ref<GameObject>& t : _trash)
     if (t) Destroy(t.get());
   _trash.clear();
+  if (NavMeshAgent* nav = _nav.get()) nav->SetEnabled(false);
 }
 
 void BaseMonster::OnDestroy() {
@@ -160,7 +349,13 @@ void BaseMonster::OnDestroy() {
   StopListeningToGameMode();
 }
 
-void BaseMonster::OnGameModeChange(GameMode) {}
+void BaseMonster::OnGameModeChange(GameMode mode) {
+  // Every wild monster of the map freezes while a fight runs.
+  if (mode != GameMode::Battle && mode != GameMode::Free) return;
+  NavMeshAgent* nav = _nav.get();
+  if (_currentState != MonsterState::Wild || !nav || !nav->enabled()) return;
+  nav->isStopped = mode == GameMode::Battle;
+}
 
 void BaseMonster::ListenToGameMode() {
   StopListeningToGameMode();

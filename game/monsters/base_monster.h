@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 namespace cf {
 
+class ABattleZone;
 class Animator;
 class Monster;
 class MonsterStat;
@@ -23,10 +25,13 @@ class WildMonsterAI;
 // (from the resource catalogue) is instantiated as a child and replaced when
 // the species changes.
 //
-// Movement, attacks and death are driven from here too, but only their data
-// side exists so far: ChangeStateMonster stores the state and tags the object,
-// TakeDommage changes health and raises the events; the navigation agent,
-// animator and effects are attached by the behaviour code.
+// It is always in one state. Following and Wild monsters are steered by the
+// WildMonsterAI in their hierarchy, switched on exactly while the agent is on
+// the navigation mesh. In Battle a monster fights on its own: it asks the zone
+// of the running fight for a target, walks up to it and triggers its attack
+// animation on its attack timer; the blow lands on the animation's hit frame
+// (EventAnimMonster). Capture shows a stun effect. Deaths are only reported:
+// the zones decide what follows.
 class BaseMonster : public NVBehaviour {
  public:
   enum class MonsterState : std::int32_t { none = 0, Follow = 1, Battle = 2, Wild = 3, Capture = 4 };
@@ -41,6 +46,13 @@ class BaseMonster : public NVBehaviour {
   static constexpr float POTION_HEAL = 0.3f;
   static constexpr float POTION_BOOST = 0.3f;
   static constexpr float SUPER_EVOLVE_DAMAGE = 1.5f;
+  // An agent moving faster than this plays the walk animation.
+  static constexpr float WALK_SPEED = 0.5f;
+  // Where effects appear, above the monster's position.
+  static constexpr float FX_HIT_HEIGHT = 1.0f;
+  static constexpr float FX_DEATH_HEIGHT = 0.1f;
+  static constexpr float FX_STUN_HEIGHT = 1.3f;
+  static constexpr float HAPTIC_DELTA = 0.03f;
 
   // Set in the monster template.
   PrefabRef _fxDeath;
@@ -85,6 +97,10 @@ class BaseMonster : public NVBehaviour {
   MonsterState currentState() const { return _currentState; }
   // The current instance of the species model.
   GameObject* visuel() const { return _visuel.get(); }
+  Animator* anim() const { return _anim.get(); }
+  WildMonsterAI* wildMonsterAI() const { return _wildMonsterAI.get(); }
+  // The stun effect shown in the Capture state, or nullptr.
+  GameObject* currentFxStun() const { return _currentFxStrun.get(); }
   const std::vector<Ref<GameObject>>& trash() const { return _trash; }
 
   void InitMonster(int id, int lvl, MonsterState state);
@@ -103,11 +119,50 @@ class BaseMonster : public NVBehaviour {
   void IncressStatWildMonster();
   void GetBoost(TypeEffect effect);
 
+  // Enters state: its agent setting, tag and effects. Also when the state
+  // does not change (onMonsterStateChanged is raised every time).
   void ChangeStateMonster(MonsterState state);
+  // Copies speed, angular speed and acceleration onto the agent.
+  void SetNavMeshSetting(const NavMeshAgentSetting* setting);
+  // Agent off, position set, agent on: the agent lands on the mesh there.
+  void TpMonster(Vector3 pos);
+  // To this monster's follow point behind the avatar.
+  void RespawnMonster();
+  // Out of a fight: no target, statistics reset, waiting.
+  void ResetBattleMonster();
+
+  // The battle loop, every frame in the Battle state.
+  void UpdateBattleState();
+  void Action();
+  void Attack();
   void TakeDommage(float damage);
+  // The species' cry, "Monster" + id.
+  void Shout(float pitch);
   void DeleteStunFX();
 
-  // Potion effects it spawned go with it whenever it is disabled.
+  // Shrink over ABattleZone::DEAD_TIME, then switch the object off (or destroy
+  // it); the action runs first.
+  void DeadMonster();
+  void DeadMonster(std::function<void()> actionOnComplete);
+  void DeadMonsterWithDestroy();
+  void DeadMonsterWithDestroy(std::function<void()> actionOnComplete);
+
+  // The AI steers exactly while the monster follows or roams on the mesh.
+  void UpdateAIState();
+
+  // On creation: the agent on its own object.
+  void Awake() override;
+  // Enables the agent.
+  void OnEnable() override;
+  // First frame: the AI of the hierarchy starts on for a wild monster.
+  void Start() override;
+  // The battle loop, then the AI switch.
+  void Update() override;
+  // The walk animation follows the agent's speed; an agent that is off the
+  // mesh is put back onto it.
+  void LateUpdate() override;
+  // Potion effects it spawned go with it whenever it is disabled; the agent
+  // is disabled too.
   void OnDisable() override;
   void OnDestroy() override;
 
@@ -139,6 +194,7 @@ class BaseMonster : public NVBehaviour {
  private:
   void ListenToGameMode();
   void StopListeningToGameMode();
+  void Shrink(std::function<void()> then);
   Monster* Self();
   Ref<Player> _modeSource;
   ListenerId _modeListener = 0;

@@ -4,6 +4,8 @@
 
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
+#include "game/framework/main_hud.h"
+#include "game/framework/menus.h"
 #include "game/monsters/monster.h"
 #include "game/world/character.h"
 
@@ -33,6 +35,10 @@ void Player::SetSpawnPoint(const GameObject* point) {
 void Player::Awake() {
   NVBehaviour::Awake();
   InitMonsterData();
+  if (MainHUD* hud = GAME && GAME->menuGame ? GAME->menuGame->mainHUD.get() : nullptr) {
+    hud->InitListenerGameMode();
+    hud->InitListenerCharacter();
+  }
 }
 
 void Player::OnApplicationPause(bool paused) {

@@ -41,7 +41,8 @@ void PlayScript(content::GameSession& s) {
 
 TEST(ReplayTest, RecordedRunReplaysToTheSameHash) {
   cf::testing::LogCapture log;
-  std::string recordedHash;
+  std::string recordedHash, recordedText;
+  long recordedFrames = 0;
   content::InputTape tape;
   {
     content::GameSession s;
@@ -53,6 +54,8 @@ TEST(ReplayTest, RecordedRunReplaysToTheSameHash) {
     s.StartRecording();
     PlayScript(s);
     recordedHash = s.StateHash();
+    recordedText = s.StateText();
+    recordedFrames = s.frames();
     tape = s.tape();
     tape.seed = 77;
     auto summary = s.Summary();
@@ -76,10 +79,10 @@ TEST(ReplayTest, RecordedRunReplaysToTheSameHash) {
   o.seed = loaded.seed;
   ASSERT_TRUE(r.Boot(o, &err)) << err;
   r.SetReplay(loaded);
-  long frames = tape.events.back().frame + 1;
-  while (r.frames() < frames) r.Tick();
-  r.StepSeconds(1);
+  // The same number of frames as the recording: wild monsters keep moving.
+  while (r.frames() < recordedFrames) r.Tick();
   EXPECT_EQ(r.StateHash(), recordedHash);
+  EXPECT_EQ(r.StateText(), recordedText);
 }
 
 TEST(ReplayTest, MalformedTapesAreRefusedWithAReason) {

@@ -1,5 +1,9 @@
 #include "support/game_fixture.h"
 
+#include "content/content.h"
+#include "game/framework/game.h"
+#include "game/framework/nv_scene_manager.h"
+
 namespace cf::testing {
 
 LogCapture::LogCapture() {
@@ -41,5 +45,23 @@ void GameFixture::Restart() {
   session.reset();
   Boot();
 }
+
+void SetMapsAside(World& world) {
+  auto mapLoaded = [&] {
+    for (int i = 0; i < world.scenes().sceneCount(); ++i)
+      if (world.scenes().GetSceneAt(i)->name() != content::kMainScene) return true;
+    return false;
+  };
+  NvSceneManager* loader = NVBehaviour::GAME ? NVBehaviour::GAME->nvSceneManager.get() : nullptr;
+  for (int i = 0; i < 60 * 10 && (!mapLoaded() || (loader && loader->loading())); ++i) world.Tick(1.0f / 60.0f);
+  std::vector<Scene*> maps;
+  for (int i = 0; i < world.scenes().sceneCount(); ++i)
+    if (world.scenes().GetSceneAt(i)->name() != content::kMainScene) maps.push_back(world.scenes().GetSceneAt(i));
+  for (Scene* s : maps) {
+    auto op = world.scenes().UnloadSceneAsync(s);
+    for (int k = 0; k < 600 && op && !op->isDone(); ++k) world.Tick(1.0f / 60.0f);
+  }
+}
+
 
 }  // namespace cf::testing

@@ -28,6 +28,11 @@ class LogCapture {
   Debug::Sink previous_;
 };
 
+// Lets the first map finish loading, then unloads it, for tests that stage
+// monsters by hand: the map's spawners' monsters would roam (sharing the roam
+// timer) and its arrival would move the avatar.
+void SetMapsAside(World& world);
+
 class GameFixture : public ::testing::Test {
  protected:
   void SetUp() override;

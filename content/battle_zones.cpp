@@ -1,0 +1,91 @@
+// Wild battle zones, the battle coordinator and the experience text.
+#include "content/battle_zones.h"
+
+#include <string>
+
+#include "content/ui_kit.h"
+#include "engine/render/virtual_camera.h"
+#include "engine/ui/ui.h"
+#include "game/battle/battle_system.h"
+#include "game/battle/wild_battle_zone.h"
+#include "game/monsters/text_xp_effect.h"
+
+namespace cf::content {
+
+namespace {
+// The arena camera sits behind the avatar's marker and looks over the field;
+// it outranks the map's follow camera while its zone is active.
+constexpr int kArenaCameraPriority = 20;
+constexpr Vector3 kArenaCameraOffset{0, 6.5f, -8.5f};
+constexpr Vector3 kArenaLookOffset{0, 0, 0.5f};
+// Canvas units are reference pixels; this many make one world unit.
+constexpr float kTextUnitsPerWorldUnit = 200.0f;
+constexpr float kTextHeight = 1.9f;
+constexpr Color kXpColor{1.0f, 0.86f, 0.25f, 1};
+
+GameObject* Marker(const std::string& name, Transform* parent, Vector3 localPosition) {
+  GameObject* go = GameObject::Create(name);
+  go->transform()->SetParent(parent, false);
+  go->transform()->SetLocalPosition(localPosition);
+  return go;
+}
+
+// A row of three markers across world x.
+GameObject* Row(const std::string& name, Transform* parent, float z) {
+  GameObject* row = Marker(name, parent, {0, 0, z});
+  for (int i = 0; i < 3; ++i) Marker(name + std::to_string(i), row->transform(), {(i - 1) * kArenaSpacing, 0, 0});
+  return row;
+}
+}  // namespace
+
+PrefabRef FxGainXpTemplate() {
+  static PrefabRef fx = MakePrefab("FxGainXp", [](GameObject& root) {
+    GameObject* canvasObj = ui::CreateUIObject("Canvas", root.transform());
+    canvasObj->transform()->SetLocalPosition({0, kTextHeight, 0});
+    canvasObj->transform()->SetLocalScale(Vector3::one() * (1.0f / kTextUnitsPerWorldUnit));
+    RectTransform::Of(canvasObj)->SetSizeDelta({300, 120});
+    canvasObj->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    Text* text = kit::Label("Text", canvasObj->transform(), "+0", 90, {300, 120}, {0.5f, 0.5f}, {}, kXpColor);
+    text->raycastTarget = false;
+    auto* effect = root.AddComponent<TextXpEffect>();
+    effect->_canvas = Ref<GameObject>(canvasObj);
+    effect->_text = Ref<Text>(text);
+  });
+  return fx;
+}
+
+WildBattleZone* AddWildBattleZone(Transform* parent, Vector3 center) {
+  GameObject* root = GameObject::Create("WildBattleZone");
+  // Inactive before anything wakes: the coordinator's first activation is
+  // the zone's creation.
+  root->SetActive(false);
+  if (parent) root->transform()->SetParent(parent, false);
+  root->transform()->SetPosition(center);
+  auto* zone = root->AddComponent<WildBattleZone>();
+
+  zone->_playerPos = Ref<GameObject>(Marker("PlayerPos", root->transform(), kArenaPlayerMarker));
+  zone->_allySpawn = Ref<GameObject>(Row("AllySpawn", root->transform(), kArenaAllyRow));
+  zone->_enemySpawn = Ref<GameObject>(Row("EnemySpawn", root->transform(), kArenaEnemyRow));
+  zone->_fxGainXp = FxGainXpTemplate();
+
+  GameObject* camObj = Marker("ArenaCam", root->transform(), kArenaCameraOffset);
+  auto* vcam = camObj->AddComponent<VirtualCamera>();
+  vcam->priority = kArenaCameraPriority;
+  vcam->follow = Ref<Transform>(root->transform());
+  vcam->lookAt = Ref<Transform>(root->transform());
+  vcam->body = VirtualCamera::Body::WorldOffset;
+  vcam->followOffset = kArenaCameraOffset;
+  vcam->aim = VirtualCamera::Aim::LookAt;
+  vcam->lookAtOffset = kArenaLookOffset;
+  camObj->SetActive(false);
+  zone->_vcam = Ref<VirtualCamera>(vcam);
+  return zone;
+}
+
+BattleSystem* AddBattleSystem(Transform* parent) {
+  GameObject* go = GameObject::Create("BattleSystem");
+  if (parent) go->transform()->SetParent(parent, false);
+  return go->AddComponent<BattleSystem>();
+}
+
+}  // namespace cf::content

@@ -1,0 +1,97 @@
+#include "game/battle/menu_battle.h"
+
+#include "engine/render/camera.h"
+#include "engine/tween/tweens.h"
+#include "engine/ui/button.h"
+#include "game/services/ads_manager.h"
+#include "game/services/nv_manager.h"
+
+namespace cf {
+
+void MenuBattle::Awake() {
+  NVBehaviour::Awake();
+  Ref<MenuBattle> self(this);
+  auto on = [&self](const Ref<Button>& b, std::function<void(MenuBattle&)> action) {
+    if (b) b->onClick.AddListener([self, action] {
+        if (MenuBattle* m = self.get()) action(*m);
+      });
+  };
+  on(bHeal, [](MenuBattle& m) { m.Arm(TypeEffect::Heal, m.isBig); });
+  on(bBoost, [](MenuBattle& m) { m.Arm(TypeEffect::Boost, m.isBig); });
+  on(bRewardHeal, [](MenuBattle& m) { m.AskReward(TypeEffect::Heal); });
+  on(bRewardBoost, [](MenuBattle& m) { m.AskReward(TypeEffect::Boost); });
+}
+
+void MenuBattle::Display() {
+  AMenu::Display();
+  _potionPending = false;
+  SetPosButton();
+}
+
+void MenuBattle::Hide() {
+  if (potionThrower.ResetPred) potionThrower.ResetPred();
+  _potionPending = false;
+  AMenu::Hide();
+}
+
+float MenuBattle::ScreenWidth() const {
+  if (CAM && CAM->nvCamera) return static_cast<float>(CAM->nvCamera->pixelWidth());
+  return static_cast<float>(Screen::width());
+}
+
+void MenuBattle::MoveX(int slot, Button* b, float x, float duration) {
+  Tween& t = _slides[static_cast<std::size_t>(slot)];
+  t.Kill();
+  t = b ? DOMoveX(b->transform(), x, duration) : Tween();
+}
+
+void MenuBattle::SetPosButton() {
+  if (!isFightRunning || !isFightRunning()) return;
+  const float w = ScreenWidth();
+  _potionPending = false;
+  MoveX(0, bHeal.get(), SPACE_BUTTON, 0.7f);
+  MoveX(1, bBoost.get(), w - SPACE_BUTTON, 0.7f);
+  MoveX(2, bRewardHeal.get(), SPACE_BUTTON - 50, 0.4f);
+  MoveX(3, bRewardBoost.get(), w - SPACE_BUTTON + 50, 0.7f);
+}
+
+void MenuBattle::HidePosButton() {
+  const float w = ScreenWidth();
+  MoveX(0, bHeal.get(), -600, 0.4f);
+  MoveX(1, bBoost.get(), w + 600, 0.7f);
+  MoveX(2, bRewardHeal.get(), -600, 0.4f);
+  MoveX(3, bRewardBoost.get(), w + 600, 0.7f);
+}
+
+void MenuBattle::Arm(TypeEffect effect, bool big) {
+  if (_potionPending) return;
+  if (!potionThrower.SetPrediction) {
+    // Without a thrower nothing would ever bring the buttons back.
+    Debug::LogWarning("[MenuBattle] no potion thrower");
+    return;
+  }
+  _potionPending = true;
+  potionThrower.SetPrediction(effect, big);
+  HidePosButton();
+}
+
+void MenuBattle::AskReward(TypeEffect effect) {
+  if (_potionPending) return;
+  NVManager* nv = NVManager::instance.get();
+  AdsManager* ads = nv ? nv->adsManager.get() : nullptr;
+  if (!ads) return;
+  Ref<MenuBattle> self(this);
+  ads->ShowRewarded([self, effect](bool watched) {
+    if (MenuBattle* m = self.get()) m->OnRewardedAnswer(effect, watched);
+  });
+}
+
+void MenuBattle::OnRewardedAnswer(TypeEffect effect, bool watched) {
+  if (!watched) return;
+  isBig = true;
+  if (bRewardBoost) bRewardBoost->gameObject()->SetActive(false);
+  if (bRewardHeal) bRewardHeal->gameObject()->SetActive(false);
+  Arm(effect, true);
+}
+
+}  // namespace cf

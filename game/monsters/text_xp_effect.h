@@ -1,0 +1,26 @@
+#pragma once
+#include "game/framework/nv_behaviour.h"
+
+namespace cf {
+
+class Text;
+
+// The floating "+N" a battle spawns over each monster that gains experience:
+// it grows in, rises 1.2 above its canvas and goes away.
+class TextXpEffect : public NVBehaviour {
+ public:
+  // Set in the template: the canvas holding the text, and the text.
+  Ref<GameObject> _canvas;
+  Ref<Text> _text;
+
+  // On creation: invisible (scale 0) until launched.
+  void Awake() override;
+  // After every frame: the canvas faces the main camera.
+  void LateUpdate() override;
+
+  void LaunchEffect(int gainXp);
+  // The same after delay seconds of game time.
+  void LaunchEffect(int gainXp, float delay);
+};
+
+}  // namespace cf

@@ -1,0 +1,9 @@
+#include "game/world/look_at_cam.h"
+
+namespace cf {
+
+void LookAtCam::LateUpdate() {
+  if (Cam* c = CAM.get()) transform()->LookAt(c->transform()->position());
+}
+
+}  // namespace cf

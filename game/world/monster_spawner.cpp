@@ -1,0 +1,126 @@
+#include "game/world/monster_spawner.h"
+
+#include <algorithm>
+
+#include "engine/nav/nav_mesh.h"
+#include "engine/tween/tweens.h"
+#include "game/framework/data_manager.h"
+#include "game/monsters/monster.h"
+#include "game/world/character.h"
+#include "game/world/player.h"
+
+namespace cf {
+
+void MonsterSpawner::Start() {
+  if (isRunning) InitSpawner();
+}
+
+void MonsterSpawner::OnEnable() {
+  if (_initDone && !_repeating) StartCoroutine(RepeatUpdate());
+}
+
+void MonsterSpawner::OnDisable() {
+  // Frame tasks end with the object; OnEnable starts the top-up again.
+  _repeating = false;
+  ForgetLeftMonsters();
+}
+
+void MonsterSpawner::InitSpawner() {
+  isRunning = true;
+  for (const StructSpawnMonster& entry : _dataSpawn)
+    for (int i = 0; i < entry.nbMonster; ++i) SpawnMonster(entry);
+  // The table's total, also when a spawn had to be skipped: the top-up
+  // retries it once the area is usable again.
+  _maxMonsterInZone = 0;
+  for (const StructSpawnMonster& entry : _dataSpawn) _maxMonsterInZone += std::max(0, entry.nbMonster);
+  _initDone = true;
+  if (!_repeating) StartCoroutine(RepeatUpdate());
+}
+
+Task MonsterSpawner::RepeatUpdate() {
+  _repeating = true;
+  for (;;) {
+    UpdateSpawner();
+    co_await WaitForSeconds{UPDATE_PERIOD};
+  }
+}
+
+void MonsterSpawner::ForgetLeftMonsters() {
+  _monsterZone.erase(std::remove_if(_monsterZone.begin(), _monsterZone.end(),
+                                    [](const Ref<Monster>& m) {
+                                      return !m || m->currentState() == BaseMonster::MonsterState::Follow;
+                                    }),
+                     _monsterZone.end());
+}
+
+void MonsterSpawner::UpdateSpawner() {
+  if (!isRunning) return;
+  ForgetLeftMonsters();
+  if (_dataSpawn.empty()) return;
+  const int missing = _maxMonsterInZone - static_cast<int>(_monsterZone.size());
+  for (int i = 0; i < missing; ++i) {
+    const int pick = Random::Range(0, static_cast<int>(_dataSpawn.size()));
+    SpawnMonster(_dataSpawn[static_cast<std::size_t>(pick)]);
+  }
+}
+
+Monster* MonsterSpawner::SpawnMonster(const StructSpawnMonster& data) {
+  if (!_prefabMonster) {
+    Debug::LogWarning("[MonsterSpawner] " + gameObject()->name + ": no monster template");
+    return nullptr;
+  }
+  bool found = false;
+  Vector3 point;
+  for (int attempt = 0; attempt < MAX_SPAWN_ATTEMPTS && !found; ++attempt) {
+    point = GetSpawnPoint();
+    found = FarFromCharacter(point) && ValideSpawnPoint(point);
+  }
+  if (!found) {
+    ++_skippedSpawns;
+    Debug::LogWarning("[MonsterSpawner] " + gameObject()->name + ": no spawn point on the navigation mesh at least " +
+                      std::to_string(static_cast<int>(MIN_DISTANCE_TO_CHARACTER)) + " units from the avatar after " +
+                      std::to_string(MAX_SPAWN_ATTEMPTS) + " tries; spawn of species " +
+                      std::to_string(data.idMonster) + " skipped");
+    return nullptr;
+  }
+  GameObject* go = Instantiate(*_prefabMonster, point, Quaternion::identity(), transform());
+  Monster* m = go ? go->GetComponent<Monster>() : nullptr;
+  if (!m) {
+    Debug::LogWarning("[MonsterSpawner] " + gameObject()->name + ": the monster template has no Monster");
+    if (go) DestroyImmediate(go);
+    return nullptr;
+  }
+  go->transform()->SetLocalScale(Vector3::one() * 0.01f);
+  DOScale(go->transform(), 1.0f, 1.0f);
+  const int loop = dataManager() ? dataManager()->GetLoopNumber() : 0;
+  const int bonus = LEVEL_BONUS_PER_LOOP * loop;
+  const int lvl = Random::Range(data.minLevel + bonus, data.maxLevel + bonus + 1);
+  m->InitMonster(data.idMonster, lvl, BaseMonster::MonsterState::Wild);
+  _monsterZone.emplace_back(m);
+  return m;
+}
+
+Vector3 MonsterSpawner::GetSpawnPoint() {
+  const Vector3 centre = transform()->position();
+  Vector3 candidate;
+  for (int attempt = 0; attempt < MAX_SPAWN_ATTEMPTS; ++attempt) {
+    const float dx = Random::Range(-_volumeSize.x / 2, _volumeSize.x / 2);
+    const float dz = Random::Range(-_volumeSize.z / 2, _volumeSize.z / 2);
+    candidate = Vector3(centre.x + dx, 0, centre.z + dz);
+    if (FarFromCharacter(candidate)) break;
+  }
+  return candidate;
+}
+
+bool MonsterSpawner::ValideSpawnPoint(Vector3 pos) {
+  NavMeshPath path;
+  return NavMesh::CalculatePath(pos, pos, NavMesh::AllAreas, path);
+}
+
+bool MonsterSpawner::FarFromCharacter(Vector3 pos) const {
+  Character* c = PLAYER ? PLAYER->character.get() : nullptr;
+  if (!c) return true;
+  return Vector3::Distance(pos, c->transform()->position()) >= MIN_DISTANCE_TO_CHARACTER;
+}
+
+}  // namespace cf

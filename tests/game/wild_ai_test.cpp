@@ -1,0 +1,325 @@
+// The state machine and the AI that steers monsters on the map: wild monsters
+// roaming, noticing the avatar, chasing it and giving up; the team following
+// the avatar in single file. Through the game's monster template and avatar,
+// on a flat test ground.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "content/species.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/core/engine.h"
+#include "engine/nav/nav.h"
+#include "game/framework/game.h"
+#include "game/framework/nv_scene_manager.h"
+#include "game/framework/resources_manager.h"
+#include "game/monsters/chasing_state.h"
+#include "game/monsters/feared_state.h"
+#include "game/monsters/follow_state.h"
+#include "game/monsters/idle_state.h"
+#include "game/monsters/monster.h"
+#include "game/monsters/roaming_state.h"
+#include "game/monsters/state_machine.h"
+#include "game/monsters/wild_monster_ai.h"
+#include "game/services/sound_manager.h"
+#include "game/world/character.h"
+#include "game/world/player.h"
+#include "support/game_fixture.h"
+
+using namespace cf;
+using MonsterState = BaseMonster::MonsterState;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr Vector3 kArena{-1000, 0, 1000};
+
+// --- The generic machine ---------------------------------------------------------
+
+struct Owner {
+  std::vector<std::string> log;
+};
+
+class Recorder : public State<Owner> {
+ public:
+  explicit Recorder(std::string n) : name(std::move(n)) {}
+  std::string name;
+  void OnStateEntered(Owner* o) override { o->log.push_back("enter " + name); }
+  void OnStateExit(Owner* o) override { o->log.push_back("exit " + name); }
+  void OnStateUpdate(Owner* o) override { o->log.push_back("update " + name); }
+};
+
+TEST(StateMachineTest, ChangesExitThenEnterAndIgnoreTheCurrentState) {
+  Owner owner;
+  Recorder a("a"), b("b");
+  StateMachine<Owner> machine(&owner);
+  EXPECT_EQ(machine.owner, &owner);
+  EXPECT_EQ(machine.currentState, nullptr);
+  machine.Update();  // no state: nothing
+  machine.ChangeState(&a);
+  machine.ChangeState(&a);
+  machine.Update();
+  machine.ChangeState(&b);
+  machine.Update();
+  EXPECT_EQ(machine.currentState, &b);
+  EXPECT_EQ(owner.log, (std::vector<std::string>{"enter a", "update a", "exit a", "enter b", "update b"}));
+}
+
+// --- On the map ---------------------------------------------------------------------
+
+AudioSource* Played(const std::string& name) {
+  GameObject* go = GameObject::Find("AudioSourceEffects-" + name);
+  SoundElement* e = go ? go->GetComponent<SoundElement>() : nullptr;
+  return e ? e->audioSource.get() : nullptr;
+}
+
+float Horizontal(Vector3 a, Vector3 b) { return Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z}); }
+
+class WildAiTest : public cf::testing::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    for (std::size_t i = 0; i < content::Species().size(); ++i) {
+      const std::string n = "Monster" + std::to_string(i), path = "Sounds/Effects/" + n;
+      if (!Resources::Exists(path)) Resources::Register(path, AudioClip::Create(n, std::vector<float>(441, 0.0f), 1, 44100));
+    }
+    // Other tests in this process may have replaced catalogue entries.
+    content::RegisterSpecies();
+    content::RegisterMonsterBody();
+  }
+  // Boots (with this roster, if any) onto a flat ground far from the maps,
+  // with the avatar standing in its middle.
+  void BootOnGround(const std::vector<DataMonster>& roster = {}) {
+    if (!roster.empty()) store->SetString("MONSTERS1", DumpJson(Json(roster)));
+    Boot();
+    cf::testing::SetMapsAside(world());
+    NavMeshBuildPolygon floor;
+    floor.outline = NavMeshBuildPolygon::Rectangle(kArena.x - 25, kArena.z - 25, kArena.x + 25, kArena.z + 25);
+    GameObject::Create("TestGround")->AddComponent<NavMeshSurface>(NavMeshData::Build({floor}));
+    NVBehaviour::PLAYER->SetCurrentGameMode(GameMode::Free);
+    avatar().RespawnCharacter(kArena);
+    Step(1);
+  }
+  Character& avatar() { return *NVBehaviour::PLAYER->character; }
+  std::vector<Ref<Monster>>& followers() { return avatar().allyMonster(); }
+  Monster* Wild(int id, Vector3 offset) {
+    auto body = Resources::Load<Prefab>(content::kMonsterBodyPath);
+    Monster* m = InstantiateAs<Monster>(*body, kArena + offset, Quaternion::identity());
+    m->InitMonster(id, 2, MonsterState::Wild);
+    return m;
+  }
+  static State<WildMonsterAI>* Current(Monster* m) { return m->wildMonsterAI()->stateMachine()->currentState; }
+  static float SettingSpeed(const char* name) {
+    return NVBehaviour::RESOURCESMANAGER->GetNavmeshAgentSettings(name)->speed;
+  }
+};
+
+TEST_F(WildAiTest, WildMonsterRoamsFiveUnitsAtATimeInTwelveDegreeSteps) {
+  BootOnGround();
+  Monster* m = Wild(3, {0, 0, 10});  // out of the avatar's reach
+  Step(1);
+  WildMonsterAI* ai = m->wildMonsterAI();
+  ASSERT_TRUE(ai);
+  EXPECT_TRUE(ai->enabled());
+  EXPECT_EQ(Current(m), RoamingState::Instance());
+  EXPECT_EQ(m->nav()->speed, SettingSpeed(RoamingState::KEY_FOLDER));
+  const float timer = RoamingState::Instance()->timerRoam();
+  EXPECT_GE(timer, 4 - 2 * kDt);
+  EXPECT_LE(timer, 8);
+  EXPECT_LT(std::ceil(timer) - timer, 2 * kDt) << "a whole number of seconds, just started";
+
+  // Collect the targets of a few roams.
+  int roams = 0;
+  Vector3 lastTarget = m->nav()->destination();
+  for (int frame = 0; frame < 60 * 30 && roams < 3; ++frame) {
+    const Vector3 before = m->transform()->position();
+    Step(1);
+    const Vector3 target = m->nav()->destination();
+    if (target == lastTarget) continue;
+    ++roams;
+    lastTarget = target;
+    EXPECT_NEAR(Horizontal(target, before), RoamingState::ROAM_DISTANCE, 1e-3f);
+    EXPECT_NEAR(target.y, before.y, 1e-4f);
+    const float degrees = std::atan2(target.z - before.z, target.x - before.x) * Mathf::Rad2Deg;
+    const float steps = degrees / 12.0f;
+    EXPECT_NEAR(steps, std::round(steps), 1e-3f) << degrees;
+    // Walked there at the wild pace.
+    StepSeconds(0.8f);
+    EXPECT_GT(m->nav()->velocity.magnitude(), 0.5f);
+    EXPECT_LE(m->nav()->velocity.magnitude(), SettingSpeed(RoamingState::KEY_FOLDER) * 1.01f);
+  }
+  EXPECT_EQ(roams, 3);
+  EXPECT_EQ(ai->characterInSight(), nullptr);
+}
+
+TEST_F(WildAiTest, RoamingMonstersShareOneTimer) {
+  BootOnGround();
+  Wild(0, {-8, 0, 12});
+  Step(50);  // well into the first draw
+  const float running = RoamingState::Instance()->timerRoam();
+  ASSERT_GT(std::ceil(running) - running, 0.5f);
+  Wild(2, {8, 0, 12});
+  Step(1);
+  const float restarted = RoamingState::Instance()->timerRoam();
+  EXPECT_LT(std::ceil(restarted) - restarted, 3 * kDt) << "the newcomer's entry drew it again";
+  Step(1);
+  EXPECT_NEAR(restarted - RoamingState::Instance()->timerRoam(), 2 * kDt, 1e-5f) << "each roamer counts it down";
+}
+
+TEST_F(WildAiTest, WildMonsterNoticesTheAvatarChasesItAndGivesUpWhenItLeaves) {
+  BootOnGround();
+  Monster* m = Wild(5, {4, 0, 0});
+  WildMonsterAI* ai = nullptr;
+  std::vector<Character*> noticed;
+  int lost = 0;
+  Step(1);
+  ai = m->wildMonsterAI();
+  ai->onCharacterDetection.AddListener([&](Character* c) { noticed.push_back(c); });
+  ai->onCharacterLostSight.AddListener([&] { ++lost; });
+  const float wildSpeed = m->nav()->speed;
+
+  StepSeconds(2 * WildMonsterAI::SEARCH_INTERVAL);
+  ASSERT_EQ(noticed, std::vector<Character*>{&avatar()});
+  EXPECT_EQ(ai->characterInSight(), &avatar());
+  EXPECT_EQ(Current(m), ChasingState::Instance());
+  EXPECT_EQ(m->nav()->speed, SettingSpeed(ChasingState::KEY_FOLDER));
+  AudioSource* cry = Played("Monster5");
+  ASSERT_TRUE(cry) << "it cries out when it starts the chase";
+  EXPECT_EQ(cry->pitch, 1.0f);
+  EXPECT_LT(Horizontal(m->nav()->destination(), avatar().transform()->position()), 1e-3f);
+
+  // It closes in; searches while the avatar stays in sight report nothing new.
+  const float gap = Horizontal(m->transform()->position(), avatar().transform()->position());
+  StepSeconds(0.4f);
+  EXPECT_LT(Horizontal(m->transform()->position(), avatar().transform()->position()), gap - 0.5f);
+  EXPECT_EQ(noticed.size(), 1u);
+
+  // The avatar gets away: the chase ends and the old pace comes back.
+  avatar().TpCharacter(kArena + Vector3{-15, 0, -15});
+  StepSeconds(2 * WildMonsterAI::SEARCH_INTERVAL);
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(ai->characterInSight(), nullptr);
+  EXPECT_EQ(Current(m), RoamingState::Instance());
+  EXPECT_EQ(m->nav()->speed, wildSpeed);
+
+  // Back in range: noticed again.
+  avatar().TpCharacter(m->transform()->position() + Vector3{3, 0, 0});
+  StepSeconds(2 * WildMonsterAI::SEARCH_INTERVAL);
+  EXPECT_EQ(noticed.size(), 2u);
+  EXPECT_EQ(Current(m), ChasingState::Instance());
+}
+
+TEST_F(WildAiTest, NobodyHuntsWhileThePlayerIsNotWalkingFreely) {
+  BootOnGround();
+  NVBehaviour::PLAYER->SetCurrentGameMode(GameMode::Menu);
+  Monster* m = Wild(1, {3, 0, 0});
+  StepSeconds(1);
+  EXPECT_EQ(m->wildMonsterAI()->characterInSight(), nullptr);
+  EXPECT_EQ(Current(m), RoamingState::Instance());
+  NVBehaviour::PLAYER->SetCurrentGameMode(GameMode::Free);
+  StepSeconds(2 * WildMonsterAI::SEARCH_INTERVAL);
+  EXPECT_EQ(m->wildMonsterAI()->characterInSight(), &avatar());
+}
+
+TEST_F(WildAiTest, SwitchingTheAiOffEndsTheChaseWithTheSpeedFromBefore) {
+  BootOnGround();
+  Monster* m = Wild(5, {4, 0, 0});
+  Step(1);
+  const float before = m->nav()->speed;
+  StepSeconds(2 * WildMonsterAI::SEARCH_INTERVAL);
+  ASSERT_EQ(Current(m), ChasingState::Instance());
+  m->ChangeStateMonster(MonsterState::Battle);
+  Step(1);
+  EXPECT_FALSE(m->wildMonsterAI()->enabled());
+  EXPECT_EQ(Current(m), IdleState::Instance());
+  EXPECT_EQ(m->nav()->speed, before);
+  EXPECT_LT(Horizontal(m->nav()->destination(), m->transform()->position()), 0.2f) << "stops where it stands";
+}
+
+TEST_F(WildAiTest, FearedMonsterCriesAndGetsItsSpeedBack) {
+  BootOnGround();
+  Monster* m = Wild(7, {0, 0, 10});
+  Step(1);
+  StateMachine<WildMonsterAI>* machine = m->wildMonsterAI()->stateMachine();
+  const float before = m->nav()->speed;
+  const long played = Sounds()->effectsPlayed();
+  machine->ChangeState(FearedState::Instance());
+  EXPECT_EQ(Sounds()->effectsPlayed(), played + 1);
+  ASSERT_TRUE(Played("Monster7"));
+  m->nav()->speed = 9;  // whatever fear does to it
+  machine->ChangeState(IdleState::Instance());
+  EXPECT_EQ(m->nav()->speed, before) << "the speed it had when fear struck";
+}
+
+// --- The team --------------------------------------------------------------------------
+
+class FollowTest : public WildAiTest {
+ protected:
+  void SetUp() override {
+    WildAiTest::SetUp();
+    BootOnGround({DataMonster(0, 3), DataMonster(2, 4), DataMonster(4, 2)});
+    ASSERT_EQ(followers().size(), 3u);
+  }
+};
+
+TEST_F(FollowTest, TeamWalksInSingleFileBehindTheAvatar) {
+  for (auto& f : followers()) {
+    ASSERT_TRUE(f->nav()->isOnNavMesh());
+    EXPECT_TRUE(f->wildMonsterAI()->enabled());
+    EXPECT_EQ(Current(f.get()), FollowState::Instance());
+  }
+  avatar().TpCharacter(kArena + Vector3{0, 0, 12});
+  StepSeconds(6);
+  const Vector3 a = avatar().transform()->position();
+  for (std::size_t i = 0; i < followers().size(); ++i) {
+    Monster* f = followers()[i].get();
+    const Vector3 origin = i == 0 ? a : followers()[i - 1]->transform()->position();
+    EXPECT_NEAR(Horizontal(f->transform()->position(), origin), FollowState::FOLLOW_DISTANCE, 0.3f) << "follower " << i;
+    // In line behind the avatar, each farther back than the one before.
+    EXPECT_LT(f->transform()->position().z, origin.z) << "follower " << i;
+    EXPECT_LT(f->nav()->velocity.magnitude(), 0.1f) << "follower " << i << " has arrived";
+  }
+  EXPECT_EQ(followers()[0]->wildMonsterAI()->characterInSight(), nullptr) << "followers do not hunt the avatar";
+}
+
+TEST_F(FollowTest, FollowerNearTheAvatarStopsWhateverItsOrigin) {
+  avatar().TpCharacter(kArena);
+  followers()[0]->TpMonster(kArena + Vector3{0, 0, 9});
+  followers()[1]->TpMonster(kArena + Vector3{1, 0, 0});  // its origin (follower 0) is 9 away
+  Step(2);
+  EXPECT_TRUE(followers()[1]->nav()->isStopped);
+  EXPECT_FALSE(followers()[0]->nav()->isStopped) << "follower 0 is farther than 2.7 and walks";
+}
+
+TEST_F(FollowTest, FollowerStandingOnItsOriginAimsAtTheOriginItself) {
+  avatar().TpCharacter(kArena);
+  Monster* lead = followers()[0].get();
+  Monster* second = followers()[1].get();
+  lead->TpMonster(kArena + Vector3{6, 0, 6});
+  second->TpMonster(kArena + Vector3{6, 0, 6});
+  ASSERT_EQ(second->transform()->position(), lead->transform()->position());
+  FollowState::Instance()->OnStateUpdate(second->wildMonsterAI());
+  EXPECT_FALSE(second->nav()->isStopped);
+  EXPECT_LT(Horizontal(second->nav()->destination(), lead->transform()->position()), 1e-5f);
+}
+
+TEST_F(FollowTest, LosingSightInFollowOnlyClearsTheSighting) {
+  Monster* f = followers()[0].get();
+  WildMonsterAI* ai = f->wildMonsterAI();
+  int lost = 0;
+  ai->onCharacterLostSight.AddListener([&] { ++lost; });
+  ai->SearchForCharacter();  // a volume's event may ask even a follower to look
+  ASSERT_EQ(ai->characterInSight(), &avatar());
+  Step(1);
+  EXPECT_EQ(Current(f), FollowState::Instance()) << "a follower goes back to following at once";
+  avatar().TpCharacter(kArena + Vector3{20, 0, 20});
+  ai->SearchForCharacter();
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(ai->characterInSight(), nullptr);
+  EXPECT_EQ(Current(f), FollowState::Instance());
+}
+
+}  // namespace
