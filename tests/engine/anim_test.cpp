@@ -9,6 +9,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/core/engine.h"
+#include "support/param_names.h"
 
 using namespace cf;
 using PT = AnimatorControllerParameterType;
@@ -160,7 +161,8 @@ TEST_P(AnimAttackTest, TriggerPlaysAttackOnceHitsOnceAndReturnsAtExitTime) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, AnimAttackTest,
                          ::testing::Values(AttackCase{1, 1}, AttackCase{2, 1}, AttackCase{1, 0.5f},
-                                           AttackCase{0.5f, 3}));
+                                           AttackCase{0.5f, 3}),
+                         cf::testing::ByIndex());
 
 TEST_F(AnimTest, AttackTransitionFadesIntoIdleWithSummingWeights) {
   Model m = Make(MonsterController());
@@ -311,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConditionCase{"int not equal, Equals", PT::Int, CM::Equals, 3, 4, false},
                       ConditionCase{"int NotEqual", PT::Int, CM::NotEqual, 3, 4, true},
                       ConditionCase{"int Greater", PT::Int, CM::Greater, 3, 4, true},
-                      ConditionCase{"int Less at threshold", PT::Int, CM::Less, 3, 3, false}));
+                      ConditionCase{"int Less at threshold", PT::Int, CM::Less, 3, 3, false}),
+                         cf::testing::ByLabel());
 
 TEST_F(AnimTest, FloatThresholdSwitchesBothWaysAndConditionsAllMustHold) {
   auto c = std::make_shared<AnimatorController>();
@@ -546,7 +549,8 @@ INSTANTIATE_TEST_SUITE_P(
     Handlers, AnimTeardownTest,
     ::testing::Values(TeardownCase{"DestroyImmediate", Receiver::Then::DestroyImmediateSelf, false, 0},
                       TeardownCase{"Destroy at frame end", Receiver::Then::DestroySelf, false, 1},
-                      TeardownCase{"disable the animator", Receiver::Then::DisableAnimator, true, 0}));
+                      TeardownCase{"disable the animator", Receiver::Then::DisableAnimator, true, 0}),
+                         cf::testing::ByLabel());
 
 TEST_F(AnimTest, HandlerDestroyingAnotherAnimatedObjectSkipsIt) {
   Model first = Make(MonsterController(), "First");

@@ -8,6 +8,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "support/param_names.h"
 
 using namespace cf;
 
@@ -241,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RolloffCase{"custom first key", AudioRolloffMode::Custom, 1, 500, 0, 1, 1},
                       RolloffCase{"custom between keys", AudioRolloffMode::Custom, 1, 500, 5, 1, 0.75f},
                       RolloffCase{"custom second span", AudioRolloffMode::Custom, 1, 500, 15, 1, 0.25f},
-                      RolloffCase{"custom past last key", AudioRolloffMode::Custom, 1, 500, 30, 1, 0}));
+                      RolloffCase{"custom past last key", AudioRolloffMode::Custom, 1, 500, 30, 1, 0}),
+                         cf::testing::ByLabel());
 
 TEST_F(AudioTest, MovingListenerAndSourceChangeGainAndPanEveryFrame) {
   AudioSource* s = Source(Clip(5.0f), {6, 0, 0});
