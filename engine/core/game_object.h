@@ -2,6 +2,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -11,6 +14,31 @@ namespace cf {
 
 class Scene;
 class World;
+
+namespace detail {
+// dynamic_cast for component lookups. A failed cast walks the class tree and
+// compares type names as strings, and lookups run many times a frame over
+// components that are not the one wanted. Whether a concrete class is a T never
+// changes, so the answer is remembered per class and only a real match is cast.
+template <typename T>
+T* ComponentCast(Component* c) {
+  static thread_local std::unordered_map<const std::type_info*, bool> isA;
+  static thread_local const std::type_info* lastType = nullptr;
+  static thread_local bool lastIsA = false;
+  const std::type_info* dynamicType = &typeid(*c);
+  if (dynamicType != lastType) {
+    auto it = isA.find(dynamicType);
+    if (it == isA.end()) it = isA.emplace(dynamicType, dynamic_cast<T*>(c) != nullptr).first;
+    lastType = dynamicType;
+    lastIsA = it->second;
+  }
+  if (!lastIsA) return nullptr;
+  if constexpr (std::is_base_of_v<Component, T> && std::is_polymorphic_v<T>)
+    return static_cast<T*>(c);
+  else
+    return dynamic_cast<T*>(c);
+}
+}  // namespace detail
 
 // A node of the scene graph: a name, a tag, a layer, an active flag, a
 // transform and an ordered list of components. Owned by the world; create with
@@ -52,7 +80,7 @@ class GameObject : public Object {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <typename T>
@@ -60,7 +88,7 @@ class GameObject : public Object {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   // Depth-first from this object; skips inactive objects unless asked.
@@ -106,7 +134,7 @@ class GameObject : public Object {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentCast<T>(c.get())) out.push_back(t);
     for (Transform* ch : transform_->children()) ch->gameObject()->CollectInChildren<T>(out, includeInactive);
   }
 

@@ -27,28 +27,33 @@ Rect RectTransform::ParentRect() const {
 }
 
 Vector2 RectTransform::size() const {
-  Rect pr = ParentRect();
-  return {pr.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, pr.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+  Rect r = rect();
+  return {r.width, r.height};
 }
 
-Rect RectTransform::rect() const {
-  Vector2 s = size();
+Rect RectTransform::rect() const { return RectIn(ParentRect()); }
+
+Rect RectTransform::RectIn(Rect pr) const {
+  Vector2 s{pr.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, pr.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
   return Rect{-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
-Vector2 RectTransform::AnchorReference() const {
-  Rect pr = ParentRect();
+Vector2 RectTransform::AnchorReference() const { return AnchorReferenceIn(ParentRect()); }
+
+Vector2 RectTransform::AnchorReferenceIn(Rect pr) const {
   Vector2 mn{pr.x + anchorMin_.x * pr.width, pr.y + anchorMin_.y * pr.height};
   Vector2 mx{pr.x + anchorMax_.x * pr.width, pr.y + anchorMax_.y * pr.height};
   return {mn.x + (mx.x - mn.x) * pivot_.x, mn.y + (mx.y - mn.y) * pivot_.y};
 }
 
-void RectTransform::Sync() const {
+void RectTransform::Sync() const { SyncIn(ParentRect()); }
+
+void RectTransform::SyncIn(Rect parent) const {
   Transform* t = transform();
   if (!t) return;
   Vector3 lp = t->localPosition();
   Vector2 local{lp.x, lp.y};
-  Vector2 ref = AnchorReference();
+  Vector2 ref = AnchorReferenceIn(parent);
   if (!synced_ || local != syncedLocal_) {
     // First look, or something moved the transform: the transform wins.
     anchored_ = local - ref;
@@ -62,12 +67,15 @@ void RectTransform::Sync() const {
   syncedRef_ = ref;
 }
 
-void RectTransform::SyncTree() {
-  Sync();
+void RectTransform::SyncTree() { SyncTreeIn(ParentRect()); }
+
+void RectTransform::SyncTreeIn(Rect parent) {
+  SyncIn(parent);
   Transform* t = transform();
   if (!t) return;
+  const Rect mine = RectIn(parent);
   for (Transform* c : t->children())
-    if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) rt->SyncTree();
+    if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) rt->SyncTreeIn(mine);
 }
 
 template <typename Fn>

@@ -82,6 +82,12 @@ class RectTransform : public Component {
   Rect ParentRect() const;
   Vector2 AnchorReference() const;
   void Sync() const;
+  // The same, given the parent's rectangle: a tree walk passes it down
+  // instead of climbing to the root again for every node.
+  Rect RectIn(Rect parent) const;
+  Vector2 AnchorReferenceIn(Rect parent) const;
+  void SyncIn(Rect parent) const;
+  void SyncTreeIn(Rect parent);
   // Syncs this subtree before and after a change to the rectangle's shape.
   template <typename Fn>
   void Reshape(Fn&& fn);
