@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "content/content.h"
+#include "content/visuals/humanoid.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/anim/anim.h"
 #include "engine/core/engine.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -92,6 +94,8 @@ PrefabRef AvatarTemplate() {
     model->layer = kPlayerLayer;
     model->AddComponent<Animator>(AvatarController());
     model->AddComponent<CharacterAnimation>();
+    visuals::BuildHumanoid(*model, visuals::AvatarLook());
+    root.AddComponent<BlobShadow>()->radius = 0.45f;
 
     // What a follow camera tracks and looks at: chest height, no rotation of
     // its own worth following (the rig uses world offsets).

@@ -16,7 +16,9 @@ namespace {
 // The arena camera sits behind the avatar's marker and looks over the field;
 // it outranks the map's follow camera while its zone is active.
 constexpr int kArenaCameraPriority = 20;
-constexpr Vector3 kArenaCameraOffset{0, 6.5f, -8.5f};
+// Close enough that the fighters read at phone size.
+constexpr Vector3 kArenaCameraOffset{0, 5.2f, -6.8f};
+constexpr float kArenaFieldOfView = 50.0f;
 constexpr Vector3 kArenaLookOffset{0, 0, 0.5f};
 // Canvas units are reference pixels; this many make one world unit.
 constexpr float kTextUnitsPerWorldUnit = 200.0f;
@@ -47,6 +49,9 @@ PrefabRef FxGainXpTemplate() {
     canvasObj->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
     Text* text = kit::Label("Text", canvasObj->transform(), "+0", 90, {300, 120}, {0.5f, 0.5f}, {}, kXpColor);
     text->raycastTarget = false;
+    // The effect turns its canvas to look at the camera; text reads from its
+    // back side, so it is turned round inside the canvas to face the view.
+    text->transform()->SetLocalRotation(Quaternion::Euler(0, 180, 0));
     auto* effect = root.AddComponent<TextXpEffect>();
     effect->_canvas = Ref<GameObject>(canvasObj);
     effect->_text = Ref<Text>(text);
@@ -77,6 +82,7 @@ WildBattleZone* AddWildBattleZone(Transform* parent, Vector3 center) {
   vcam->followOffset = kArenaCameraOffset;
   vcam->aim = VirtualCamera::Aim::LookAt;
   vcam->lookAtOffset = kArenaLookOffset;
+  vcam->fieldOfView = kArenaFieldOfView;
   camObj->SetActive(false);
   zone->_vcam = Ref<VirtualCamera>(vcam);
   return zone;

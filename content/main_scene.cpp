@@ -3,6 +3,10 @@
 #include "content/content.h"
 #include "content/potion.h"
 #include "content/ui_kit.h"
+#include "content/visuals/home_look.h"
+#include "content/visuals/scene_look.h"
+#include "content/visuals/sprites.h"
+#include "engine/render/camera.h"
 #include "game/framework/main_hud.h"
 #include "game/framework/menu_start.h"
 #include "engine/ui/rect_transform.h"
@@ -10,6 +14,7 @@
 #include "content/species.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/core/engine.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/menu_home.h"
@@ -42,11 +47,10 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   // Home: title, play (hidden at scale 0 until a starter is chosen on a first
   // launch), settings, and the starter choice.
   auto* home = Container("MenuHome", root)->gameObject()->AddComponent<MenuHome>();
-  Panel("Backdrop", home->transform(), Color::FromHex(0x8fd3ff));
-  Label("Title", home->transform(), "Critterfield", 150, {1100, 260}, {0.5f, 0.78f}, {}, kInk);
+  visuals::DressHome(home->transform());
   home->bPlay = Ref<Button>(LabelButton("Play", home->transform(), Tr("play"), {640, 240}, {0.5f, 0.2f}));
   home->bPlay->transform()->SetLocalScale(Vector3::zero());
-  home->bSetting = Ref<Button>(LabelButton("Settings", home->transform(), "", {170, 170}, {0.9f, 0.95f}, {}, kPaper));
+  home->bSetting = Ref<Button>(IconButton("Settings", home->transform(), GearSprite(), {170, 170}, {0.9f, 0.95f}));
   auto* start = Container("MenuStart", home->transform())->gameObject()->AddComponent<MenuStart>();
   Label("Prompt", start->transform(), Tr("choose_starter"), 80, {1100, 140}, {0.5f, 0.6f});
   GameObject* group = ui::CreateUIObject("Starters", start->transform());
@@ -84,7 +88,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   hud->leftHUD = Ref<RectTransform>(column("LeftHUD", 0));
   hud->rightHUD = Ref<RectTransform>(column("RightHUD", 1));
   inGame->mainHUD = Ref<MainHUD>(hud);
-  inGame->bSetting = Ref<Button>(LabelButton("Settings", hud->rightHUD->transform(), "", {150, 150}, {0.5f, 0.92f}, {}, kPaper));
+  inGame->bSetting = Ref<Button>(IconButton("Settings", hud->rightHUD->transform(), GearSprite(), {150, 150}, {0.5f, 0.92f}));
   Image* black = Panel("BlackTransition", inGame->transform(), Color(0, 0, 0, 0));
   black->raycastTarget = false;
   black->gameObject()->SetActive(false);
@@ -106,20 +110,34 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   // The loading screen covers everything while a map swaps.
   Canvas* top = ui::CreateCanvas("LoadingCanvas", 10, game->transform());
   auto* loading = Panel("LoadingScreen", top->transform(), Color::FromHex(0x1d2b3a))->gameObject()->AddComponent<LoadingScreen>();
-  Label("Text", loading->transform(), Tr("loading"), 90, {900, 160}, {0.5f, 0.5f}, {}, kPaper);
+  // Only images: the screen fades its images, and a text would linger over
+  // the map while they fade out.
+  for (int i = 0; i < 3; ++i) {
+    Image* icon = ui::CreateImage("Icon" + std::to_string(i), loading->transform(), {220, 220},
+                                  {(i - 1) * 260.0f, 0});
+    icon->sprite = Resources::Load<Sprite>(ResourcesManager::PATH_MONSTER_ICON + "MonsterIcon" + std::to_string(i * 2));
+    icon->raycastTarget = false;
+  }
   loader->loadingScreen = Ref<LoadingScreen>(loading);
 
   // The rate popup, above the game.
   auto* rate = Panel("RatePopup", top->transform(), kShade)->gameObject()->AddComponent<NVRatePopup>();
-  Image* stars = ui::CreateImage("Stars", rate->transform(), {1000, 700}, {}, kPaper);
+  Image* stars = Card("Stars", rate->transform(), {1000, 700});
+  static const auto fullStar = visuals::Star(128), emptyStar = visuals::Star(128, 12);
   Label("Question", stars->transform(), Tr("rate_title"), 70, {900, 160}, {0.5f, 0.8f});
   for (int i = 0; i < 5; ++i) {
     Button* b = LabelButton("Star" + std::to_string(i), stars->transform(), "", {150, 150}, {0.5f, 0.45f},
                             {(i - 2) * 175.0f, 0}, kAccent);
-    rate->_bStars.push_back({Ref<Image>(b->GetComponent<Image>()), Ref<Button>(b)});
+    // The star itself is the button's picture; the popup fills and empties it.
+    Image* face = b->GetComponent<Image>();
+    face->sprite = emptyStar;
+    face->type = Image::Type::Simple;
+    rate->_bStars.push_back({Ref<Image>(face), Ref<Button>(b)});
   }
+  rate->_iStar = fullStar;
+  rate->_iEmptyStar = emptyStar;
   rate->_bStarClose = Ref<Button>(LabelButton("Close", stars->transform(), "X", {110, 110}, {0.93f, 0.92f}, {}, kPaper));
-  Image* improve = ui::CreateImage("Improvement", rate->transform(), {1000, 700}, {}, kPaper);
+  Image* improve = Card("Improvement", rate->transform(), {1000, 700});
   Label("Ask", improve->transform(), Tr("rate_improve"), 70, {900, 160}, {0.5f, 0.7f});
   rate->_bImprovementSubmit = Ref<Button>(LabelButton("Submit", improve->transform(), Tr("submit"), {500, 180}, {0.5f, 0.25f}));
   rate->_starsWindow = Ref<GameObject>(stars->gameObject());
@@ -140,14 +158,20 @@ void BuildMainScene(Scene&) {
 
   GameObject* camObj = Make("Main Camera");
   camObj->tag = "MainCamera";
-  camObj->AddComponent<Cam>();
+  camObj->AddComponent<Cam>()->nvCamera = Ref<Camera>(visuals::SetUpMainCamera(*camObj));
   camObj->AddComponent<AudioListener>();
+  visuals::AddSun();
 
   GameObject* playerObj = Make("Player");
   auto* player = playerObj->AddComponent<Player>();
   player->_prefMonster = Resources::Load<Prefab>(kMonsterBodyPath);
   player->character = Ref<Character>(Instantiate(*AvatarTemplate(), playerObj->transform())->GetComponent<Character>());
+  // No ground exists before the first map: the avatar's agent waits switched
+  // off, and the map it arrives on switches it on (Map).
+  if (auto* nav = player->character->GetComponent<NavMeshAgent>()) nav->SetEnabled(false);
   AddPotionThrower(player->character.get());
+  if (Transform* avatar = player->character->transform(); Transform* target = avatar->Find("CameraTarget"))
+    visuals::AddFollowRig(target);
   AddBattleSystem();
 
   GameObject* gameObj = Make("Game");

@@ -1,6 +1,7 @@
 // The body every live monster is instantiated from; the species model goes
 // inside it when the monster is initialised.
 #include "content/species.h"
+#include "content/visuals/effects.h"
 #include "engine/core/engine.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics.h"
@@ -20,20 +21,21 @@ std::shared_ptr<NavMeshAgentSetting> Setting(const char* name) {
 
 // An effect marker that goes away by itself after `lifetime` seconds (0:
 // stays until its owner removes it). Its particles come with the effect pack.
-void RegisterFx(const char* path, const char* name, float lifetime) {
-  Resources::Register(path, MakePrefab(name, [lifetime](GameObject& root) {
+void RegisterFx(const char* path, const char* name, float lifetime, visuals::FxKind kind) {
+  Resources::Register(path, MakePrefab(name, [lifetime, kind](GameObject& root) {
+    visuals::AddFxParticles(root, kind);
     if (lifetime > 0) Destroy(&root, lifetime);
   }));
 }
 }  // namespace
 
 void RegisterMonsterBody() {
-  RegisterFx(kFxHitPath, "FxHit", 1.0f);
-  RegisterFx(kFxDeathPath, "FxDeath", 2.0f);
+  RegisterFx(kFxHitPath, "FxHit", 1.0f, visuals::FxKind::Hit);
+  RegisterFx(kFxDeathPath, "FxDeath", 2.0f, visuals::FxKind::Death);
   // Shown for as long as the capture lasts; the monster removes it.
-  RegisterFx(kFxStunPath, "FxStun", 0);
-  RegisterFx(kFxHealingPath, "FxHealing", 1.5f);
-  RegisterFx(kFxDamagePath, "FxDamage", 1.5f);
+  RegisterFx(kFxStunPath, "FxStun", 0, visuals::FxKind::Stun);
+  RegisterFx(kFxHealingPath, "FxHealing", 1.5f, visuals::FxKind::Healing);
+  RegisterFx(kFxDamagePath, "FxDamage", 1.5f, visuals::FxKind::Damage);
 
   Resources::Register(kMonsterBodyPath, MakePrefab("MonsterBody", [](GameObject& root) {
     // Walks on the map's mesh; the state's agent setting sets its pace.
@@ -62,7 +64,7 @@ void RegisterMonsterBody() {
     GameObject* widget = GameObject::Create("StatusWidget");
     widget->transform()->SetParent(root.transform(), false);
     widget->transform()->SetLocalPosition({0, kWidgetHeight, 0});
-    Instantiate(*Resources::Load<Prefab>("Templates/MonsterWidget"), widget->transform());
+    if (PrefabRef w = Resources::Load<Prefab>("Templates/MonsterWidget")) Instantiate(*w, widget->transform());
   }));
 }
 

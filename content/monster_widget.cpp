@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kMonsterWidgetPath = "Templates/MonsterWidget";
 // Canvas units are reference pixels; this many make one world unit.
-constexpr float kUnitsPerWorldUnit = 200.0f;
+constexpr float kUnitsPerWorldUnit = 140.0f;
 constexpr Vector2 kWidgetSize{260, 110};
 constexpr Color kTrack{0.12f, 0.12f, 0.16f, 0.85f};
 constexpr Color kTrail{1.0f, 0.93f, 0.55f, 1};

@@ -1,6 +1,8 @@
 // The species catalogue: six evolution lines and four species of their own.
 #include "content/species.h"
 
+#include "content/visuals/creature_model.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -98,6 +100,8 @@ void BuildModel(GameObject& root, const SpeciesDef& s) {
   GameObject* shadow = Child(root, "Shadow");
   shadow->transform()->SetLocalScale(Vector3::one() * s.size);
   shadow->SetActive(false);
+
+  visuals::DressCreature(root, *mesh, *crest, *shadow, static_cast<int>(&s - kSpecies.data()), s);
 }
 
 // --- Icon drawing -----------------------------------------------------------
@@ -138,48 +142,61 @@ bool InSegment(float x, float y, Vector2 a, Vector2 b, float halfWidth) {
 
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
-// Icon coordinates: a unit square, y down, body centred slightly low.
-Rgba Sample(const SpeciesDef& s, float x, float y) {
+// Icon coordinates: a unit square, y down, body centred slightly low. The
+// body's proportions, feet and wings follow the model's shape.
+Rgba Sample(const SpeciesDef& s, const visuals::CreatureShape& sh, float x, float y) {
   Rgba out;
-  const float cx = 0.5f, cy = 0.56f;
+  const bool hover = sh.limbs == visuals::Limbs::Hover;
+  const float cx = 0.5f, cy = hover ? 0.52f : 0.56f;
   const float r = 0.30f + 0.06f * (std::min(s.size, 1.4f) - 0.9f);
+  // Radii from the body's width and height, the larger one fitting r.
+  const float big = std::max(sh.body.x, sh.body.y);
+  const float rx = r * sh.body.x / big, ry = r * sh.body.y / big;
   const Color outline = Darker(s.body, 0.55f);
   const Color crestColour = Darker(s.body, 0.8f);
+
+  if (sh.wings)
+    for (float side : {-1.0f, 1.0f}) {
+      const float wx = cx + side * rx * 1.15f, wy = cy - ry * 0.35f;
+      if (InEllipse(x, y, wx, wy, rx * 0.62f, ry * 0.42f)) Over(out, outline);
+      if (InEllipse(x, y, wx, wy, rx * 0.56f, ry * 0.36f)) Over(out, Color::Lerp(s.belly, Color::white(), 0.25f));
+    }
 
   // Crests behind the body.
   switch (s.crest) {
     case Crest::Ears:
       for (float side : {-1.0f, 1.0f}) {
-        Vector2 a{cx + side * r * 0.85f, cy - r * 0.35f}, b{cx + side * r * 0.2f, cy - r * 0.9f},
-            c{cx + side * r * 0.95f, cy - r * 1.35f};
+        Vector2 a{cx + side * rx * 0.85f, cy - ry * 0.35f}, b{cx + side * rx * 0.2f, cy - ry * 0.9f},
+            c{cx + side * rx * 0.95f, cy - ry * 1.35f};
         if (InTriangle(x, y, a, b, c)) Over(out, outline);
       }
       break;
     case Crest::Horns:
       for (float side : {-1.0f, 1.0f}) {
-        Vector2 a{cx + side * r * 0.55f, cy - r * 0.7f}, b{cx + side * r * 0.25f, cy - r * 0.85f},
-            c{cx + side * r * 0.7f, cy - r * 1.5f};
+        Vector2 a{cx + side * rx * 0.55f, cy - ry * 0.7f}, b{cx + side * rx * 0.25f, cy - ry * 0.85f},
+            c{cx + side * rx * 0.7f, cy - ry * 1.5f};
         if (InTriangle(x, y, a, b, c)) Over(out, {0.96f, 0.92f, 0.82f});
       }
       break;
     case Crest::Spikes:
       for (int i = -1; i <= 1; ++i) {
-        float sx = cx + i * r * 0.5f;
-        Vector2 a{sx - r * 0.25f, cy - r * 0.8f}, b{sx + r * 0.25f, cy - r * 0.8f}, c{sx, cy - r * (i == 0 ? 1.45f : 1.25f)};
+        float sx = cx + i * rx * 0.5f;
+        Vector2 a{sx - rx * 0.25f, cy - ry * 0.8f}, b{sx + rx * 0.25f, cy - ry * 0.8f},
+            c{sx, cy - ry * (i == 0 ? 1.45f : 1.25f)};
         if (InTriangle(x, y, a, b, c)) Over(out, crestColour);
       }
       break;
     case Crest::Antennae:
       for (float side : {-1.0f, 1.0f}) {
-        Vector2 a{cx + side * r * 0.3f, cy - r * 0.8f}, b{cx + side * r * 0.75f, cy - r * 1.45f};
+        Vector2 a{cx + side * rx * 0.3f, cy - ry * 0.8f}, b{cx + side * rx * 0.75f, cy - ry * 1.45f};
         if (InSegment(x, y, a, b, 0.018f)) Over(out, outline);
         if (InCircle(x, y, b.x, b.y, 0.045f)) Over(out, s.belly);
       }
       break;
     case Crest::Fins:
       for (float side : {-1.0f, 1.0f}) {
-        Vector2 a{cx + side * r * 0.8f, cy - r * 0.3f}, b{cx + side * r * 0.8f, cy + r * 0.4f},
-            c{cx + side * r * 1.45f, cy - r * 0.2f};
+        Vector2 a{cx + side * rx * 0.8f, cy - ry * 0.3f}, b{cx + side * rx * 0.8f, cy + ry * 0.4f},
+            c{cx + side * rx * 1.45f, cy - ry * 0.2f};
         if (InTriangle(x, y, a, b, c)) Over(out, crestColour);
       }
       break;
@@ -187,15 +204,28 @@ Rgba Sample(const SpeciesDef& s, float x, float y) {
       break;
   }
 
-  if (InCircle(x, y, cx, cy, r + 0.025f)) Over(out, outline);
-  if (InCircle(x, y, cx, cy, r)) Over(out, s.body);
-  if (InCircle(x, y, cx, cy, r) && InEllipse(x, y, cx, cy + r * 0.45f, r * 0.62f, r * 0.5f)) Over(out, s.belly);
+  // Feet peek out under the body.
+  if (sh.limbs == visuals::Limbs::Four || sh.limbs == visuals::Limbs::Two)
+    for (float side : {-1.0f, 1.0f}) {
+      const float fx = cx + side * rx * 0.45f, fy = cy + ry * 0.92f;
+      if (InEllipse(x, y, fx, fy, rx * 0.26f, ry * 0.2f)) Over(out, Darker(s.body, 0.5f));
+      if (InEllipse(x, y, fx, fy, rx * 0.22f, ry * 0.16f)) Over(out, Darker(s.body, 0.72f));
+    }
 
+  if (InEllipse(x, y, cx, cy, rx + 0.025f, ry + 0.025f)) Over(out, outline);
+  const bool inBody = InEllipse(x, y, cx, cy, rx, ry);
+  if (inBody) Over(out, s.body);
+  if (inBody && InEllipse(x, y, cx, cy + ry * 0.45f, rx * 0.62f, ry * 0.5f)) Over(out, s.belly);
+
+  const float eye = std::min(rx, ry) * std::min(sh.eyeSize, 1.2f);
   for (float side : {-1.0f, 1.0f}) {
-    float ex = cx + side * r * 0.38f, ey = cy - r * 0.18f;
-    if (InCircle(x, y, ex, ey, r * 0.24f)) Over(out, Color::white());
-    if (InCircle(x, y, ex + side * r * 0.04f, ey + r * 0.03f, r * 0.13f)) Over(out, s.eyes);
-    if (InCircle(x, y, ex - r * 0.05f, ey - r * 0.07f, r * 0.045f)) Over(out, Color::white());
+    float ex = cx + side * rx * 0.38f, ey = cy - ry * 0.18f;
+    if (InCircle(x, y, ex, ey, eye * 0.24f)) Over(out, Color::white());
+    if (InCircle(x, y, ex + side * eye * 0.04f, ey + eye * 0.03f, eye * 0.13f)) Over(out, s.eyes);
+    if (InCircle(x, y, ex - eye * 0.05f, ey - eye * 0.07f, eye * 0.045f)) Over(out, Color::white());
+    // Cheeks, as on the model.
+    if (inBody && InEllipse(x, y, cx + side * rx * 0.62f, cy + ry * 0.12f, eye * 0.13f, eye * 0.08f))
+      Over(out, Color{1.0f, 0.5f, 0.55f, 0.7f});
   }
   return out;
 }
@@ -206,6 +236,11 @@ std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(Mathf:
 const std::vector<SpeciesDef>& Species() { return kSpecies; }
 
 std::shared_ptr<Sprite> DrawMonsterIcon(const SpeciesDef& s, int size) {
+  // A species of the table draws with its model's shape; any other from its name.
+  int id = -1;
+  for (std::size_t i = 0; i < kSpecies.size(); ++i)
+    if (&kSpecies[i] == &s) id = static_cast<int>(i);
+  const visuals::CreatureShape shape = visuals::ShapeOf(id, s);
   auto sprite = std::make_shared<Sprite>();
   sprite->width = sprite->height = size;
   sprite->pixels.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
@@ -216,7 +251,7 @@ std::shared_ptr<Sprite> DrawMonsterIcon(const SpeciesDef& s, int size) {
       Rgba acc;
       for (float oy : kOffsets)
         for (float ox : kOffsets) {
-          Rgba c = Sample(s, (px + ox) / size, (py + oy) / size);
+          Rgba c = Sample(s, shape, (px + ox) / size, (py + oy) / size);
           // Premultiplied, so the average of a half-covered pixel keeps its colour.
           acc.r += c.r * 0.25f;
           acc.g += c.g * 0.25f;

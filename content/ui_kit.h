@@ -19,9 +19,20 @@ inline constexpr Color kShade{0, 0, 0, 0.55f};
 Image* Panel(const std::string& name, Transform* parent, Color color);
 // An invisible full-screen container (menus that only hold widgets).
 RectTransform* Container(const std::string& name, Transform* parent);
+// Shared pictures: a raised button face (nine-sliced, round corners with a
+// darker lip at the bottom), a flat rounded card, and the settings gear.
+std::shared_ptr<Sprite> ButtonSprite();
+std::shared_ptr<Sprite> CardSprite();
+std::shared_ptr<Sprite> GearSprite();
+
 // A button with a centred label; anchor is the parent point it hangs from (0..1).
 Button* LabelButton(const std::string& name, Transform* parent, const std::string& label, Vector2 size, Vector2 anchor,
                     Vector2 offset = {}, Color color = kAccent);
+// A button showing a picture (tinted iconColor) instead of a label.
+Button* IconButton(const std::string& name, Transform* parent, const std::shared_ptr<Sprite>& icon, Vector2 size,
+                   Vector2 anchor, Vector2 offset = {}, Color color = kPaper, Color iconColor = kInk);
+// A rounded card (panels, popups): a Sliced image of the card sprite.
+Image* Card(const std::string& name, Transform* parent, Vector2 size, Color color = kPaper);
 Text* Label(const std::string& name, Transform* parent, const std::string& text, int fontSize, Vector2 size,
             Vector2 anchor, Vector2 offset = {}, Color color = kInk);
 // Hangs a rect from an anchor point of its parent.

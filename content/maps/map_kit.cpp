@@ -1,11 +1,15 @@
 #include "content/maps/map_kit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
 #include "content/battle_zones.h"
 #include "content/species.h"
+#include "content/visuals/effects.h"
+#include "content/visuals/map_dressing.h"
+#include "content/visuals/scene_look.h"
 #include "engine/nav/nav_mesh_surface.h"
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
@@ -81,6 +85,7 @@ Area Footprint(float x, float z, float halfW, float halfD) { return {x - halfW, 
 
 MapBuilder::MapBuilder(int index, const char* place, const Palette& palette) : index_(index), palette_(palette) {
   RegisterGroundLayerNames();
+  visuals::ApplyAtmosphere(visuals::MapAtmosphere(index));
   root_ = Make(std::string("Environment_") + place, nullptr, {});
   obstacleRoot_ = Make("Obstacles", root_->transform(), {});
 }
@@ -103,6 +108,7 @@ GameObject* MapBuilder::Ground(GroundLayer layer) {
 
 GameObject* MapBuilder::Patch(const std::string& name, GroundLayer layer, Area a, Color color) {
   const float w = a.maxX - a.minX, d = a.maxZ - a.minZ;
+  patches_.push_back(a);
   GameObject* g = Make(name, root_->transform(), {(a.minX + a.maxX) / 2, 0, (a.minZ + a.maxZ) / 2});
   g->layer = layer;
   // Top at 0.02: above the base ground, well below the 0.1 a footstep ray starts from.
@@ -205,6 +211,7 @@ GameObject* MapBuilder::House(float x, float z, float width, float depth) {
                                        {width * 0.75f, 1, depth * 0.75f})
                             .AddCone(1.0f, 1.2f, 4, p.roof);
                         b.SetTransform({0, 0.8f, -depth / 2 - 0.01f}).AddBox({0.8f, 1.6f, 0.05f}, p.trunk);
+                        visuals::AddHouseDetails(b, width, depth, p.wall, p.roof, p.trunk);
                         return b.Build("House");
                       }));
   return h;
@@ -243,6 +250,12 @@ ZoneManager* MapBuilder::Zones() {
 
 MonsterSpawner* MapBuilder::Spawner(const std::string& name, float x, float z, float width, float depth,
                                     std::vector<MonsterSpawner::StructSpawnMonster> table) {
+  // The avatar often stands in the middle of an area, chasing its monsters:
+  // the corners must still lie well beyond the distance spawns keep from it,
+  // or every top-up there finds no point.
+  const float halfDiagonal = std::sqrt(width * width + depth * depth) / 2;
+  if (halfDiagonal < MonsterSpawner::MIN_DISTANCE_TO_CHARACTER + kSpawnerMargin)
+    Debug::LogError("[Maps] " + MapName(index_) + ": spawner " + name + " area is too small for spawns away from the avatar");
   GameObject* go = Make(name, Zones()->transform(), {x, 0, z});
   auto* s = go->AddComponent<MonsterSpawner>();
   s->_prefabMonster = Resources::Load<Prefab>(kMonsterBodyPath);
@@ -265,6 +278,7 @@ Portail* MapBuilder::Portal(const std::string& scene) {
           b.SetTransform({0, 0.1f, 0}).AddCylinder(1.1f, 0.08f, 16, Shade(c, 1.3f));
           return b.Build("Portal");
         }));
+  visuals::AddPortalGlow(*go, c);
   return portal;
 }
 
@@ -309,6 +323,23 @@ void MapBuilder::Finish() {
   ground.holes = holes_;
   GameObject* go = Make("NavMesh", root_->transform(), {});
   go->AddComponent<NavMeshSurface>(NavMeshData::Build({ground}));
+
+  // Looks only: the land beyond the edges and small things on the ground,
+  // kept off every path, surface and obstacle.
+  const Palette& p = palette_;
+  visuals::MapLook look{index_, kHalfSize, p.ground, p.path, p.foliage, p.foliageTip, p.trunk, p.rock, p.accent};
+  visuals::DressMap(root_->transform(), look, [this](float x, float z) {
+    for (const Area& k : KeepClearAreas()) {
+      // Grass may grow where encounters stand; paths and arrivals stay bare.
+      const bool encounters = k.minX == kEncounterArea.minX && k.minZ == kEncounterArea.minZ;
+      if (!encounters && k.Grown(0.5f).Contains(x, z)) return true;
+    }
+    for (const Area& a : patches_)
+      if (a.Grown(0.4f).Contains(x, z)) return true;
+    for (const Area& o : obstacles_)
+      if (o.Contains(x, z)) return true;
+    return false;
+  });
 }
 
 }  // namespace cf::content::maps

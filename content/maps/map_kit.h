@@ -11,7 +11,8 @@
 //                battle zones, trainers, champions and traders
 //
 // A map's spawners sit in the two northern quarters, so only one of them is
-// near the avatar wherever it arrives.
+// near the avatar wherever it arrives. Their areas are large enough that
+// points at least 10 units from the avatar remain wherever it stands in them.
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ inline constexpr float kHalfSize = 32;
 // Walkable outlines are inset, and obstacle holes grown, by the agents' radius.
 inline constexpr float kAgentRadius = 0.5f;
 inline constexpr int kMapCount = 5;
+// How far a spawner area's corners reach beyond the distance spawns keep
+// from the avatar, when it stands in the area's middle.
+inline constexpr float kSpawnerMargin = 3;
 
 // Ground layers, as the avatar's footsteps read them.
 enum GroundLayer : int { Concrete = 19, Grass = 20, Wood = 21, Stone = 22, Snow = 23, Metal = 24, Sand = 25 };
@@ -126,6 +130,7 @@ class MapBuilder {
   GameObject* obstacleRoot_ = nullptr;  // "Obstacles"
   ZoneManager* zones_ = nullptr;
   std::vector<Area> obstacles_;
+  std::vector<Area> patches_;  // surfaces laid on the ground (kept free of dressing)
   std::vector<std::vector<Vector3>> holes_;
 };
 

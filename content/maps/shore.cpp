@@ -33,8 +33,8 @@ void BuildShore(Scene&) {
 
   m.SpawnPoints();
   m.Zones();
-  m.Spawner("Spawner_Tidepools", -14, 13, 14, 10, {{4, 2, 11, 13}, {6, 1, 11, 14}});
-  m.Spawner("Spawner_Dunes", 14, 13, 14, 10, {{14, 2, 11, 13}, {5, 1, 14, 15}});
+  m.Spawner("Spawner_Tidepools", -17, 14, 22, 16, {{4, 2, 11, 13}, {6, 1, 11, 14}});
+  m.Spawner("Spawner_Dunes", 17, 14, 22, 16, {{14, 2, 11, 13}, {5, 1, 14, 15}});
   m.Portal(MapName(3));
   m.Gate(true, Id::B, MapName(1), false);
   m.Gate(false, Id::C, MapName(3), false);

@@ -29,8 +29,8 @@ void BuildSnow(Scene&) {
 
   m.SpawnPoints();
   m.Zones();
-  m.Spawner("Spawner_Drifts", -14, 13, 14, 10, {{13, 2, 16, 19}, {6, 1, 17, 20}});
-  m.Spawner("Spawner_Icefall", 14, 13, 14, 10, {{7, 1, 19, 21}, {13, 1, 17, 20}, {15, 1, 16, 19}});
+  m.Spawner("Spawner_Drifts", -17, 14, 22, 16, {{13, 2, 16, 19}, {6, 1, 17, 20}});
+  m.Spawner("Spawner_Icefall", 17, 14, 22, 16, {{7, 1, 19, 21}, {13, 1, 17, 20}, {15, 1, 16, 19}});
   m.Portal(MapName(4));
   m.Gate(true, Id::C, MapName(2), false);
   m.Gate(false, Id::D, MapName(4), false);

@@ -30,8 +30,8 @@ void BuildTown(Scene&) {
 
   m.SpawnPoints();
   m.Zones();
-  m.Spawner("Spawner_Market", -15, 13, 12, 10, {{8, 2, 22, 25}, {9, 1, 25, 28}, {2, 1, 22, 26}});
-  m.Spawner("Spawner_Park", 14, 13, 14, 10, {{10, 2, 22, 25}, {11, 1, 26, 28}, {3, 1, 25, 28}});
+  m.Spawner("Spawner_Market", -17, 14, 22, 16, {{8, 2, 22, 25}, {9, 1, 25, 28}, {2, 1, 22, 26}});
+  m.Spawner("Spawner_Park", 17, 14, 22, 16, {{10, 2, 22, 25}, {11, 1, 26, 28}, {3, 1, 25, 28}});
   m.Gate(true, Id::D, MapName(3), false);
   // Leaving through the station starts the next loop of the world, from the meadow.
   m.Gate(false, Id::E, MapName(0), /*isLast=*/true);

@@ -39,6 +39,13 @@ Image* BlackTransition() {
   Game* game = NVBehaviour::GAME.get();
   return game && game->menuGame ? game->menuGame->blackTransition.get() : nullptr;
 }
+
+// Shown over everything else on the in-game screen: panels added after it
+// (the battle menu, later sub-menus) must not show through the black.
+void ShowBlack(Image* black) {
+  black->transform()->SetAsLastSibling();
+  black->gameObject()->SetActive(true);
+}
 }  // namespace
 
 std::vector<Ref<Monster>>& ABattleZone::monsterAllies() {
@@ -126,7 +133,7 @@ void ABattleZone::LooseBattle() {
   if (game && game->menuGame && game->menuGame->menuBattle) game->menuGame->menuBattle->Hide();
   if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Loose);
   if (SoundManager* s = Sounds()) s->PlayEffect("Lose");
-  if (Image* black = BlackTransition()) black->gameObject()->SetActive(true);
+  if (Image* black = BlackTransition()) ShowBlack(black);
   if (!game) return;
   game->Lose();
   if (game->menuLose) {
@@ -175,7 +182,7 @@ void ABattleZone::OnLoseRetry() {
   };
   Image* black = BlackTransition();
   if (black) {
-    black->gameObject()->SetActive(true);
+    ShowBlack(black);
     FadeImage(black, 1, kFadeTime).OnComplete(whenBlack);
   } else {
     whenBlack();

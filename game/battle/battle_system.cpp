@@ -20,8 +20,18 @@ const char* ToString(BattleSystem::State s) {
   return "?";
 }
 
+namespace {
+struct BattleSystemSlot : WorldModule {
+  explicit BattleSystemSlot(World&) {}
+  Ref<BattleSystem> instance;
+};
+}  // namespace
+
+Ref<BattleSystem>& BattleSystem::Slot() { return World::Current().Module<BattleSystemSlot>().instance; }
+
 void BattleSystem::Awake() {
   NVBehaviour::Awake();
+  Ref<BattleSystem>& instance = Slot();
   if (instance && instance.get() != this) {
     Destroy(this);
     return;
@@ -31,11 +41,11 @@ void BattleSystem::Awake() {
 }
 
 void BattleSystem::Start() {
-  if (instance.get() == this) ConnectHooks();
+  if (Slot().get() == this) ConnectHooks();
 }
 
 void BattleSystem::OnDestroy() {
-  if (instance.get() == this) instance.reset();
+  if (Slot().get() == this) Slot().reset();
   NVBehaviour::OnDestroy();
 }
 

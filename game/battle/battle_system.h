@@ -19,7 +19,8 @@ class BattleSystem : public NVBehaviour {
   enum class State : std::int32_t { None = 0, TrainerBattle = 1, WildBattle = 2 };
 
   // The registered coordinator, or nullptr.
-  static BattleSystem* Instance() { return instance.get(); }
+  // The current world's coordinator (each game session has its own).
+  static BattleSystem* Instance() { return Slot().get(); }
 
   State state = State::None;
   Ref<ABattleZone> battleZone;
@@ -61,7 +62,7 @@ class BattleSystem : public NVBehaviour {
 
  private:
   void ConnectHooks();
-  static inline Ref<BattleSystem> instance;
+  static Ref<BattleSystem>& Slot();
 };
 
 const char* ToString(BattleSystem::State s);

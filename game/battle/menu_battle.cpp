@@ -91,6 +91,9 @@ void MenuBattle::OnRewardedAnswer(TypeEffect effect, bool watched) {
   isBig = true;
   if (bRewardBoost) bRewardBoost->gameObject()->SetActive(false);
   if (bRewardHeal) bRewardHeal->gameObject()->SetActive(false);
+  // The reward is kept, but an answer that comes after the fight (or its
+  // panel) is over arms nothing: an aim marker would hang over free play.
+  if (!gameObject()->activeSelf() || !isFightRunning || !isFightRunning()) return;
   Arm(effect, true);
 }
 

@@ -41,7 +41,8 @@ class MenuBattle : public AMenu {
   void SetPosButton();
   void HidePosButton();
 
-  // The rewarded ad's answer for a reward press: only a watched ad arms a big potion.
+  // The rewarded ad's answer for a reward press: only a watched ad arms a big
+  // potion, and only while the panel is shown in a fight (the reward stays either way).
   void OnRewardedAnswer(TypeEffect effect, bool watched);
 
   // True from a press until the buttons come back: presses are ignored then,

@@ -87,7 +87,9 @@ void Potion::OnTriggerEnter(Collider* other) {
   if (!m || !PLAYER || !PLAYER->character) return;
   bool ally = false;
   for (const Ref<Monster>& a : PLAYER->character->allyMonster()) ally = ally || a.get() == m;
-  if (!ally) return;
+  // A fallen team monster is out of the fight: healed back above 0 it would
+  // count as alive, and a fight whose others all fall would never be lost.
+  if (!ally || m->pv() <= 0) return;
   for (const Ref<Monster>& done : _affected)
     if (done.get() == m) return;
   _affected.emplace_back(m);

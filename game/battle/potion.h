@@ -14,7 +14,7 @@ class SphereCollider;
 // A thrown potion. Its bottle (first child) spins in flight; when it lands
 // the bottle vanishes and a trigger sphere grows from nothing over 0.2 s:
 // every team monster it reaches is healed or boosted, once per burst.
-// Enemies are never affected.
+// Enemies and fallen team monsters are never affected.
 class Potion : public NVBehaviour {
  public:
   // Burst size factor: 1.25 at start; the first big potion sets it to 3 for

@@ -116,6 +116,7 @@ void WildBattleZone::StartBattle() {
 void WildBattleZone::DeadMonster(Monster* m) {
   if (!m) return;
   Monster* e = enemy();
+  const bool alreadyLost = PLAYER && PLAYER->currentGameMode() == GameMode::Loose;
   if (IsAlly(m)) {
     Ref<GameObject> body(m->gameObject());
     DOScale(m->transform(), kGone, DEAD_TIME).OnComplete([body] {
@@ -124,12 +125,12 @@ void WildBattleZone::DeadMonster(Monster* m) {
     m->ChangeStateMonster(State::none);
     // A team wiped out after the enemy fell does not lose the fight; a late
     // hit on the last ally must not lose it twice.
-    const bool alreadyLost = PLAYER && PLAYER->currentGameMode() == GameMode::Loose;
     if (_nbMonsterAllyIsAlive() <= 0 && e && e->currentState() != State::none && !alreadyLost) LooseBattle();
     return;
   }
   // The enemy reports a death on every hit taken at 0 or below: once is enough.
-  if (m == e && e->currentState() != State::none) KnockDown(e);
+  // A lost fight stays lost: the win's close must not run beside the lose screen.
+  if (m == e && e->currentState() != State::none && !alreadyLost) KnockDown(e);
 }
 
 void WildBattleZone::KnockDown(Monster* m) {

@@ -23,7 +23,7 @@ void NvSceneManager::InitloadScene() {
   if (dataManager()->SaveGameExist()) {
     data = dataManager()->GetSaveGame();
     if (data.lastScene && !data.lastScene->empty()) {
-      if (world_scene_known(*data.lastScene)) {
+      if (IsMapScene(*data.lastScene)) {
         LoadScene(*data.lastScene, nullptr);
         return;
       }
@@ -34,8 +34,12 @@ void NvSceneManager::InitloadScene() {
   LoadScene(kFirstMap, nullptr);
 }
 
-bool NvSceneManager::world_scene_known(const std::string& name) const {
-  return gameObject()->world().scenes().GetBuildIndex(name) >= 0;
+bool NvSceneManager::IsMapScene(const std::string& name) const {
+  if (gameObject()->world().scenes().GetBuildIndex(name) < 0) return false;
+  // The scene this manager lives in stays loaded: loading it beside itself
+  // would double every service.
+  Scene* own = gameObject()->scene();
+  return !own || own->name() != name;
 }
 
 void NvSceneManager::LoadScene(const std::string& sceneName, std::function<void()> onLoaded) {
@@ -44,7 +48,7 @@ void NvSceneManager::LoadScene(const std::string& sceneName, std::function<void(
     Debug::LogWarning("[NvSceneManager] map change to \"" + sceneName + "\" ignored: another map is still loading");
     return;
   }
-  if (sm.GetBuildIndex(sceneName) < 0) {
+  if (!IsMapScene(sceneName)) {
     Debug::LogError("[NvSceneManager] no map scene named \"" + sceneName + "\"; staying here");
     return;
   }
@@ -55,6 +59,7 @@ void NvSceneManager::LoadScene(const std::string& sceneName, std::function<void(
   if (!_pending) return;
   _pending->allowSceneActivation = false;
   _loading = true;
+  ++_change;
   auto display = [this, sceneName, onLoaded] { OnDisplay(sceneName, onLoaded); };
   if (loadingScreen)
     loadingScreen->Display(display);
@@ -83,9 +88,11 @@ void NvSceneManager::OnDisplay(std::string sceneName, std::function<void()> onLo
     float elapsed = static_cast<float>(Time::timeAsDouble() - t0);
     me->InitScene();
     if (onLoaded) onLoaded();
-    me->InvokeCallback(std::max(elapsed, 1.0f), [self] {
+    const int change = me->_change;
+    me->InvokeCallback(std::max(elapsed, 1.0f), [self, change] {
       NvSceneManager* m = self.get();
-      if (!m) return;
+      // A newer change owns the loading screen now and ends it itself.
+      if (!m || m->_change != change) return;
       if (m->loadingScreen) m->loadingScreen->Hide();
       if (m->dataManager()->GetLevel() >= 2 && m->game() && m->game()->ratePopup) m->game()->ratePopup->Show(-1);
     });
@@ -164,11 +171,17 @@ void LoadingScreen::Display(std::function<void()> onDisplay) {
 }
 
 void LoadingScreen::Hide() {
-  FadeAll(0, 0.5f, [this] { AMenu::Hide(); });
+  // Shown again during the fade-out: stay. Switching off here would also end
+  // the pending fade-in callback, and with it the map change waiting on it.
+  const int fade = _fade + 1;
+  FadeAll(0, 0.5f, [this, fade] {
+    if (_fade == fade) AMenu::Hide();
+  });
 }
 
 void LoadingScreen::FadeAll(float alphaEnd, float duration, std::function<void()> onComplete) {
   _alpha = alphaEnd;
+  ++_fade;
   for (Image* image : gameObject()->GetComponentsInChildren<Image>()) {
     // A fade still running is finished first, so the new one starts from its end.
     DOKill(image, true);

@@ -31,6 +31,8 @@ class NvSceneManager : public NVBehaviour {
   std::vector<std::string> GetIdTrainerDefeated(const DataScene& dataScene);
   Scene* GetLoadedSceneByPathOrName(const std::string& pathOrName);
   bool loading() const { return _loading; }
+  // A scene of the build list other than the one this manager lives in.
+  bool IsMapScene(const std::string& name) const;
 
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
@@ -47,10 +49,11 @@ class NvSceneManager : public NVBehaviour {
 
  private:
   void OnDisplay(std::string sceneName, std::function<void()> onLoaded);
-  bool world_scene_known(const std::string& name) const;
   Scene* _loadedScene = nullptr;
   std::shared_ptr<AsyncOperation> _pending;
   bool _loading = false;
+  // Counts map changes, so a finished change's delayed steps know a newer one began.
+  int _change = 0;
 };
 
 // The fading full-screen panel shown while a map loads.
@@ -70,6 +73,8 @@ class LoadingScreen : public AMenu {
 
  private:
   float _alpha = 1;
+  // Counts fades: a fade-out switches the screen off only if no fade followed it.
+  int _fade = 0;
 };
 
 }  // namespace cf

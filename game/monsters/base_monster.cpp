@@ -1,6 +1,5 @@
 #include "game/monsters/base_monster.h"
 
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -38,6 +37,17 @@ ABattleZone* RunningBattleZone() {
 // Ground effects are laid flat: turned 90 degrees about x.
 Quaternion FlatFx() { return Quaternion::Euler({90, 0, 0}); }
 }  // namespace
+
+const char* ToString(BaseMonster::MonsterState s) {
+  switch (s) {
+    case BaseMonster::MonsterState::none: return "none";
+    case BaseMonster::MonsterState::Follow: return "Follow";
+    case BaseMonster::MonsterState::Battle: return "Battle";
+    case BaseMonster::MonsterState::Wild: return "Wild";
+    case BaseMonster::MonsterState::Capture: return "Capture";
+  }
+  return "?";
+}
 
 bool BaseMonster::isAlly() const {
   Player* player = PLAYER.get();
@@ -300,7 +310,6 @@ void BaseMonster::DeadMonsterWithDestroy(std::function<void()> actionOnComplete)
 }
 
 void BaseMonster::UpdateAIState() {
-  if (getenv("NOAI")) return;
   WildMonsterAI* ai = _wildMonsterAI.get();
   if (!ai) return;
   const bool roams = _currentState == MonsterState::Follow || _currentState == MonsterState::Wild;
@@ -320,7 +329,7 @@ void BaseMonster::OnEnable() {
 
 void BaseMonster::Start() {
   _wildMonsterAI = Ref<WildMonsterAI>(GetComponentInChildren<WildMonsterAI>(true));
-  if (WildMonsterAI* ai = _wildMonsterAI.get()) ai->SetEnabled(!getenv("NOAI") && _currentState == MonsterState::Wild);
+  if (WildMonsterAI* ai = _wildMonsterAI.get()) ai->SetEnabled(_currentState == MonsterState::Wild);
 }
 
 void BaseMonster::Update() {

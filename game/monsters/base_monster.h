@@ -200,4 +200,6 @@ class BaseMonster : public NVBehaviour {
   ListenerId _modeListener = 0;
 };
 
+const char* ToString(BaseMonster::MonsterState s);
+
 }  // namespace cf

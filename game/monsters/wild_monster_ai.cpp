@@ -1,6 +1,7 @@
 #include "game/monsters/wild_monster_ai.h"
 
 #include "engine/physics/physics.h"
+#include "game/framework/game.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/chasing_state.h"
 #include "game/monsters/follow_state.h"
@@ -51,11 +52,13 @@ void WildMonsterAI::Update() {
   }
 }
 
-// Only wild monsters hunt, and only while the player walks freely: during a
-// fight or a menu the rest of the map does not notice the avatar.
+// Only wild monsters hunt, and only while the player plays and walks freely:
+// behind the home menu the map is scenery, and during a fight, a menu or a
+// trainer's approach the rest of the map does not notice the avatar.
 bool WildMonsterAI::ShouldSearch() const {
   Monster* m = monster();
   if (!m || m->currentState() != MonsterState::Wild || !isActiveAndEnabled()) return false;
+  if (Game* game = GAME.get(); game && game->state() != Game::States::Playing) return false;
   Player* player = PLAYER.get();
   return !player || player->currentGameMode() == GameMode::Free;
 }

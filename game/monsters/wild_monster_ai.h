@@ -41,7 +41,7 @@ class WildMonsterAI : public NVBehaviour {
   void OnDisable() override;
   // Keeps a team monster in Follow, runs the state, and lets a wild monster
   // look for the avatar every SEARCH_INTERVAL seconds of game time while the
-  // player walks freely.
+  // game is playing and the player walks freely.
   void Update() override;
 
   // One sphere search for an avatar collider on the "Player" layer.

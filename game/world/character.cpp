@@ -6,6 +6,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics.h"
+#include "game/battle/combat_character.h"
 #include "game/framework/game.h"
 #include "game/framework/menus.h"
 #include "game/monsters/follow_state.h"
@@ -26,6 +27,7 @@ void Character::Awake() {
   NVBehaviour::Awake();
   _rb = Ref<Rigidbody>(GetComponent<Rigidbody>());
   _nav = Ref<NavMeshAgent>(GetComponent<NavMeshAgent>());
+  _combatCharacter = Ref<CombatCharacter>(GetComponent<CombatCharacter>());
   _anim = Ref<Animator>(GetComponentInChildren<Animator>(true));
 
   Ref<Character> self(this);
@@ -41,6 +43,11 @@ void Character::Awake() {
       if (self) self->OnGameModeChange(mode);
     });
   }
+}
+
+CombatCharacter* Character::combatCharacter() {
+  if (!_combatCharacter) _combatCharacter = Ref<CombatCharacter>(GetComponent<CombatCharacter>());
+  return _combatCharacter.get();
 }
 
 void Character::OnEnable() {

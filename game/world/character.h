@@ -9,6 +9,7 @@
 namespace cf {
 
 class Animator;
+class CombatCharacter;
 class Monster;
 class NavMeshAgent;
 class Player;
@@ -36,11 +37,15 @@ class Character : public NVBehaviour {
   NavMeshAgent* nav() const { return _nav.get(); }
   Rigidbody* rb() const { return _rb.get(); }
   Animator* anim() const { return _anim.get(); }
+  // The potion thrower on the avatar (the main scene adds it after the avatar
+  // is made, so it is looked up again until found).
+  CombatCharacter* combatCharacter();
   Vector3 lastPos() const { return _lastPos; }
   Quaternion lastRotation() const { return _lastRotation; }
 
-  // On creation (after the service search): takes the rigid body, the agent
-  // and the animator, and listens to the joystick and to the game mode.
+  // On creation (after the service search): takes the rigid body, the agent,
+  // the potion thrower and the animator, and listens to the joystick and to
+  // the game mode.
   void Awake() override;
   // Enabled with no followers: the player creates them.
   void OnEnable() override;
@@ -73,6 +78,7 @@ class Character : public NVBehaviour {
   Ref<Rigidbody> _rb;
   Ref<Animator> _anim;
   Ref<NavMeshAgent> _nav;
+  Ref<CombatCharacter> _combatCharacter;
   std::vector<Ref<Monster>> _allyMonster;
   Vector3 _lastPos;
   Quaternion _lastRotation;

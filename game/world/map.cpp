@@ -1,5 +1,7 @@
 #include "game/world/map.h"
 
+#include "engine/nav/nav_mesh_agent.h"
+
 #include "game/world/character.h"
 #include "game/world/player.h"
 
@@ -15,6 +17,13 @@ void Map::Awake() {
     return;
   }
   p->SetSpawnPoint(point);
+  // The avatar waits with its agent off until a map gives it ground; a fight
+  // keeps it off on purpose.
+  NavMeshAgent* nav = p->character->GetComponent<NavMeshAgent>();
+  if (nav && !nav->enabled() && p->currentGameMode() != GameMode::Battle) {
+    p->character->transform()->SetPosition(p->spawnPoint);
+    nav->SetEnabled(true);
+  }
   p->character->RespawnCharacter(p->spawnPoint);
 }
 

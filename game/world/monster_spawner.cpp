@@ -70,16 +70,26 @@ Monster* MonsterSpawner::SpawnMonster(const StructSpawnMonster& data) {
     return nullptr;
   }
   bool found = false;
+  int nearAvatar = 0;
   Vector3 point;
   for (int attempt = 0; attempt < MAX_SPAWN_ATTEMPTS && !found; ++attempt) {
     point = GetSpawnPoint();
-    found = FarFromCharacter(point) && ValideSpawnPoint(point);
+    if (!FarFromCharacter(point))
+      ++nearAvatar;
+    else
+      found = ValideSpawnPoint(point);
   }
   if (!found) {
     ++_skippedSpawns;
-    Debug::LogWarning("[MonsterSpawner] " + gameObject()->name + ": no spawn point on the navigation mesh at least " +
-                      std::to_string(static_cast<int>(MIN_DISTANCE_TO_CHARACTER)) + " units from the avatar after " +
-                      std::to_string(MAX_SPAWN_ATTEMPTS) + " tries; spawn of species " +
+    // Say which way the area failed, so the content can be mended.
+    const std::string why = nearAvatar == MAX_SPAWN_ATTEMPTS
+                                ? "the whole area lies within " +
+                                      std::to_string(static_cast<int>(MIN_DISTANCE_TO_CHARACTER)) + " units of the avatar"
+                                : "no point of the area at least " +
+                                      std::to_string(static_cast<int>(MIN_DISTANCE_TO_CHARACTER)) +
+                                      " units from the avatar is on the navigation mesh";
+    Debug::LogWarning("[MonsterSpawner] " + gameObject()->name + ": " + why + " (" +
+                      std::to_string(MAX_SPAWN_ATTEMPTS) + " tries); spawn of species " +
                       std::to_string(data.idMonster) + " skipped");
     return nullptr;
   }

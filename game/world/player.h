@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "game/framework/nv_behaviour.h"
@@ -61,9 +62,16 @@ class Player : public NVBehaviour {
   // Writes the roster as it is, without the followers' live values.
   void RefreshData();
 
+  // Exchanges two entries in place. An index outside the list (a drop on a
+  // slot that has no monster) leaves the list as it is.
   template <typename T>
   static std::vector<T>& Swap(std::vector<T>& list, int indexA, int indexB) {
-    std::swap(list.at(static_cast<std::size_t>(indexA)), list.at(static_cast<std::size_t>(indexB)));
+    const auto inside = [&](int i) { return i >= 0 && static_cast<std::size_t>(i) < list.size(); };
+    if (!inside(indexA) || !inside(indexB)) {
+      Debug::LogWarning("[Player] swap outside the list: " + std::to_string(indexA) + ", " + std::to_string(indexB));
+      return list;
+    }
+    std::swap(list[static_cast<std::size_t>(indexA)], list[static_cast<std::size_t>(indexB)]);
     return list;
   }
   void SwapToDataMonster(int a, int b) { Swap(_dataMonster, a, b); }

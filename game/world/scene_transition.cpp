@@ -30,7 +30,7 @@ void SceneTransition::Transition() {
   if (!g || !g->nvSceneManager) return;
   NvSceneManager* loader = g->nvSceneManager.get();
   // A change the scene manager would refuse must not count a loop either.
-  if (loader->loading() || gameObject()->world().scenes().GetBuildIndex(transitionScene) < 0) {
+  if (loader->loading() || !loader->IsMapScene(transitionScene)) {
     loader->LoadScene(transitionScene, nullptr);  // logs why nothing happens
     return;
   }

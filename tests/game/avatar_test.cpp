@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
+#include "game/battle/combat_character.h"
 #include "game/framework/game.h"
 #include "game/framework/menus.h"
 #include "game/monsters/monster.h"
@@ -284,6 +286,9 @@ struct WalkCase {
   Vector3 world;   // expected walking direction
 };
 
+// The case's name also stands for it in the test's parameter comment.
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
 class WalkDirectionTest : public AvatarTest, public ::testing::WithParamInterface<WalkCase> {};
 
 TEST_P(WalkDirectionTest, DragWalksTheAvatarThatWayUntilTheFingerLifts) {
@@ -324,6 +329,8 @@ struct GateCase {
   GameMode mode;
   bool agentEnabled;  // after the mode change
 };
+
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
 
 class WalkGateTest : public AvatarTest, public ::testing::WithParamInterface<GateCase> {};
 
@@ -389,6 +396,16 @@ TEST_F(AvatarTest, InactiveJoystickIgnoresGestures) {
 // However it stops, a walk that began ends once: the HUD shows again and the base hides.
 enum class Interrupt { Lift, Cancel, HideJoystick };
 
+std::string Name(Interrupt i) {
+  switch (i) {
+    case Interrupt::Lift: return "Lift";
+    case Interrupt::Cancel: return "Cancel";
+    case Interrupt::HideJoystick: return "HideJoystick";
+  }
+  return "Unknown";
+}
+void PrintTo(Interrupt i, std::ostream* os) { *os << Name(i); }
+
 class WalkEndTest : public AvatarTest, public ::testing::WithParamInterface<Interrupt> {};
 
 TEST_P(WalkEndTest, AWalkThatBeganEndsOnce) {
@@ -420,13 +437,7 @@ TEST_P(WalkEndTest, AWalkThatBeganEndsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, WalkEndTest,
                          ::testing::Values(Interrupt::Lift, Interrupt::Cancel, Interrupt::HideJoystick),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case Interrupt::Lift: return std::string("Lift");
-                             case Interrupt::Cancel: return std::string("Cancel");
-                             default: return std::string("HideJoystick");
-                           }
-                         });
+                         [](const auto& info) { return Name(info.param); });
 
 // ---- The team behind the avatar --------------------------------------------
 
@@ -594,6 +605,8 @@ struct ContactCase {
   int calls;  // per contact
 };
 
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
+
 class WildContactTest : public AvatarTest, public ::testing::WithParamInterface<ContactCase> {};
 
 TEST_P(WildContactTest, TouchingAWildMonsterAsksForOneWildBattlePerContact) {
@@ -737,6 +750,8 @@ TEST_F(AvatarTest, AvatarTemplateCarriesWhatTheGameLooksFor) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0]->GetComponentInParent<Character>(), &avatar());
   EXPECT_NE(root->transform()->Find("CameraTarget"), nullptr);
+  ASSERT_NE(avatar().combatCharacter(), nullptr) << "the potion thrower";
+  EXPECT_EQ(avatar().combatCharacter(), root->GetComponent<CombatCharacter>());
 }
 
 // ---- Camera facing -------------------------------------------------------------

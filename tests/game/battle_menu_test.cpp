@@ -9,6 +9,8 @@
 #include "game/battle/menu_battle.h"
 #include "game/framework/game.h"
 #include "game/framework/menus.h"
+#include "game/services/ads_manager.h"
+#include "game/services/nv_manager.h"
 #include "support/game_fixture.h"
 
 namespace cf::content {
@@ -135,6 +137,10 @@ TEST_F(BattleMenuTest, ALaterSlideReplacesTheOneStillRunning) {
 }
 
 TEST_F(BattleMenuTest, UnwatchedRewardArmsNothing) {
+  // The real advertising flow, with no ad unit configured.
+  NVManager* nv = NVManager::instance.get();
+  ASSERT_TRUE(nv && nv->adsManager);
+  ASSERT_FALSE(nv->adsManager->initialised());
   StartFight();
   int clicks = 0;
   for (const Ref<Button>* b : {&menu->bRewardHeal, &menu->bRewardBoost}) {
@@ -176,6 +182,32 @@ TEST_F(BattleMenuTest, EarnedRewardMakesEveryLaterPotionBig) {
   EXPECT_FALSE(menu->bRewardHeal->gameObject()->activeSelf());
   Tap(menu->bBoost);
   EXPECT_EQ(armed.back(), (Armed{TypeEffect::Boost, true}));
+}
+
+TEST_F(BattleMenuTest, RewardWatchedAfterTheFightKeepsTheRewardButArmsNothing) {
+  struct Case {
+    const char* what;
+    bool panelShown, fightRunning;
+  };
+  for (const Case& c : {Case{"panel hidden", false, true}, Case{"fight over", true, false}}) {
+    SCOPED_TRACE(c.what);
+    StartFight();
+    if (!c.panelShown) menu->Hide();
+    fighting = c.fightRunning;
+    menu->isBig = false;
+    armed.clear();
+    menu->OnRewardedAnswer(TypeEffect::Heal, true);
+    EXPECT_TRUE(armed.empty()) << "no aim outside a fight";
+    EXPECT_TRUE(menu->isBig) << "the reward is kept";
+    EXPECT_FALSE(menu->bRewardHeal->gameObject()->activeSelf());
+    EXPECT_FALSE(menu->potionPending());
+    // The next fight's plain press arms the big potion.
+    menu->Hide();
+    StartFight();
+    Tap(menu->bHeal);
+    EXPECT_EQ(armed, (std::vector<Armed>{{TypeEffect::Heal, true}}));
+    menu->Hide();
+  }
 }
 
 TEST_F(BattleMenuTest, AfterSeveralFightsOnePressArmsOnePotion) {

@@ -24,13 +24,13 @@
 #include "game/framework/nv_scene_manager.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/text_xp_effect.h"
+#include "game/monsters/ui_monster.h"
+#include "game/monsters/ui_monster_hp.h"
+#include "game/monsters/ui_monster_lvl.h"
+#include "game/battle/capture_bar.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
 #include "support/game_fixture.h"
-
-namespace cf::content {
-MenuBattle* BuildBattleMenu(MenuGame* menuGame);
-}
 
 using namespace cf;
 using State = BaseMonster::MonsterState;
@@ -45,6 +45,19 @@ float Flat(Vector3 a, Vector3 b) { return Vector3::Distance({a.x, 0, a.z}, {b.x,
 
 // The angle between a transform's world rotation and these Euler angles.
 float TurnFrom(const Transform* t, Vector3 euler) { return Quaternion::Angle(t->rotation(), Quaternion::Euler(euler)); }
+
+// What a fighter's status widget shows: the full level and health display
+// (not the collapsed badge), no capture bar, and the tint of its side.
+struct WidgetView {
+  bool full, collapsed, capture;
+  Color tint;
+};
+WidgetView ViewOf(Monster* m) {
+  UiMonster* w = m->GetComponentInChildren<UiMonster>(true);
+  if (!w) return {};
+  return {w->uIMonsterHp->gameObject()->activeInHierarchy(), w->uiCollapsedMonsterLvl->gameObject()->activeInHierarchy(),
+          w->uiCaptureBar->gameObject()->activeInHierarchy(), w->uIMonsterHp->iHpBar->color};
+}
 
 // The pooled player of a sound effect, once it has been played.
 GameObject* SoundPlayed(const std::string& name) { return GameObject::Find("AudioSourceEffects-" + name); }
@@ -74,8 +87,7 @@ class BattleTest : public cf::testing::GameFixture {
   void BootPlaying(const std::vector<DataMonster>& roster) {
     if (!roster.empty()) store->SetString("MONSTERS1", DumpJson(Json(roster)));
     Boot();
-    // Until the main scene builds it, the menu comes the way its own tests make it.
-    if (!NVBehaviour::GAME->menuGame->menuBattle) content::BuildBattleMenu(NVBehaviour::GAME->menuGame.get());
+    ASSERT_TRUE(NVBehaviour::GAME->menuGame->menuBattle) << "the main scene builds the battle menu";
     StepSeconds(3);
     NVBehaviour::GAME->SetState(Game::States::Playing);
     Step(2);
@@ -117,11 +129,10 @@ class BattleTest : public cf::testing::GameFixture {
 
   std::vector<WildBattleZone*> Zones() { return FindObjectsOfType<WildBattleZone>(true); }
 
-  // The fights use the map's own zone; a map without one (its content is
-  // checked on its own) gets one in its encounter area.
+  // The fights use the map's own zone.
   void BootPlayingWithZone(const std::vector<DataMonster>& roster) {
     BootPlaying(roster);
-    if (Zones().empty()) content::AddWildBattleZone(nullptr, kField);
+    ASSERT_FALSE(Zones().empty()) << "the first map holds a wild battle zone";
   }
 };
 
@@ -130,14 +141,19 @@ TEST_F(BattleTest, EveryMapHoldsAWildBattleZoneRestingInactive) {
   StepSeconds(3);
   auto* loader = NVBehaviour::GAME->nvSceneManager.get();
   ASSERT_TRUE(loader);
-  for (int i = 0; i < 5; ++i) {
+  // The build list holds the main scene, then the maps.
+  const int maps = world().scenes().sceneCountInBuildSettings() - 1;
+  ASSERT_GE(maps, 5);
+  for (int i = 0; i < maps; ++i) {
     const std::string name = "Map" + std::to_string(i);
     if (i > 0) {
       loader->LoadScene(name, nullptr);
       StepSeconds(4);
     }
-    std::vector<WildBattleZone*> zones = Zones();
-    if (zones.empty()) GTEST_SKIP() << name << " holds no wild battle zone: the maps do not add theirs yet";
+    std::vector<WildBattleZone*> zones;
+    for (WildBattleZone* z : Zones())
+      if (z->gameObject()->scene() && z->gameObject()->scene()->name() == name) zones.push_back(z);
+    ASSERT_FALSE(zones.empty()) << name << " holds a wild battle zone";
     for (WildBattleZone* z : zones) {
       EXPECT_FALSE(z->gameObject()->activeSelf()) << name;
       ASSERT_TRUE(z->_playerPos && z->_allySpawn && z->_enemySpawn && z->_vcam && z->_fxGainXp) << name;
@@ -164,6 +180,8 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
   Monster* enemy = Wild(7, 5, kField + Vector3(0, 0, 4));
   Ref<GameObject> enemyObject(enemy->gameObject());
   const float baseHealth = enemy->maxPv();
+  // Another wild monster, close enough to chase the avatar.
+  Monster* bystander = Wild(3, 2, kField + Vector3(6, 0, 2));
   ASSERT_FALSE(SoundPlayed("Woosh"));
 
   const float t0 = Collide(enemy);
@@ -185,7 +203,10 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
   enemy->onMonsterDamaged.AddListener([&](Monster*) { if (firstHit < 0) firstHit = Time::time(); });
 
   // After the move (1 s) and the turn (1 s) everyone stands on a marker.
+  const Vector3 bystanderAt = bystander->transform()->position();
   StepSeconds(2.05f - (Time::time() - t0));
+  EXPECT_LT(Vector3::Distance(bystander->transform()->position(), bystanderAt), 0.05f)
+      << "the other wild monsters stand still during the fight";
   const Transform* allyRow = z->_allySpawn->transform();
   for (int i = 0; i < 3; ++i) {
     EXPECT_LT(Flat(allies[i]->transform()->position(), allyRow->GetChild(i)->position()), 0.05f) << i;
@@ -202,6 +223,17 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
   EXPECT_LT(firstHit, 0.0f);
   EXPECT_FALSE(menu()->gameObject()->activeSelf());
   EXPECT_FALSE(SoundPlayed("Monster7"));
+  // Every fighter's widget shows its health and level, tinted by side.
+  UiMonster* enemyWidget = enemy->GetComponentInChildren<UiMonster>(true);
+  ASSERT_TRUE(enemyWidget);
+  for (Monster* m : allies) {
+    const WidgetView v = ViewOf(m);
+    EXPECT_TRUE(v.full && !v.collapsed && !v.capture) << m->id();
+    EXPECT_EQ(v.tint, enemyWidget->allyColor) << m->id();
+  }
+  const WidgetView ev = ViewOf(enemy);
+  EXPECT_TRUE(ev.full && !ev.collapsed && !ev.capture);
+  EXPECT_EQ(ev.tint, enemyWidget->enemyColor);
 
   // 2.1 s: the enemy cries, the menu shows, everyone picks a target.
   StepSeconds(0.1f);
@@ -239,6 +271,8 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
   const Vector3 up = enemy->visuel()->transform()->up();
   EXPECT_NEAR(up.y, 0.0f, 0.03f) << "tipped over: its up lies flat";
   EXPECT_TRUE(z->gameObject()->activeSelf()) << "still fighting while it lies there";
+  EXPECT_FALSE(enemyWidget->uiMonsterStats->activeInHierarchy()) << "a beaten monster shows no statistics";
+  EXPECT_FALSE(enemyWidget->uiCaptureBar->gameObject()->activeInHierarchy());
 
   // 2 s after the death the fight closes (no capture yet): win screen, experience, save.
   ASSERT_TRUE(StepUntil([&] { return battle()->state == BattleSystem::State::None; }, 2.0f - 0.6f + 0.1f));
@@ -265,6 +299,10 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
     TextXpEffect* text = m->GetComponentInChildren<TextXpEffect>();
     ASSERT_TRUE(text) << i;
     EXPECT_EQ(text->_text->text, "+5");
+    const WidgetView v = ViewOf(m);
+    EXPECT_TRUE(v.collapsed && !v.full && !v.capture) << "walking again: the collapsed badge, " << i;
+    UiMonsterLvl* badge = m->GetComponentInChildren<UiMonster>(true)->uiCollapsedMonsterLvl.get();
+    EXPECT_EQ(badge->tLevel->text, std::to_string(m->lvl())) << i;
   }
   std::vector<DataMonster> expected = {Gained(before[0], L), Gained(before[1], L), Gained(before[2], L),
                                        Gained(roster[3], L), Gained(roster[4], L)};
@@ -279,6 +317,27 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
   for (Monster* m : allies) EXPECT_NEAR(m->transform()->localScale().x, 1.0f, 1e-4f);
   EXPECT_TRUE(avatar()->nav()->enabled());
   EXPECT_EQ(player().currentGameMode(), GameMode::Free);
+}
+
+// Deaths reported after the other side has fallen do not change the outcome:
+// a team wiped out after the enemy fell still wins.
+TEST_F(BattleTest, TeamFallingAfterTheEnemyStillWins) {
+  BootPlayingWithZone({DataMonster(0, 10), DataMonster(2, 10)});
+  Monster* enemy = Wild(7, 3, kField + Vector3(0, 0, 4));
+  Collide(enemy);
+  ASSERT_TRUE(zone());
+  StepSeconds(2.2f);
+  enemy->TakeDommage(enemy->pv() + 1);
+  ASSERT_EQ(enemy->currentState(), State::none);
+  for (auto& m : team()) m->TakeDommage(m->pv() + 1);
+  enemy->TakeDommage(1);  // a late blow on the fallen enemy
+  Step();
+  EXPECT_EQ(player().currentGameMode(), GameMode::Battle);
+  EXPECT_FALSE(NVBehaviour::GAME->menuLose->gameObject()->activeSelf());
+  ASSERT_TRUE(StepUntil([&] { return battle()->state == BattleSystem::State::None; }, 2.2f));
+  EXPECT_TRUE(NVBehaviour::GAME->menuWin->gameObject()->activeSelf());
+  EXPECT_FALSE(NVBehaviour::GAME->menuLose->gameObject()->activeSelf());
+  for (auto& m : team()) EXPECT_EQ(m->pv(), m->maxPv()) << "back on their feet";
 }
 
 TEST_F(BattleTest, SmallTeamsStandOnTheMiddleOrTheOuterMarkers) {
@@ -403,13 +462,21 @@ TEST_F(BattleTest, LostFightReturnsToTheSpawnPointWithFullHealthAndFreeOnlyAfter
   EXPECT_FALSE(menu()->gameObject()->activeSelf());
   Image* black = game->menuGame->blackTransition.get();
   EXPECT_TRUE(black->gameObject()->activeSelf());
+  const Transform* screen = black->transform()->parent();
+  EXPECT_EQ(black->transform()->GetSiblingIndex(), screen->childCount() - 1)
+      << "the black covers every panel of the in-game screen, the battle menu included";
   EXPECT_EQ(game->state(), Game::States::Playing);
   EXPECT_EQ(battle()->state, BattleSystem::State::WildBattle);
 
   // The lose screen waits: the mode stays Loose and the avatar cannot walk.
+  // A blow that still fells the enemy now does not turn the loss into a win.
+  ASSERT_TRUE(enemyObject);
+  enemy->TakeDommage(enemy->pv() + 1);
   StepSeconds(3);
   EXPECT_EQ(player().currentGameMode(), GameMode::Loose);
   EXPECT_EQ(battle()->state, BattleSystem::State::WildBattle);
+  EXPECT_FALSE(game->menuWin->gameObject()->activeSelf());
+  EXPECT_TRUE(game->menuLose->gameObject()->activeSelf());
 
   ASSERT_TRUE(ui::TapObject(world(), game->menuLose->bRetry->gameObject()));
   ASSERT_TRUE(StepUntil([&] { return game->menuGame->gameObject()->activeSelf(); }, 0.1f))

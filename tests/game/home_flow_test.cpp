@@ -44,6 +44,9 @@ TEST_F(HomeFlowTest, FirstLaunchPicksAStarterByTapAndPlays) {
   EXPECT_NEAR(chosen->transform()->localScale().x, 1.5f, 1e-4f);
   EXPECT_NEAR(g->menuHome->bPlay->transform()->localScale().x, 1.0f, 1e-4f) << "play grew into view";
   EXPECT_EQ(start->_group->transform()->childCount(), 1) << "the other starters are gone";
+  ASSERT_TRUE(ui::TapObject(world(), chosen));
+  Step(3);
+  EXPECT_EQ(p->dataMonster().size(), 1u) << "the chosen starter again adds nothing";
   ASSERT_TRUE(ui::TapObject(world(), g->menuHome->bPlay->gameObject()));
   Step(3);
   EXPECT_EQ(g->state(), Game::States::Playing);

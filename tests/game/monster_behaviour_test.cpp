@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,10 @@ struct StateCase {
   bool stun;
 };
 
+// Readable case names, in the test name and in its parameter comment.
+std::string Name(const StateCase& c) { return ToString(c.state); }
+void PrintTo(const StateCase& c, std::ostream* os) { *os << Name(c); }
+
 class MonsterStateEntry : public MonsterBehaviourTest, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(MonsterStateEntry, SetsTagAgentAndEffects) {
@@ -187,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(States, MonsterStateEntry,
                                            StateCase{MonsterState::Battle, "Monster", "battle", true, false},
                                            StateCase{MonsterState::Wild, "Monster", "wild", false, false},
                                            StateCase{MonsterState::Capture, "Monster", "wild", false, true},
-                                           StateCase{MonsterState::none, "Monster", "wild", false, false}));
+                                           StateCase{MonsterState::none, "Monster", "wild", false, false}),
+                         [](const auto& info) { return Name(info.param); });
 
 TEST_F(MonsterBehaviourTest, StunEffectIsShownOnceAndLeavesWithAnyStateEntry) {
   Monster* m = Spawn(4, 2, MonsterState::Battle);
@@ -215,6 +221,13 @@ struct FreezeCase {
   bool stopped;
 };
 
+std::string Name(const FreezeCase& c) {
+  std::string out = ToString(c.state);
+  for (GameMode m : c.modes) out += std::string("_") + ToString(m);
+  return out;
+}
+void PrintTo(const FreezeCase& c, std::ostream* os) { *os << Name(c); }
+
 class WildFreeze : public MonsterBehaviourTest, public ::testing::WithParamInterface<FreezeCase> {};
 
 TEST_P(WildFreeze, GameModeStopsAndReleasesOnlyWildAgents) {
@@ -235,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FreezeCase{MonsterState::Wild, {GameMode::Trainer, GameMode::Loose}, false},
                       // Only wild monsters freeze.
                       FreezeCase{MonsterState::Follow, {GameMode::Battle}, false},
-                      FreezeCase{MonsterState::Battle, {GameMode::Battle, GameMode::Free}, true}));
+                      FreezeCase{MonsterState::Battle, {GameMode::Battle, GameMode::Free}, true}),
+    [](const auto& info) { return Name(info.param); });
 
 TEST_F(MonsterBehaviourTest, FrozenWildMonsterStandsStillUntilFreeMode) {
   Monster* m = Spawn(0, 2, MonsterState::Wild);
@@ -391,6 +405,17 @@ struct RangeCase {
   bool attacks;
 };
 
+// "At0_99" for 0.99 units.
+std::string Name(const RangeCase& c) {
+  std::string n = std::to_string(c.distance);
+  n.erase(n.find_last_not_of('0') + 1);
+  if (n.back() == '.') n.pop_back();
+  for (char& ch : n)
+    if (ch == '.') ch = '_';
+  return "At" + n;
+}
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.distance << " units"; }
+
 class AttackRange : public MonsterBehaviourTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(AttackRange, AttacksOnlyBelowOneUnit) {
@@ -415,7 +440,8 @@ TEST_P(AttackRange, AttacksOnlyBelowOneUnit) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, AttackRange,
                          ::testing::Values(RangeCase{0.5f, true}, RangeCase{0.99f, true}, RangeCase{1.0f, false},
-                                           RangeCase{2.5f, false}));
+                                           RangeCase{2.5f, false}),
+                         [](const auto& info) { return Name(info.param); });
 
 TEST_F(MonsterBehaviourTest, AttackTimerRunsOnlyInRangeOfALivingTarget) {
   Monster* a = Spawn(0, 1, MonsterState::Battle);
@@ -467,6 +493,9 @@ struct RelayCase {
   float factor;
 };
 
+std::string Name(const RelayCase& c) { return c.superEvolve ? "SuperEvolved" : "Plain"; }
+void PrintTo(const RelayCase& c, std::ostream* os) { *os << Name(c); }
+
 class HitRelay : public MonsterBehaviourTest, public ::testing::WithParamInterface<RelayCase> {};
 
 TEST_P(HitRelay, HitFrameOnTheModelLandsTheEffectiveDamage) {
@@ -507,7 +536,8 @@ TEST_F(MonsterBehaviourTest, BeatenMonsterLandsNoBlowButHitsOnADeadTarget) {
   EXPECT_FLOAT_EQ(b->pv(), bPv - a->damage()) << "a swing at a beaten target still lands";
 }
 
-INSTANTIATE_TEST_SUITE_P(SuperEvolve, HitRelay, ::testing::Values(RelayCase{false, 1.0f}, RelayCase{true, 1.5f}));
+INSTANTIATE_TEST_SUITE_P(SuperEvolve, HitRelay, ::testing::Values(RelayCase{false, 1.0f}, RelayCase{true, 1.5f}),
+                         [](const auto& info) { return Name(info.param); });
 
 TEST_F(MonsterBehaviourTest, EveryHitAtOrBelowZeroReportsDeathAgain) {
   Monster* m = Spawn(0, 1, MonsterState::Battle);
@@ -533,6 +563,11 @@ struct DeathCase {
   bool destroy;
   bool withAction;
 };
+
+std::string Name(const DeathCase& c) {
+  return std::string(c.destroy ? "DeadMonsterWithDestroy" : "DeadMonster") + (c.withAction ? "WithAction" : "");
+}
+void PrintTo(const DeathCase& c, std::ostream* os) { *os << Name(c); }
 
 class DeathShrink : public MonsterBehaviourTest, public ::testing::WithParamInterface<DeathCase> {};
 
@@ -567,7 +602,8 @@ TEST_P(DeathShrink, ShrinksForHalfASecondThenLeaves) {
 
 INSTANTIATE_TEST_SUITE_P(Variants, DeathShrink,
                          ::testing::Values(DeathCase{false, false}, DeathCase{false, true}, DeathCase{true, false},
-                                           DeathCase{true, true}));
+                                           DeathCase{true, true}),
+                         [](const auto& info) { return Name(info.param); });
 
 // --- Mesh, teleports, AI switch ------------------------------------------------------
 
@@ -598,6 +634,9 @@ struct AiSwitchCase {
   bool aiOn;
 };
 
+std::string Name(const AiSwitchCase& c) { return ToString(c.state); }
+void PrintTo(const AiSwitchCase& c, std::ostream* os) { *os << Name(c); }
+
 class AiSwitch : public MonsterBehaviourTest, public ::testing::WithParamInterface<AiSwitchCase> {};
 
 TEST_P(AiSwitch, AiSteersOnlyFollowersAndWildMonsters) {
@@ -611,7 +650,8 @@ TEST_P(AiSwitch, AiSteersOnlyFollowersAndWildMonsters) {
 INSTANTIATE_TEST_SUITE_P(States, AiSwitch,
                          ::testing::Values(AiSwitchCase{MonsterState::Follow, true}, AiSwitchCase{MonsterState::Wild, true},
                                            AiSwitchCase{MonsterState::Battle, false}, AiSwitchCase{MonsterState::Capture, false},
-                                           AiSwitchCase{MonsterState::none, false}));
+                                           AiSwitchCase{MonsterState::none, false}),
+                         [](const auto& info) { return Name(info.param); });
 
 TEST_F(MonsterBehaviourTest, TeleportsLandOnTheMeshAndRespawnGoesToTheFollowPoint) {
   Monster* m = Spawn(0, 1, MonsterState::Wild);

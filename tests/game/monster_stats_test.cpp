@@ -11,7 +11,10 @@
 #include "engine/core/engine.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
+#include "engine/anim/animator.h"
 #include "game/framework/resources_manager.h"
+#include "game/monsters/color_changer.h"
+#include "game/monsters/event_anim_monster.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/monster_stat.h"
 #include "support/game_fixture.h"
@@ -351,6 +354,21 @@ TEST_F(MonsterStatsTest, SpeciesCatalogueIsCompleteAndConsistent) {
     EXPECT_LE(st.tauxCapture, 0.5f);
     ASSERT_GE(m->visuel()->transform()->childCount(), 2);
     EXPECT_TRUE(m->visuel()->transform()->GetChild(1)->gameObject()->activeSelf()) << "a live monster shows child 1";
+    // What the behaviour reaches on the model: the animator's two parameters,
+    // the hit-frame relay back to this monster, the tint, the extra parts.
+    ASSERT_TRUE(m->anim()) << id;
+    EXPECT_EQ(m->anim()->gameObject(), m->visuel());
+    EXPECT_TRUE(m->anim()->HasParameter("walk")) << id;
+    EXPECT_TRUE(m->anim()->HasParameter("attack")) << id;
+    auto* relay = m->visuel()->GetComponent<EventAnimMonster>();
+    ASSERT_TRUE(relay) << id;
+    EXPECT_EQ(relay->monster(), m);
+    EXPECT_TRUE(m->visuel()->GetComponent<ColorChanger>()) << id;
+    ASSERT_FALSE(st.seElements.empty()) << id;
+    for (const Ref<GameObject>& part : st.seElements) {
+      ASSERT_TRUE(part) << id;
+      EXPECT_FALSE(part->activeSelf()) << id << ": only super-evolved monsters show it";
+    }
     if (st.canEvolve) {
       ASSERT_LT(st.idEvolve, rm->numberMonster);
       Monster* evolved = Spawn(st.idEvolve, 1);
@@ -380,11 +398,13 @@ TEST_F(MonsterStatsTest, IconsAndNavigationSettings) {
     auto icon = rm->GetMonsterIcon(id);
     ASSERT_TRUE(icon) << id;
     EXPECT_EQ(icon->name, "MonsterIcon" + std::to_string(id));
-    ASSERT_EQ(icon->width, 64);
-    ASSERT_EQ(icon->pixels.size(), 64u * 64u * 4u);
+    const int w = icon->width;
+    ASSERT_GE(w, 32);
+    ASSERT_EQ(icon->height, w) << "square";
+    ASSERT_EQ(icon->pixels.size(), static_cast<std::size_t>(w) * static_cast<std::size_t>(w) * 4u);
     EXPECT_EQ(icon->pixels[3], 0) << "the corner is clear";
-    EXPECT_EQ(icon->pixels[(32 * 64 + 32) * 4 + 3], 255) << "the body covers the middle";
-    EXPECT_EQ(content::DrawMonsterIcon(content::Species()[static_cast<std::size_t>(id)])->pixels, icon->pixels)
+    EXPECT_EQ(icon->pixels[static_cast<std::size_t>((w / 2) * w + w / 2) * 4 + 3], 255) << "the body covers the middle";
+    EXPECT_EQ(content::DrawMonsterIcon(content::Species()[static_cast<std::size_t>(id)], w)->pixels, icon->pixels)
         << "drawing is deterministic";
     distinct.insert(icon->pixels);
   }

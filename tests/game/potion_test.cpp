@@ -27,10 +27,6 @@
 #include "game/world/player.h"
 #include "support/game_fixture.h"
 
-namespace cf::content {
-MenuBattle* BuildBattleMenu(MenuGame* menuGame);
-}
-
 using namespace cf;
 using State = BaseMonster::MonsterState;
 
@@ -60,13 +56,13 @@ class PotionTest : public cf::testing::GameFixture {
                                                                          DataMonster(4, 8)})));
     Boot();
     Game* g = NVBehaviour::GAME.get();
-    if (!g->menuGame->menuBattle) content::BuildBattleMenu(g->menuGame.get());
+    ASSERT_TRUE(g->menuGame->menuBattle) << "the main scene builds the battle menu";
     StepSeconds(3);
     g->SetState(Game::States::Playing);
     Step(2);
     avatar()->RespawnCharacter(kField);
     Step(2);
-    if (FindObjectsOfType<WildBattleZone>(true).empty()) content::AddWildBattleZone(nullptr, kField);
+    ASSERT_FALSE(FindObjectsOfType<WildBattleZone>(true).empty()) << "the map's own zone";
     auto body = Resources::Load<Prefab>(content::kMonsterBodyPath);
     enemy = InstantiateAs<Monster>(*body, avatar()->transform()->position() + Vector3(0, 0, 0.5f), Quaternion::identity());
     enemy->InitMonster(7, 2, State::Wild);
@@ -186,6 +182,32 @@ TEST_F(PotionTest, ReleasedAtOnceItFliesTwoUnitsAheadAndHealsOnlyTheTeamMonsterI
   EXPECT_EQ(team()[2]->pv(), pv[2]) << "out of reach";
   EXPECT_EQ(enemy->pv(), enemyPv) << "enemies are never healed";
   EXPECT_FALSE(menu()->potionPending()) << "the buttons come back when the burst ends";
+}
+
+// A heal landing on a team monster that fell just before (still shrinking
+// away) must not give it hit points back: the fight would count it alive,
+// never declare the loss, and hang with nobody left to fight.
+TEST_F(PotionTest, AHealLandingOnAFallenTeamMonsterDoesNotRaiseIt) {
+  StartFight();
+  Monster* middle = team()[1].get();
+  ASSERT_LT(Vector3::Distance(middle->transform()->position(), AvatarPos() + Vector3(0, 0, 2)), 0.5f);
+  ASSERT_TRUE(Press(menu()->bHeal.get()));
+  Ref<GameObject> potion = thrower->currentPotion;
+  Release();
+  StepSeconds(0.75f);
+  middle->TakeDommage(middle->pv() + 1);
+  ASSERT_EQ(middle->currentState(), State::none) << "the zone took the death";
+  Potion* p = potion->GetComponent<Potion>();
+  for (int i = 0; i < 60 && !p->exploded(); ++i) Step();
+  ASSERT_TRUE(p->exploded());
+  ASSERT_TRUE(middle->gameObject()->activeInHierarchy()) << "still shrinking when the burst reaches it";
+  WaitForBurstEnd(potion);
+  EXPECT_LE(middle->pv(), 0) << "the fallen stay fallen";
+
+  // The rest of the team falls: the fight is lost, not left hanging.
+  for (int i : {0, 2}) team()[i]->TakeDommage(team()[i]->pv() + 1);
+  Step();
+  EXPECT_EQ(NVBehaviour::PLAYER->currentGameMode(), GameMode::Loose);
 }
 
 TEST_F(PotionTest, DragsMoveTheAimByPixelsTimesFrameTimeInTheGroundPlane) {

@@ -1,7 +1,9 @@
 // The player's roster: loading, followers, adding, trading and saving, on the real main scene.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/species.h"
@@ -117,6 +119,22 @@ TEST_F(RosterTest, OddRecordsLoadWithoutCrashingAndStorageKeepsThemAsStored) {
   EXPECT_EQ(followers()[2]->maxPv(), followers()[2]->stat()->pv * 3.0f) << "with level 1 statistics";
   player().SaveMonster();
   EXPECT_EQ(SavedRoster(), Text({DataMonster(99, 3), DataMonster(-1, 2), DataMonster(5, 1), DataMonster(2, -2)}));
+}
+
+TEST_F(RosterTest, OutOfRangeNumbersInAStoredRecordAreHeldAtTheEndsOfTheRange) {
+  store->SetString("MONSTERS1", R"([{"monsterID":1e30,"monsterLvl":99999999999,"monsterExperience":0.0,"isSuperEvolve":false},)"
+                                R"({"monsterID":-5000000000,"monsterLvl":4.75,"monsterExperience":1.5,"isSuperEvolve":true}])");
+  Boot();
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  ASSERT_EQ(player().dataMonster().size(), 2u) << "the roster is read, not thrown away";
+  EXPECT_EQ(player().dataMonster()[0], DataMonster(kMax, kMax, 0));
+  EXPECT_EQ(player().dataMonster()[1], DataMonster(kMin, 4, 1.5f, true));
+  ASSERT_EQ(FollowerIds(), (std::vector<int>{kMax, kMin}));
+  const int count = NVBehaviour::RESOURCESMANAGER->numberMonster;
+  EXPECT_EQ(followers()[0]->visuel()->name, "Monster" + std::to_string(kMax % count));
+  EXPECT_EQ(followers()[0]->lvl(), kMax);
+  EXPECT_GT(followers()[0]->pv(), 0);
+  EXPECT_EQ(followers()[1]->lvl(), 4);
 }
 
 TEST_F(RosterTest, CreateMonsterStandsBehindTheAvatarAlongWorldZ) {
@@ -286,6 +304,10 @@ TEST_F(RosterTest, SwapReordersInPlaceAndRefreshDataWritesOnlyTheRecords) {
   std::vector<int> list = {5, 6, 7};
   EXPECT_EQ(&Player::Swap(list, 0, 2), &list);
   EXPECT_EQ(list, (std::vector<int>{7, 6, 5}));
+  for (auto [a, b] : {std::pair{0, 3}, std::pair{-1, 1}, std::pair{3, 3}}) {
+    EXPECT_EQ(&Player::Swap(list, a, b), &list);
+    EXPECT_EQ(list, (std::vector<int>{7, 6, 5})) << "an index outside the list changes nothing: " << a << ", " << b;
+  }
 
   followers()[0]->GainXp(4);
   player().SwapToDataMonster(0, 3);

@@ -5,6 +5,8 @@
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/nv_scene_manager.h"
+#include "game/services/nv_rate_popup.h"
+#include "engine/ui/image.h"
 #include "support/game_fixture.h"
 
 using namespace cf;
@@ -90,6 +92,37 @@ TEST_F(SceneLoadingTest, SecondChangeWhileLoadingIsIgnoredAndFirstCompletes) {
   EXPECT_EQ(world().scenes().sceneCount(), 2) << "the main scene and exactly one map";
 }
 
+TEST_F(SceneLoadingTest, AChangeRightAfterAnotherCompletesBehindTheScreen) {
+  BootWithMaps();
+  Step();
+  WaitLoaded();
+  LoadingScreen* screen = loader->loadingScreen.get();
+  // The previous change's delayed hide must neither uncover the new load nor
+  // switch the screen off under it (its fade-in callback starts the load).
+  struct Case {
+    const char* when;
+    float after;  // seconds after the previous map became active
+  } cases[] = {{"while the screen holds", 0.5f}, {"while it fades out", 1.2f}};
+  int target = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    loader->LoadScene(world().scenes().GetBuildSceneName(target = 3 - target), nullptr);
+    WaitLoaded();
+    StepSeconds(c.after);
+    const std::string next = world().scenes().GetBuildSceneName(target = 3 - target);
+    loader->LoadScene(next, nullptr);
+    ASSERT_TRUE(loader->loading());
+    WaitLoaded();
+    ASSERT_FALSE(loader->loading()) << "the second change completed";
+    EXPECT_EQ(loader->loadedScene()->name(), next);
+    StepSeconds(0.9f);
+    EXPECT_TRUE(screen->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(screen->GetComponent<Image>()->color.a, 1.0f) << "fully shown for a second after the new map";
+    StepSeconds(0.7f);
+    EXPECT_FALSE(screen->gameObject()->activeSelf());
+  }
+}
+
 TEST_F(SceneLoadingTest, UnknownSavedMapLoadsMap0AndUnknownTargetChangesNothing) {
   DataGame save;
   save.lastScene = "Atlantis";
@@ -104,6 +137,128 @@ TEST_F(SceneLoadingTest, UnknownSavedMapLoadsMap0AndUnknownTargetChangesNothing)
   loader->LoadScene("Nowhere", nullptr);
   EXPECT_FALSE(loader->loading());
   EXPECT_EQ(store->GetString("GAMESAVE1"), before) << "a map that cannot load is never saved";
+}
+
+TEST_F(SceneLoadingTest, BadWorldSavesStartInMap0AndKeepWhatTheyHeld) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    const char* logged;  // a log line names the problem
+    bool setAside;       // the unreadable text is kept for repair
+  } cases[] = {
+      {"damaged JSON", "{\"dataScenes\":[{\"nameScene\":\"Map2\",\"idTrainerDefeated\":[\"1\"", "GAMESAVE1", true},
+      {"the main scene", "{\"dataScenes\":[],\"lastScene\":\"Main\"}", "\"Main\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session.reset();
+    store = std::make_shared<MemoryStore>();
+    store->SetString("GAMESAVE1", c.stored);
+    BootWithMaps();
+    Step();
+    EXPECT_TRUE(log.Contains(c.logged));
+    WaitLoaded();
+    ASSERT_TRUE(loader->loadedScene());
+    EXPECT_EQ(loader->loadedScene()->name(), "Map0");
+    EXPECT_EQ(world().scenes().sceneCount(), 2) << "the main scene and one map, never the main scene twice";
+    EXPECT_EQ(store->HasKey("GAMESAVE1.damaged"), c.setAside);
+    if (c.setAside) {
+      EXPECT_EQ(store->GetString("GAMESAVE1.damaged"), c.stored);
+    }
+    EXPECT_TRUE(ParseJson(store->GetString("GAMESAVE1"))) << "the world save is readable again";
+  }
+}
+
+TEST_F(SceneLoadingTest, AMapChangeCannotTargetTheMainScene) {
+  BootWithMaps();
+  Step();
+  WaitLoaded();
+  const std::string before = store->GetString("GAMESAVE1");
+  loader->LoadScene("Main", nullptr);
+  EXPECT_FALSE(loader->loading());
+  EXPECT_TRUE(log.Contains("\"Main\""));
+  Step(3);
+  EXPECT_EQ(world().scenes().sceneCount(), 2);
+  EXPECT_EQ(loader->loadedScene()->name(), "Map0");
+  EXPECT_EQ(store->GetString("GAMESAVE1"), before);
+}
+
+TEST_F(SceneLoadingTest, PauseWhileLoadingKeepsTheMapLeftAsTheLastMap) {
+  BootWithMaps();
+  Step();
+  WaitLoaded();
+  loader->LoadScene(world().scenes().GetBuildSceneName(2), nullptr);
+  Step(2);  // the map left is unloading, the next one not active yet
+  ASSERT_TRUE(loader->loading());
+  session->Pause(true);
+  EXPECT_EQ(NVBehaviour::DATAMANAGER->GetSaveGame().lastScene.value_or(""), "Map0")
+      << "the save never names a map that has not loaded";
+  session->Pause(false);
+  WaitLoaded();
+  loader->SaveThisScene();
+  EXPECT_EQ(NVBehaviour::DATAMANAGER->GetSaveGame().lastScene.value_or(""), world().scenes().GetBuildSceneName(2));
+}
+
+TEST_F(SceneLoadingTest, RatePopupIsAskedForAfterEveryLoadFromLevelTwo) {
+  BootWithMaps();
+  Step();
+  WaitLoaded();
+  NVRatePopup* rate = NVBehaviour::GAME->ratePopup.get();
+  struct Case {
+    int level;
+    bool asked;
+  } cases[] = {{1, false}, {2, true}, {2, true}, {4, true}};
+  int target = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    rate->gameObject()->SetActive(false);
+    ADataManager::SetInt("LEVEL", c.level);
+    // Leaving build index 1 never raises a level of 1 or more.
+    loader->LoadScene(world().scenes().GetBuildSceneName(target = 3 - target), nullptr);
+    WaitLoaded();
+    StepSeconds(0.9f);
+    EXPECT_FALSE(rate->gameObject()->activeSelf()) << "not before the loading screen goes";
+    StepSeconds(0.2f);
+    EXPECT_EQ(rate->gameObject()->activeSelf(), c.asked);
+  }
+}
+
+TEST_F(SceneLoadingTest, BeatenTrainersAreSavedPerMapAndRestoredExceptChampions) {
+  struct FakeTrainer {
+    std::string name;
+    bool looser = false;
+    bool champion = false;
+  };
+  std::vector<FakeTrainer> trainers = {{"EnemyTrainer1"}, {"EnemyTrainer2"}, {"EnemyTrainerBoss", false, true}};
+  NvSceneManager::trainerSource = [&] {
+    std::vector<NvSceneManager::TrainerView> out;
+    for (FakeTrainer& t : trainers) out.push_back({t.name, t.looser, t.champion, [&t] { t.looser = true; }});
+    return out;
+  };
+  BootWithMaps();
+  Step();
+  WaitLoaded();
+  trainers[0].looser = true;
+  trainers[2].looser = true;
+  loader->SaveThisScene();
+  ASSERT_EQ(NVBehaviour::DATAMANAGER->GetSaveGame().dataScenes.size(), 1u);
+  EXPECT_EQ(NVBehaviour::DATAMANAGER->GetSaveGame().dataScenes[0].idTrainerDefeated,
+            (std::vector<std::string>{"1", "Boss"}));
+  // A listed trainer stays listed though its flag was reset meanwhile.
+  trainers[0].looser = false;
+  loader->SaveThisScene();
+  EXPECT_EQ(NVBehaviour::DATAMANAGER->GetSaveGame().dataScenes[0].idTrainerDefeated,
+            (std::vector<std::string>{"1", "Boss"}));
+  // Coming back: the beaten trainer is beaten again, the champion waits for a rematch.
+  for (FakeTrainer& t : trainers) t.looser = false;
+  loader->LoadScene(world().scenes().GetBuildSceneName(2), nullptr);
+  WaitLoaded();
+  loader->LoadScene("Map0", nullptr);
+  WaitLoaded();
+  EXPECT_TRUE(trainers[0].looser);
+  EXPECT_FALSE(trainers[1].looser);
+  EXPECT_FALSE(trainers[2].looser) << "an arena champion is never restored as beaten";
+  NvSceneManager::trainerSource = nullptr;
 }
 
 TEST_F(SceneLoadingTest, SaveIsWrittenOnPauseAndQuit) {

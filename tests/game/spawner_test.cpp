@@ -131,6 +131,25 @@ TEST_F(SpawnerTest, TopUpPicksEveryTableEntryWithEqualChanceWhateverItsCount) {
   EXPECT_LT(share7, 0.6f);
 }
 
+TEST_F(SpawnerTest, TheMeadowsRunningSpawnerKeepsItsPopulation) {
+  MonsterSpawner* s = nullptr;
+  for (MonsterSpawner* c : FindObjectOfType<ZoneManager>()->GetZonesSpawners())
+    if (c->gameObject()->activeSelf()) s = c;
+  ASSERT_TRUE(s);
+  const std::size_t target = static_cast<std::size_t>(s->maxMonsterInZone());
+  ASSERT_GE(target, 2u);
+  StepSeconds(1);
+  ASSERT_EQ(s->monsterZone().size(), target);
+  Destroy(s->monsterZone()[0]->gameObject());
+  s->monsterZone()[1]->ChangeStateMonster(BaseMonster::MonsterState::Follow);
+  StepSeconds(5.1f);  // a top-up has run since, wherever the 5-second beat stood
+  EXPECT_EQ(s->monsterZone().size(), target) << "back to its target";
+  StepSeconds(5);
+  EXPECT_EQ(s->monsterZone().size(), target) << "never beyond it";
+  EXPECT_EQ(static_cast<std::size_t>(s->maxMonsterInZone()), target);
+  EXPECT_EQ(s->skippedSpawns(), 0);
+}
+
 TEST_F(SpawnerTest, DormantSpawnerNeverSpawns) {
   MonsterSpawner* s = MakeSpawner(kTable, /*running=*/false);
   StepSeconds(11);
@@ -168,9 +187,10 @@ TEST_F(SpawnerTest, AnAreaWithNoUsablePointSkipsItsSpawnsWithALogLineInsteadOfHa
     const char* name;
     Vector3 at;
     bool recoversWhenTheAvatarLeaves;
+    const char* why;
   } cases[] = {
-      {"SpawnerUnderTheAvatar", maps::kStartPoint, true},  // the whole area within 10 units of the avatar
-      {"SpawnerOffTheMap", {100, 0, 100}, false},          // no navigation mesh there
+      {"SpawnerUnderTheAvatar", maps::kStartPoint, true, "within 10 units of the avatar"},
+      {"SpawnerOffTheMap", {100, 0, 100}, false, "on the navigation mesh"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,9 +206,9 @@ TEST_F(SpawnerTest, AnAreaWithNoUsablePointSkipsItsSpawnsWithALogLineInsteadOfHa
     int lines = 0;
     for (auto i = linesBefore; i < log.lines().size(); ++i)
       if (log.lines()[i].find(std::string("[MonsterSpawner] ") + c.name) != std::string::npos &&
-          log.lines()[i].find("skipped") != std::string::npos)
+          log.lines()[i].find("skipped") != std::string::npos && log.lines()[i].find(c.why) != std::string::npos)
         ++lines;
-    EXPECT_EQ(lines, 6) << "one line per skipped spawn, naming the spawner";
+    EXPECT_EQ(lines, 6) << "one line per skipped spawn, naming the spawner and why";
 
     Avatar()->TpCharacter(maps::kWestPoint);  // 26 units away
     StepSeconds(5.1f);

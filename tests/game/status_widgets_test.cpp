@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/battle_zones.h"
 #include "content/species.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -54,8 +55,7 @@ class StatusWidgetTest : public cf::testing::GameFixture {
   Monster* MakeMonster(int id, int lvl, State state) {
     auto body = Resources::Load<Prefab>(content::kMonsterBodyPath);
     auto* m = InstantiateAs<Monster>(*body, Vector3{}, Quaternion::identity());
-    if (!m->GetComponentInChildren<UiMonster>(true))
-      Instantiate(*Resources::Load<Prefab>("Templates/MonsterWidget"), m->transform());
+    EXPECT_TRUE(m->GetComponentInChildren<UiMonster>(true)) << "the body template wears the widget";
     m->InitMonster(id, lvl, state);
     return m;
   }
@@ -207,8 +207,7 @@ TEST_F(HealthBarTest, DeadMonsterBarStaysOffUntilSwitchedOnAndThenShowsCurrentHe
 TEST_F(StatusWidgetTest, MonsterNeverResetLeavesItsBarAlone) {
   auto body = Resources::Load<Prefab>(content::kMonsterBodyPath);
   auto* m = InstantiateAs<Monster>(*body, Vector3{}, Quaternion::identity());
-  if (!m->GetComponentInChildren<UiMonster>(true))
-    Instantiate(*Resources::Load<Prefab>("Templates/MonsterWidget"), m->transform());
+  ASSERT_TRUE(Widget(m));
   ASSERT_EQ(m->maxPv(), 0);
   UIMonsterHp* hp = Widget(m)->uIMonsterHp.get();
   hp->iHpBar->SetFillAmount(0.7f);
@@ -299,14 +298,8 @@ TEST_F(StatusWidgetTest, XpTextGrowsRisesAndGoes) {
   auto* camera = camObj->GetComponent<Camera>() ? camObj->GetComponent<Camera>() : camObj->AddComponent<Camera>();
   NVBehaviour::CAM->nvCamera = Ref<Camera>(camera);
 
-  auto fx = MakePrefab("XpText", [](GameObject& root) {
-    auto* e = root.AddComponent<TextXpEffect>();
-    GameObject* canvas = GameObject::Create("Canvas");
-    canvas->transform()->SetParent(root.transform(), false);
-    canvas->transform()->SetLocalPosition({0, 0.5f, 0});
-    e->_canvas = Ref<GameObject>(canvas);
-    e->_text = Ref<Text>(canvas->AddComponent<Text>());
-  });
+  // The arenas' own experience text.
+  PrefabRef fx = content::FxGainXpTemplate();
   Monster* m = MakeMonster(0, 3, State::Battle);
   m->transform()->SetPosition({2, 0, 3});
   struct Case {
@@ -314,17 +307,21 @@ TEST_F(StatusWidgetTest, XpTextGrowsRisesAndGoes) {
   };
   for (Case c : {Case{-1}, Case{0.5f}}) {
     SCOPED_TRACE("delay " + std::to_string(c.delay));
-    auto* e = InstantiateAs<TextXpEffect>(*fx, Vector3{}, Quaternion::identity(), m->transform());
+    GameObject* made = Instantiate(*fx, m->transform());
+    auto* e = made ? made->GetComponent<TextXpEffect>() : nullptr;
+    ASSERT_TRUE(e && e->_canvas && e->_text);
     Ref<GameObject> obj(e->gameObject());
     EXPECT_EQ(e->transform()->localScale(), Vector3::zero());
     const float y0 = e->transform()->localPosition().y;
+    const float top = e->_canvas->transform()->localPosition().y + 1.2f;
+    const std::string before = e->_text->text;
     float wait = 0;
     if (c.delay < 0) {
       e->LaunchEffect(7);
     } else {
       e->LaunchEffect(7, c.delay);
       StepSeconds(c.delay - 0.1f);
-      EXPECT_EQ(e->_text->text, "") << "nothing before the delay";
+      EXPECT_EQ(e->_text->text, before) << "nothing before the delay";
       EXPECT_EQ(e->transform()->localScale(), Vector3::zero());
       wait = 0.1f + 2 * kStep;
     }
@@ -337,13 +334,18 @@ TEST_F(StatusWidgetTest, XpTextGrowsRisesAndGoes) {
     // The canvas turns to the camera after every frame.
     Vector3 toCam = camera->transform()->position() - e->_canvas->transform()->position();
     EXPECT_GT(Vector3::Dot(e->_canvas->transform()->forward(), toCam.normalized()), 0.999f);
+    // ...and the text reads left to right on screen, not mirrored.
+    EXPECT_GT(Vector3::Dot(e->_text->transform()->right(), camera->transform()->right()), 0.9f);
     StepSeconds(0.55f);
     EXPECT_NEAR(e->transform()->localScale().x, 1, 1e-5f);
     const float y = e->transform()->localPosition().y;
     EXPECT_GT(y, y0);
-    EXPECT_LT(y, 0.5f + 1.2f);
-    StepSeconds(1.0f);
-    EXPECT_FALSE(obj) << "gone when it has risen 1.2 above its canvas";
+    EXPECT_LT(y, top);
+    StepSeconds(0.9f);
+    ASSERT_TRUE(obj);
+    EXPECT_NEAR(obj->transform()->localPosition().y, top, 0.05f) << "1.2 above its canvas";
+    StepSeconds(0.1f);
+    EXPECT_FALSE(obj) << "gone once it has risen";
   }
 }
 

@@ -4,6 +4,7 @@
 // on a flat test ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/engine.h"
 #include "engine/nav/nav.h"
+#include "game/battle/battle_system.h"
+#include "game/battle/wild_battle_zone.h"
 #include "game/framework/game.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/framework/resources_manager.h"
@@ -91,11 +94,12 @@ class WildAiTest : public cf::testing::GameFixture {
     content::RegisterMonsterBody();
   }
   // Boots (with this roster, if any) onto a flat ground far from the maps,
-  // with the avatar standing in its middle.
+  // with the avatar standing in its middle, and plays.
   void BootOnGround(const std::vector<DataMonster>& roster = {}) {
     if (!roster.empty()) store->SetString("MONSTERS1", DumpJson(Json(roster)));
     Boot();
     cf::testing::SetMapsAside(world());
+    NVBehaviour::GAME->SetState(Game::States::Playing);
     NavMeshBuildPolygon floor;
     floor.outline = NavMeshBuildPolygon::Rectangle(kArena.x - 25, kArena.z - 25, kArena.x + 25, kArena.z + 25);
     GameObject::Create("TestGround")->AddComponent<NavMeshSurface>(NavMeshData::Build({floor}));
@@ -212,16 +216,34 @@ TEST_F(WildAiTest, WildMonsterNoticesTheAvatarChasesItAndGivesUpWhenItLeaves) {
   EXPECT_EQ(Current(m), ChasingState::Instance());
 }
 
-TEST_F(WildAiTest, NobodyHuntsWhileThePlayerIsNotWalkingFreely) {
-  BootOnGround();
-  NVBehaviour::PLAYER->SetCurrentGameMode(GameMode::Menu);
-  Monster* m = Wild(1, {3, 0, 0});
-  StepSeconds(1);
-  EXPECT_EQ(m->wildMonsterAI()->characterInSight(), nullptr);
-  EXPECT_EQ(Current(m), RoamingState::Instance());
-  NVBehaviour::PLAYER->SetCurrentGameMode(GameMode::Free);
-  StepSeconds(2 * WildMonsterAI::SEARCH_INTERVAL);
-  EXPECT_EQ(m->wildMonsterAI()->characterInSight(), &avatar());
+TEST_F(WildAiTest, NobodyHuntsUnlessThePlayerPlaysAndWalksFreely) {
+  struct Case {
+    const char* what;
+    Game::States state;
+    GameMode mode;
+  };
+  for (const Case& c : {Case{"behind the home menu", Game::States::Home, GameMode::Free},
+                        Case{"on the win screen", Game::States::Win, GameMode::Free},
+                        Case{"in a menu", Game::States::Playing, GameMode::Menu},
+                        Case{"in a fight", Game::States::Playing, GameMode::Battle},
+                        Case{"approached by a trainer", Game::States::Playing, GameMode::Trainer}}) {
+    BootOnGround();
+    NVBehaviour::GAME->SetState(c.state);
+    NVBehaviour::PLAYER->SetCurrentGameMode(c.mode);
+    Monster* m = Wild(1, {3, 0, 0});
+    StepSeconds(1);
+    EXPECT_EQ(m->wildMonsterAI()->characterInSight(), nullptr) << c.what;
+    EXPECT_EQ(Current(m), RoamingState::Instance()) << c.what;
+
+    NVBehaviour::GAME->SetState(Game::States::Playing);
+    NVBehaviour::PLAYER->SetCurrentGameMode(GameMode::Free);
+    // The avatar may have been hidden or moved by the state's own screens.
+    avatar().TpCharacter(m->transform()->position() + Vector3{3, 0, 0});
+    StepSeconds(2 * WildMonsterAI::SEARCH_INTERVAL);
+    EXPECT_EQ(m->wildMonsterAI()->characterInSight(), &avatar()) << c.what << ", then playing freely";
+    session.reset();
+    store = std::make_shared<MemoryStore>();
+  }
 }
 
 TEST_F(WildAiTest, SwitchingTheAiOffEndsTheChaseWithTheSpeedFromBefore) {
@@ -252,6 +274,79 @@ TEST_F(WildAiTest, FearedMonsterCriesAndGetsItsSpeedBack) {
   m->nav()->speed = 9;  // whatever fear does to it
   machine->ChangeState(IdleState::Instance());
   EXPECT_EQ(m->nav()->speed, before) << "the speed it had when fear struck";
+}
+
+// --- In the game's own map ----------------------------------------------------------
+
+// The first map as it loads, with its spawners' monsters: one of them notices
+// the avatar standing near it, runs to it, and its touch starts a wild battle.
+// Behind the home menu the same monster leaves the avatar alone.
+TEST_F(WildAiTest, ASpawnedMonsterChasesTheAvatarInPlayAndItsTouchStartsAWildBattle) {
+  store->SetString("MONSTERS1", DumpJson(Json(std::vector<DataMonster>{DataMonster(0, 5)})));
+  Boot();
+  StepSeconds(3);
+  ASSERT_EQ(NVBehaviour::GAME->state(), Game::States::Home);
+
+  // The roaming monster that stands farthest from the others, so that only
+  // it can reach the avatar first.
+  std::vector<Monster*> roaming;
+  for (Monster* m : FindObjectsOfType<Monster>(false))
+    if (m->currentState() == MonsterState::Wild && m->wildMonsterAI() && m->wildMonsterAI()->enabled())
+      roaming.push_back(m);
+  ASSERT_FALSE(roaming.empty()) << "the map's spawners put roaming monsters on it";
+  Monster* wild = nullptr;
+  float loneliest = -1;
+  for (Monster* m : roaming) {
+    float nearest = 1e9f;
+    for (Monster* o : roaming)
+      if (o != m) nearest = std::min(nearest, Horizontal(o->transform()->position(), m->transform()->position()));
+    if (nearest > loneliest) {
+      loneliest = nearest;
+      wild = m;
+    }
+  }
+  WildMonsterAI* ai = wild->wildMonsterAI();
+  const float roamSpeed = wild->nav()->speed;
+
+  // Four units from the monster, in the first direction with open ground.
+  auto nextToIt = [&] {
+    const Vector3 here = wild->transform()->position();
+    for (int k = 0; k < 8; ++k) {
+      const float a = static_cast<float>(k) * Mathf::PI / 4;
+      const Vector3 spot = here + Vector3{std::cos(a), 0, std::sin(a)} * 4.0f;
+      NavMeshHit wall;
+      if (!NavMesh::Raycast(here, spot, wall, NavMesh::AllAreas)) return spot;
+    }
+    return here + Vector3::forward() * 4.0f;
+  };
+  avatar().TpCharacter(nextToIt());
+  StepSeconds(1);
+  ASSERT_TRUE(avatar().nav()->isOnNavMesh());
+  EXPECT_EQ(ai->characterInSight(), nullptr) << "behind the home menu the map is scenery";
+  EXPECT_NE(Current(wild), ChasingState::Instance());
+
+  NVBehaviour::GAME->SetState(Game::States::Playing);
+  avatar().TpCharacter(nextToIt());
+  const float start = Time::time();
+  float noticed = -1;
+  ai->onCharacterDetection.AddListener([&](Character*) { noticed = Time::time(); });
+  BattleSystem* battle = BattleSystem::Instance();
+  ASSERT_TRUE(battle);
+  float fastest = 0;
+  for (int i = 0; i < 60 * 5 && battle->state == BattleSystem::State::None; ++i) {
+    Step();
+    if (Current(wild) == ChasingState::Instance()) fastest = std::max(fastest, wild->nav()->velocity.magnitude());
+  }
+  ASSERT_GE(noticed, 0) << "the search runs while playing";
+  EXPECT_LE(noticed - start, WildMonsterAI::SEARCH_INTERVAL + 2 * kDt);
+  EXPECT_GT(fastest, roamSpeed) << "it runs at the chase pace";
+  ASSERT_EQ(battle->state, BattleSystem::State::WildBattle) << "its touch started a fight";
+  auto* zone = dynamic_cast<WildBattleZone*>(battle->battleZone.get());
+  ASSERT_TRUE(zone);
+  EXPECT_EQ(zone->enemy(), wild);
+  EXPECT_EQ(NVBehaviour::PLAYER->currentGameMode(), GameMode::Battle);
+  EXPECT_FALSE(ai->enabled()) << "in the fight the AI lets go";
+  EXPECT_EQ(Current(wild), IdleState::Instance());
 }
 
 // --- The team --------------------------------------------------------------------------

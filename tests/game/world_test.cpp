@@ -15,6 +15,7 @@
 #include "engine/nav/nav_mesh_surface.h"
 #include "engine/physics/physics.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
@@ -125,6 +126,9 @@ TEST_F(WorldTest, FreshInstallReachesHomeThenPlaysFromTheNearestSpawnPoint) {
   // The avatar boots at the origin; the meadow's nearest point is its start point.
   EXPECT_LT(FlatDistance(Avatar()->transform()->position(), maps::kStartPoint), 0.05f);
   EXPECT_LT(FlatDistance(NVBehaviour::PLAYER->spawnPoint, maps::kStartPoint), 1e-4f);
+  // Before the first map the avatar has no ground and waits quietly; the map puts it on its mesh.
+  EXPECT_FALSE(log.Contains("NavMeshAgent on \"Character\""));
+  ASSERT_TRUE(Avatar()->GetComponent<NavMeshAgent>()->isOnNavMesh());
 
   ASSERT_TRUE(ui::TapObject(world(), g->menuHome->menuStart->_listButtons[1]->gameObject()));
   StepSeconds(1.6f);
@@ -396,6 +400,25 @@ TEST_F(MapContentTest, EveryMapIsAPlaceOfItsOwnWithAllItsParts) {
         hi = std::max(hi, e.maxLevel);
       }
     }
+    // Wherever the avatar stands in an area (it chases monsters there), the
+    // area still has points at least 10 units away: a top-up never comes up empty.
+    for (MonsterSpawner* s : spawners) {
+      SCOPED_TRACE(s->gameObject()->name);
+      GameObject* probe = GameObject::Create("Probe");
+      const Vector3 centre = s->transform()->position();
+      probe->transform()->SetPosition(centre);
+      auto* copy = probe->AddComponent<MonsterSpawner>();
+      copy->_prefabMonster = s->_prefabMonster;
+      copy->_volumeSize = s->_volumeSize;
+      const Vector3 quarter{s->_volumeSize.x / 4, 0, 0};
+      for (Vector3 at : {centre, centre - quarter, centre + quarter}) {
+        Avatar()->TpCharacter(at);
+        for (int i = 0; i < 8; ++i) copy->SpawnMonster(s->_dataSpawn[0]);
+      }
+      EXPECT_EQ(copy->skippedSpawns(), 0);
+      EXPECT_EQ(copy->monsterZone().size(), 24u);
+      DestroyImmediate(probe);
+    }
     EXPECT_GT(lo, previousMin);
     EXPECT_GT(hi, previousMax);
     previousMin = lo;
@@ -446,6 +469,11 @@ TEST_F(WorldTest, LoadingScreenFadesEveryActiveImageLinearly) {
   StepSeconds(0.3f);
   for (Image* i : {panel, bar}) EXPECT_FLOAT_EQ(i->color.a, 1.0f);
   EXPECT_TRUE(shown);
+  // The screen's own pictures fade with it, and nothing on it (a text) that would not.
+  const auto own = screen->gameObject()->GetComponentsInChildren<Image>();
+  EXPECT_GE(own.size(), 4u);
+  for (Image* i : own) EXPECT_FLOAT_EQ(i->color.a, 1.0f) << i->gameObject()->name;
+  EXPECT_TRUE(screen->gameObject()->GetComponentsInChildren<Text>(true).empty());
   EXPECT_FLOAT_EQ(off->color.a, 0.3f) << "inactive images are left alone";
 
   // A fade in progress is finished at once before the next one starts.
@@ -554,7 +582,7 @@ TEST_F(MainHudTest, ThePlayerSubscribesTheMainHudOnCreation) {
   Boot();
   Step(2);
   MainHUD* hud = NVBehaviour::GAME->menuGame->mainHUD.get();
-  if (!hud) GTEST_SKIP() << "the main scene has no MainHUD on its in-game screen yet";
+  ASSERT_TRUE(hud) << "the in-game screen carries the main HUD";
   StepSeconds(0.8f);
   EXPECT_TRUE(hud->gameObject()->activeSelf());
   NVBehaviour::PLAYER->SetCurrentGameMode(GameMode::Battle);
@@ -564,6 +592,30 @@ TEST_F(MainHudTest, ThePlayerSubscribesTheMainHudOnCreation) {
   Avatar()->startMove.Invoke();
   StepSeconds(0.8f);
   EXPECT_FALSE(hud->gameObject()->activeSelf());
+}
+
+// The scene's own HUD, on phone screens of several shapes: once it has slid in,
+// its buttons lie wholly on the screen.
+TEST_F(MainHudTest, TheSceneHudButtonsSitInsideTheScreen) {
+  struct Size {
+    int w, h;
+  } sizes[] = {{1248, 2688}, {1170, 2532}, {750, 1334}, {1080, 1920}};
+  for (const Size& sz : sizes) {
+    SCOPED_TRACE(std::to_string(sz.w) + "x" + std::to_string(sz.h));
+    Screen::SetSize(sz.w, sz.h);
+    store = std::make_shared<MemoryStore>();
+    StartPlaying();
+    StepSeconds(1.0f);
+    MainHUD* hud = NVBehaviour::GAME->menuGame->mainHUD.get();
+    ASSERT_TRUE(hud && hud->gameObject()->activeInHierarchy());
+    Rect r = RectTransform::Of(NVBehaviour::GAME->menuGame->bSetting->gameObject())->screenRect();
+    EXPECT_GE(r.x, -0.5f);
+    EXPECT_LE(r.x + r.width, sz.w + 0.5f);
+    EXPECT_GE(r.y, -0.5f);
+    EXPECT_LE(r.y + r.height, sz.h + 0.5f);
+    session.reset();
+  }
+  Screen::SetSize(1248, 2688);
 }
 
 // ---- Non-player characters and trigger volumes ---------------------------------------------

@@ -1,0 +1,141 @@
+#include "content/visuals/effects.h"
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+
+namespace cf::content::visuals {
+
+namespace {
+
+std::shared_ptr<Material> Glow() {
+  static auto m = Material::Create(ShaderKind::Additive, Color::white(), "FxGlow");
+  return m;
+}
+std::shared_ptr<Material> Smoke() {
+  static auto m = Material::Create(ShaderKind::Transparent, Color::white(), "FxSmoke");
+  return m;
+}
+
+ParticleSystem* Burst(GameObject& root, int count, float duration) {
+  auto* ps = root.AddComponent<ParticleSystem>();
+  ps->main.loop = false;
+  ps->main.duration = duration;
+  ps->main.simulationSpace = ParticleSimulationSpace::World;
+  ps->emission.rateOverTime = 0;
+  if (count > 0) ps->emission.bursts = {ParticleBurst{0, count, 1, 0.01f}};
+  ps->shape.shapeType = ParticleShapeType::Sphere;
+  ps->colorOverLifetime.enabled = true;
+  ps->sizeOverLifetime.enabled = true;
+  return ps;
+}
+
+}  // namespace
+
+void AddFxParticles(GameObject& root, FxKind kind) {
+  ParticleSystem* ps = nullptr;
+  switch (kind) {
+    case FxKind::Hit:
+      ps = Burst(root, 16, 0.2f);
+      ps->SetSharedMaterial(Glow());
+      ps->main.startLifetime = MinMaxFloat(0.25f, 0.45f);
+      ps->main.startSpeed = MinMaxFloat(3.0f, 5.5f);
+      ps->main.startSize = MinMaxFloat(0.12f, 0.28f);
+      ps->main.startColor = MinMaxColor(Color::FromHex(0xffe066), Color::FromHex(0xffffff));
+      ps->main.gravityModifier = 0.6f;
+      ps->shape.radius = 0.15f;
+      break;
+    case FxKind::Death:
+      ps = Burst(root, 26, 0.3f);
+      ps->SetSharedMaterial(Smoke());
+      ps->main.startLifetime = MinMaxFloat(0.7f, 1.2f);
+      ps->main.startSpeed = MinMaxFloat(0.8f, 2.2f);
+      ps->main.startSize = MinMaxFloat(0.35f, 0.7f);
+      ps->main.startColor = MinMaxColor(Color{0.85f, 0.85f, 0.9f, 0.9f}, Color{1, 1, 1, 0.9f});
+      ps->main.gravityModifier = -0.1f;  // smoke drifts up
+      ps->shape.radius = 0.4f;
+      ps->sizeOverLifetime.start = 0.6f;
+      ps->sizeOverLifetime.end = 1.4f;
+      break;
+    case FxKind::Stun:
+      // Loops until the monster removes it.
+      ps = root.AddComponent<ParticleSystem>();
+      ps->SetSharedMaterial(Glow());
+      ps->main.loop = true;
+      ps->main.duration = 1.0f;
+      ps->main.startLifetime = 0.8f;
+      ps->main.startSpeed = 0.4f;
+      ps->main.startSize = MinMaxFloat(0.14f, 0.22f);
+      ps->main.startColor = MinMaxColor(Color::FromHex(0xfff27a), Color::FromHex(0xffb347));
+      ps->main.simulationSpace = ParticleSimulationSpace::Local;
+      ps->emission.rateOverTime = 12;
+      ps->shape.shapeType = ParticleShapeType::Circle;
+      ps->shape.radius = 0.4f;
+      ps->colorOverLifetime.enabled = true;
+      break;
+    case FxKind::Healing:
+      ps = Burst(root, 0, 1.0f);
+      ps->SetSharedMaterial(Glow());
+      ps->emission.rateOverTime = 30;
+      ps->main.startLifetime = MinMaxFloat(0.6f, 1.0f);
+      ps->main.startSpeed = MinMaxFloat(0.2f, 0.6f);
+      ps->main.startSize = MinMaxFloat(0.12f, 0.25f);
+      ps->main.startColor = MinMaxColor(Color::FromHex(0x7dff8a), Color::FromHex(0xd8ffd0));
+      ps->main.gravityModifier = -0.2f;  // sparkles rise
+      ps->shape.radius = 0.5f;
+      break;
+    case FxKind::Damage:
+      ps = Burst(root, 0, 1.0f);
+      ps->SetSharedMaterial(Glow());
+      ps->emission.rateOverTime = 30;
+      ps->main.startLifetime = MinMaxFloat(0.5f, 0.9f);
+      ps->main.startSpeed = MinMaxFloat(0.3f, 0.8f);
+      ps->main.startSize = MinMaxFloat(0.12f, 0.25f);
+      ps->main.startColor = MinMaxColor(Color::FromHex(0xff5a36), Color::FromHex(0xffb347));
+      ps->main.gravityModifier = -0.25f;
+      ps->shape.radius = 0.5f;
+      break;
+  }
+}
+
+void AddPortalGlow(GameObject& portal, Color accent) {
+  GameObject* ring = GameObject::Create("PortalRing");
+  ring->transform()->SetParent(portal.transform(), false);
+  static auto ringMesh = [] {
+    MeshBuilder b;
+    b.flatShading = false;
+    b.SetTransform({0, 0.3f, 0}).AddCylinder(1.35f, 0.6f, 24, Color{1, 1, 1, 0.14f}, false);
+    return b.Build("PortalRing");
+  }();
+  ring->AddComponent<MeshFilter>(ringMesh);
+  auto m = Material::Create(ShaderKind::Additive, accent, "PortalRing");
+  m->doubleSided = true;
+  ring->AddComponent<MeshRenderer>(m);
+
+  GameObject* sparks = GameObject::Create("PortalSparkles");
+  sparks->transform()->SetParent(portal.transform(), false);
+  // Lying flat: the emitter's circle is the ring on the ground.
+  sparks->transform()->SetLocalPosition({0, 0.1f, 0});
+  sparks->transform()->SetLocalRotation(Quaternion::Euler(-90, 0, 0));
+  auto* ps = sparks->AddComponent<ParticleSystem>();
+  ps->SetSharedMaterial(Glow());
+  ps->main.loop = true;
+  ps->main.duration = 2.0f;
+  ps->main.startLifetime = MinMaxFloat(1.0f, 1.6f);
+  ps->main.startSpeed = MinMaxFloat(0.05f, 0.2f);
+  ps->main.startSize = MinMaxFloat(0.12f, 0.26f);
+  ps->main.startColor = MinMaxColor(accent, Color::white());
+  ps->main.gravityModifier = -0.12f;  // drift up out of the ring
+  ps->main.simulationSpace = ParticleSimulationSpace::World;
+  ps->emission.rateOverTime = 24;
+  ps->shape.shapeType = ParticleShapeType::Circle;
+  ps->shape.radius = 1.2f;
+  ps->colorOverLifetime.enabled = true;
+  ps->sizeOverLifetime.enabled = true;
+}
+
+}  // namespace cf::content::visuals
