@@ -14,6 +14,10 @@ Json InputTape::ToJson() const {
   for (const auto& e : events)
     ev.push_back(Json::array({e.frame, static_cast<int>(e.kind), e.id, e.phase, e.down ? 1 : 0, e.x, e.y}));
   j["events"] = std::move(ev);
+  if (!deltas.empty()) j["deltas"] = deltas;
+  Json sc = Json::array();
+  for (const auto& c : screens) sc.push_back(Json::array({c.frame, c.width, c.height, c.dpi}));
+  j["screens"] = std::move(sc);
   return j;
 }
 
@@ -43,6 +47,22 @@ bool InputTape::FromJson(const Json& j, InputTape& out, std::string* error) {
       e.y = a[6].get<float>();
       if (!t.events.empty() && e.frame < t.events.back().frame) return fail("replay events out of order");
       t.events.push_back(e);
+    }
+    if (j.contains("deltas")) {
+      for (const auto& d : j.at("deltas")) {
+        float v = d.get<float>();
+        if (!(v >= 0 && v < 10)) return fail("malformed replay frame time");
+        t.deltas.push_back(v);
+      }
+    }
+    if (j.contains("screens")) {
+      for (const auto& a : j.at("screens")) {
+        if (!a.is_array() || a.size() != 4) return fail("malformed replay screen");
+        ScreenChange c{a[0].get<long>(), a[1].get<int>(), a[2].get<int>(), a[3].get<float>()};
+        if (c.width <= 0 || c.height <= 0 || c.width > 16384 || c.height > 16384 || !(c.dpi > 0))
+          return fail("malformed replay screen size");
+        t.screens.push_back(c);
+      }
     }
     out = std::move(t);
     return true;

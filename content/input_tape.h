@@ -23,12 +23,24 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
+// The screen as it was from a frame on (windows resize, phones turn).
+struct ScreenChange {
+  long frame = 0;
+  int width = 0, height = 0;
+  float dpi = 0;
+  bool operator==(const ScreenChange&) const = default;
+};
+
 struct InputTape {
   static constexpr int kVersion = 1;
   std::uint64_t seed = 1;
   // The run's settings (autoplay, seconds, ...), kept for the replay.
   Json settings = Json::object();
   std::vector<InputEvent> events;
+  // The time of every frame, for runs not stepped at the fixed step (windows,
+  // the browser); empty when every frame took the fixed step.
+  std::vector<float> deltas;
+  std::vector<ScreenChange> screens;
 
   Json ToJson() const;
   // False with a message for a file that is not a tape of this version.

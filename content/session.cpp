@@ -11,9 +11,11 @@
 #include "game/framework/menus.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/monsters/base_monster.h"
+#include "game/monsters/monster.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/storage/store_path.h"
 #include "game/framework/game.h"
@@ -67,6 +69,22 @@ void GameSession::Tick() { Tick(options_.fixedStep); }
 
 void GameSession::Tick(float realDelta) {
   world_->MakeCurrent();
+  if (recording_) {
+    tape_.deltas.push_back(realDelta);
+    ScreenChange now{frames_, Screen::width(), Screen::height(), Screen::dpi()};
+    auto& sc = tape_.screens;
+    if (sc.empty() || sc.back().width != now.width || sc.back().height != now.height || sc.back().dpi != now.dpi)
+      sc.push_back(now);
+  }
+  if (replaying_) {
+    if (static_cast<std::size_t>(frames_) < tape_.deltas.size())
+      realDelta = tape_.deltas[static_cast<std::size_t>(frames_)];
+    for (; replayScreen_ < tape_.screens.size() && tape_.screens[replayScreen_].frame <= frames_; ++replayScreen_) {
+      const ScreenChange& c = tape_.screens[replayScreen_];
+      Screen::SetSize(c.width, c.height);
+      Screen::SetDpi(c.dpi);
+    }
+  }
   if (replaying_) {
     InputModule& in = InputModule::Of(*world_);
     const auto& ev = tape_.events;
@@ -117,6 +135,7 @@ void GameSession::SetReplay(InputTape tape) {
   tape_ = std::move(tape);
   replaying_ = true;
   replayNext_ = 0;
+  replayScreen_ = 0;
 }
 
 void GameSession::Observe() {
@@ -165,9 +184,11 @@ struct Fnv {
 
 std::string GameSession::StateText() const {
   std::string out;
+  // Millimetres: the last bits of a float may differ between builds of one run.
   auto vec = [](const Vector3& v) {
+    auto mm = [](float c) { return std::llround(static_cast<double>(c) * 1000.0); };
     char b[96];
-    std::snprintf(b, sizeof b, "%.9g,%.9g,%.9g", v.x, v.y, v.z);
+    std::snprintf(b, sizeof b, "%lld,%lld,%lld mm", mm(v.x), mm(v.y), mm(v.z));
     return std::string(b);
   };
   for (const char* key : {"MONSTERS1", "HISTORIQUEMONSTERS1", "GAMESAVE1", "LOOP1", "LEVEL1", "BADGES1",
@@ -234,6 +255,15 @@ Json GameSession::Summary() const {
     for (const auto& d : p->dataMonster()) top = std::max(top, d.monsterLvl);
   j["monsters_owned"] = owned;
   j["top_level"] = top;
+  // Where the avatar and its followers stand, for the browser test and debugging.
+  if (p && p->character) {
+    auto at = [](Vector3 v) { return Json::array({v.x, v.y, v.z}); };
+    j["avatar"] = at(p->character->transform()->position());
+    Json followers = Json::array();
+    for (const auto& m : p->character->allyMonster())
+      if (m) followers.push_back(at(m->transform()->position()));
+    j["followers"] = std::move(followers);
+  }
   Json maps = Json::array();
   for (auto& m : stats_.mapsVisited) maps.push_back(m);
   j["maps_visited"] = std::move(maps);

@@ -52,8 +52,8 @@ class GameSession {
   void StartRecording() { recording_ = true; }
   const InputTape& tape() const { return tape_; }
   InputTape& tape() { return tape_; }
-  // Plays a recorded tape back: its events are injected before their frames
-  // and live input is ignored.
+  // Plays a recorded tape back: its events are injected before their frames,
+  // frames take their recorded times, and live input is ignored.
   void SetReplay(InputTape tape);
   bool replaying() const { return replaying_; }
 
@@ -66,6 +66,7 @@ class GameSession {
   World& world() { return *world_; }
   PrefStore& store() { return *store_; }
   long frames() const { return frames_; }
+  float fixedStep() const { return options_.fixedStep; }
   // One JSON object with the run's figures; later layers add theirs.
   Json Summary() const;
   double bootSeconds() const { return bootSeconds_; }
@@ -82,6 +83,7 @@ class GameSession {
   bool recording_ = false;
   bool replaying_ = false;
   std::size_t replayNext_ = 0;
+  std::size_t replayScreen_ = 0;
   InputTape tape_;
   // What the run did, watched from the outside each frame.
   struct RunStats {

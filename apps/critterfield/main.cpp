@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <vector>
+#if !defined(__EMSCRIPTEN__)
+#include <sys/resource.h>
+#endif
 
 #include "content/bot/autoplay_bot.h"
 #include "content/bot/invariants.h"
@@ -43,6 +46,32 @@ struct Args {
 
 // Outlives main: the browser's loop keeps calling it after main returns.
 cf::content::GameSession* g_session = nullptr;
+// The bot driving the window session (--autoplay), or none.
+cf::content::AutoplayBot* g_bot = nullptr;
+// Where the window session's recording goes at quit (--record), or empty.
+std::string g_recordPath;
+std::uint64_t g_recordSeed = 1;
+// The window session's summary, taken at quit before the world is torn down.
+bool g_wantSummary = false;
+std::string g_windowSummary;
+
+// Stamps the tape with the run and writes it; false with a message on failure.
+bool SaveRecording(cf::content::GameSession& session, const std::string& path, std::uint64_t seed, bool autoplay) {
+  cf::content::InputTape& tape = session.tape();
+  tape.seed = seed;
+  tape.settings["frames"] = session.frames();
+  tape.settings["autoplay"] = autoplay;
+  // A fixed-step run needs no frame times: the replay steps the same way.
+  bool fixed = true;
+  for (float d : tape.deltas) fixed = fixed && d == session.fixedStep();
+  if (fixed) tape.deltas.clear();
+  std::string err;
+  if (!tape.Save(path, &err)) {
+    std::fprintf(stderr, "critterfield: %s\n", err.c_str());
+    return false;
+  }
+  return true;
+}
 
 void Usage() {
   std::puts(
@@ -53,9 +82,9 @@ void Usage() {
       "  --summary    print one JSON line with the run's figures at exit\n"
       "  --store PATH the save file (default: the user's data folder); :memory: keeps nothing\n"
       "  --seed N     seed of the game's random generator\n"
-      "  --autoplay   the bot plays (through touches only)\n"
-      "  --check      check the game's invariants every 30 frames; stop at the first failure\n"
-      "  --record F   write the seed, settings and every input event to F\n"
+      "  --autoplay   the bot plays (through touches only), headless or in the window\n"
+      "  --check      (headless) check the game's invariants; stop at the first failure with exit code 3\n"
+      "  --record F   write the seed, settings, screen, frame times and every input event to F\n"
       "  --replay F   play F back headless and print the summary\n"
       "  --screenshot F  (window) save frame --screenshot-frame N (default 60) as a PNG");
 }
@@ -145,6 +174,10 @@ int main(int argc, char** argv) {
     args.frames = replayTape.settings.value("frames", args.frames);
     args.store = ":memory:";
     args.autoplay = false;
+    if (!replayTape.settings.value("fresh_store", true))
+      std::fprintf(stderr,
+                   "critterfield: %s was recorded on an existing save; replayed from an empty one it may part\n",
+                   args.replay.c_str());
   }
   cf::content::SessionOptions opts;
   opts.storePath = args.store.empty() ? cf::DefaultStorePath() : args.store;
@@ -153,13 +186,13 @@ int main(int argc, char** argv) {
   if (args.store.empty()) opts.store = std::make_shared<cf::LocalStorageStore>();
 #endif
 #if defined(CF_HAVE_OPENAL)
-  bool windowed = !args.headless && !args.autoplay && args.replay.empty();
+  bool windowed = !args.headless && args.replay.empty();
   if (windowed) cf::InstallOpenALBackend();
 #endif
 #if defined(__EMSCRIPTEN__)
   const bool interactive = true;
 #else
-  const bool interactive = !args.headless && !args.autoplay && args.replay.empty() && cf::HasWindowSupport();
+  const bool interactive = !args.headless && args.replay.empty() && cf::HasWindowSupport();
 #endif
   // Headless runs draw nothing: the frame is for the game alone.
   opts.render = interactive;
@@ -170,6 +203,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "critterfield: %s\n", err.c_str());
     return 1;
   }
+  // A replay starts from an empty store; say in the tape when this run did not.
+  session.tape().settings["fresh_store"] = !session.store().HasKey("MONSTERS1") && !session.store().HasKey("GAMESAVE1");
   if (interactive) {
     cf::AppConfig cfg;
     cfg.screenshotPath = args.screenshot;
@@ -177,16 +212,39 @@ int main(int argc, char** argv) {
     cfg.run.frames = args.frames > 0 ? args.frames : 0;
     cfg.run.seconds = args.seconds > 0 ? args.seconds : 0;
     cfg.onPause = [](bool p) { g_session->Pause(p); };
-    cfg.onQuit = [] { g_session->Quit(); };
+    cfg.onQuit = [] {
+      if (g_wantSummary && g_windowSummary.empty()) g_windowSummary = cf::DumpJson(g_session->Summary());
+      g_session->Quit();
+      // Written once, when the window closes or the page goes.
+      if (!g_recordPath.empty()) SaveRecording(*g_session, g_recordPath, g_recordSeed, g_bot != nullptr);
+      g_recordPath.clear();
+    };
+    g_wantSummary = args.summary;
+    if (!args.record.empty()) {
+      g_recordPath = args.record;
+      g_recordSeed = args.seed;
+      session.StartRecording();
+    }
+    // The bot can drive the window too (demos, screenshots).
+    static cf::content::AutoplayBot windowBot(args.seed);
+    if (args.autoplay) g_bot = &windowBot;
+    // Screenshots and the bot step at 60 Hz whatever the display does, so a
+    // frame number names the same moment of the same run every time.
+    if (args.autoplay || !args.screenshot.empty()) cfg.fixedStep = true;
     cfg.input.touch = [](int id, cf::TouchPhase ph, cf::Vector2 p) { g_session->InjectTouch(id, ph, p); };
     cfg.input.mouse = [](bool down, cf::Vector2 p) { g_session->InjectMouse(down, p); };
     cfg.input.mouseMove = [](cf::Vector2 p) { g_session->InjectMouseMove(p); };
     cfg.input.key = [](cf::KeyCode k, bool down) { g_session->InjectKey(k, down); };
     cf::DebugQuery::SetProvider([] { return cf::DumpJson(g_session->Summary()); });
-    return cf::RunApp(cfg, [](float dt) {
+    int rc = cf::RunApp(cfg, [](float dt) {
+      if (g_bot) g_bot->Step(*g_session);
       g_session->Tick(dt);
       return !g_session->world().quitRequested();
     });
+    // A loop that ended without the quit call (no display) still keeps its tape.
+    if (!g_recordPath.empty() && !SaveRecording(session, g_recordPath, g_recordSeed, g_bot != nullptr)) rc = rc ? rc : 1;
+    if (!g_windowSummary.empty()) std::printf("%s\n", g_windowSummary.c_str());
+    return rc;
   }
   long frames = args.frames;
   if (frames < 0 && args.seconds >= 0) frames = static_cast<long>(args.seconds * 60.0 + 0.5);
@@ -203,8 +261,9 @@ int main(int argc, char** argv) {
     auto t0 = std::chrono::steady_clock::now();
     session.Tick();
     frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    if (args.check && f % 30 == 29) {
-      std::string failure = checker.Check(session);
+    if (args.check) {
+      std::string failure = checker.AfterFrame(session);
+      if (failure.empty() && f % 30 == 29) failure = checker.Check(session);
       if (!failure.empty()) {
         std::fprintf(stderr, "critterfield: invariant failed at frame %ld: %s\n", session.frames(), failure.c_str());
         exitCode = 3;
@@ -222,17 +281,23 @@ int main(int argc, char** argv) {
     summary["frame_ms_p50"] = static_cast<float>(frameMs[frameMs.size() / 2]);
     summary["frame_ms_p99"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)]);
   }
-  if (args.check) summary["checks"] = checker.checks();
-  if (!args.record.empty()) {
-    cf::content::InputTape& tape = session.tape();
-    tape.seed = args.seed;
-    tape.settings["frames"] = session.frames();
-    tape.settings["autoplay"] = args.autoplay;
-    if (!tape.Save(args.record, &err)) {
-      std::fprintf(stderr, "critterfield: %s\n", err.c_str());
-      exitCode = exitCode ? exitCode : 1;
-    }
+#if !defined(__EMSCRIPTEN__)
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) summary["peak_rss_mb"] = static_cast<float>(usage.ru_maxrss / 1024.0);
+#endif
+  if (args.check) {
+    summary["checks"] = checker.checks();
+    summary["saves_checked"] = checker.saves();
+    summary["objects_peak"] = checker.peakObjects();
   }
+  if (args.autoplay)
+    summary["bot"] = cf::Json{{"taps", bot.taps()},
+                              {"drags", bot.drags()},
+                              {"potions", bot.potionsThrown()},
+                              {"map_changes", bot.mapChanges()},
+                              {"retreats", bot.retreats()}};
+  if (!args.record.empty() && !SaveRecording(session, args.record, args.seed, args.autoplay))
+    exitCode = exitCode ? exitCode : 1;
   if (args.summary) std::printf("%s\n", cf::DumpJson(summary).c_str());
   return exitCode;
 }

@@ -1,31 +1,54 @@
 #include "content/bot/autoplay_bot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/session.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui.h"
+#include "game/battle/combat_character.h"
+#include "game/battle/menu_battle.h"
 #include "game/framework/game.h"
 #include "game/framework/menu_home.h"
 #include "game/framework/menu_start.h"
-#include "engine/ui/button.h"
 #include "game/framework/menus.h"
-#include "game/services/nv_rate_popup.h"
+#include "game/framework/nv_scene_manager.h"
 #include "game/monsters/base_monster.h"
 #include "game/monsters/monster.h"
+#include "game/services/nv_rate_popup.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
+#include "game/world/portail.h"
+#include "game/world/scene_transition.h"
+#include "engine/physics/collider.h"
 
+// Everything below reads the game (what a player sees) and answers with
+// touches through the session; nothing here changes the game directly.
 namespace cf::content {
 
 namespace {
 constexpr int kTapFinger = 7;
 constexpr int kStickFinger = 8;
+constexpr int kAimFinger = 9;
+constexpr float kStickReach = 160.0f;
+// The potion aim moves by drag pixels x frame time x this (CombatCharacter).
+constexpr float kAimUnitsPerPixelSecond = CombatCharacter::AIM_SPEED;
+// Close enough to the target to let the potion go.
+constexpr float kAimTolerance = 0.15f;
+
+bool Shown(const GameObject* go) { return go && go->activeInHierarchy(); }
+template <class T>
+bool Shown(const Ref<T>& r) {
+  return r && r->gameObject()->activeInHierarchy();
+}
+Vector2 Flat(Vector3 v) { return {v.x, v.z}; }
 }  // namespace
 
 AutoplayBot::AutoplayBot(std::uint64_t seed) : rng_(seed ^ 0xb07b07ull) {}
 
 bool AutoplayBot::TapIfShown(GameSession& s, const GameObject* go) {
-  if (!go || !go->activeInHierarchy() || !ui::CanTap(s.world(), go)) return false;
+  if (!Shown(go) || !ui::CanTap(s.world(), go)) return false;
   Vector2 p = ui::ScreenCenter(go);
   // A person's thumb is never pixel-exact.
   p += Vector2(rng_.Range(-6.0f, 6.0f), rng_.Range(-6.0f, 6.0f));
@@ -38,18 +61,18 @@ bool AutoplayBot::TapIfShown(GameSession& s, const GameObject* go) {
 
 void AutoplayBot::ReleaseStick(GameSession& s) {
   if (!stickDown_) return;
-  s.InjectTouch(kStickFinger, TouchPhase::Ended, stickOrigin_ + stickDir_ * 160.0f);
+  s.InjectTouch(kStickFinger, TouchPhase::Ended, stickOrigin_ + stickDir_ * kStickReach);
   stickDown_ = false;
 }
 
 void AutoplayBot::Walk(GameSession& s, Vector2 dir) {
-  dir = dir.normalized();
-  if (dir.sqrMagnitude() < 0.5f) {
+  if (dir.sqrMagnitude() < 1e-6f) {
     ReleaseStick(s);
     return;
   }
+  dir = dir.normalized();
   if (!stickDown_) {
-    // The thumb lands in the lower half of the screen, where the stick floats.
+    // The thumb lands in the lower part of the screen, where the stick floats.
     stickOrigin_ = {Screen::width() * rng_.Range(0.35f, 0.65f), Screen::height() * rng_.Range(0.18f, 0.3f)};
     s.InjectTouch(kStickFinger, TouchPhase::Began, stickOrigin_);
     stickDown_ = true;
@@ -58,50 +81,257 @@ void AutoplayBot::Walk(GameSession& s, Vector2 dir) {
   }
   stickDir_ = dir;
   ++stickFrames_;
-  s.InjectTouch(kStickFinger, TouchPhase::Moved, stickOrigin_ + dir * 160.0f);
+  // Screen right is world +x and screen up world +z (Character::MoveAndRotate).
+  s.InjectTouch(kStickFinger, TouchPhase::Moved, stickOrigin_ + dir * kStickReach);
 }
 
-// Towards the nearest wild monster on screen when there is one, else wander.
-Vector2 AutoplayBot::ChooseDirection(GameSession& s) {
-  Player* p = NVBehaviour::PLAYER.get();
-  Character* c = p ? p->character.get() : nullptr;
-  if (!c) return {};
-  Vector3 me = c->transform()->position();
-  BaseMonster* best = nullptr;
-  float bestD = 30.0f;
-  for (BaseMonster* m : s.world().FindObjectsOfType<BaseMonster>()) {
-    if (m->currentState() != BaseMonster::MonsterState::Wild || !m->isAlive()) continue;
-    float d = Vector3::Distance(me, m->transform()->position());
-    if (d < bestD) {
-      bestD = d;
-      best = m;
+Vector2 AutoplayBot::SteerTo(Vector3 from, Vector3 to) {
+  NavMeshPath path;
+  if (NavMesh::CalculatePath(from, to, NavMesh::AllAreas, path) && path.corners.size() >= 2) {
+    // The first corner far enough to give a heading.
+    for (std::size_t i = 1; i < path.corners.size(); ++i) {
+      Vector2 d = Flat(path.corners[i] - from);
+      if (d.sqrMagnitude() > 0.04f) return d;
     }
   }
-  if (best) {
-    Vector3 to = best->transform()->position() - me;
-    // The camera looks along +z from behind the avatar: up the screen is +z.
-    return {to.x, to.z};
+  return Flat(to - from);
+}
+
+void AutoplayBot::NewMap(const std::string& name, long frame) {
+  if (!map_.empty()) ++mapChanges_;
+  previousMap_ = map_;
+  map_ = name;
+  lossesOnMap_ = 0;
+  retreating_ = false;
+  mapSince_ = frame;
+  winsOnMap_ = 0;
+  topWildLevel_ = 0;
+  bestGoalDistance_ = 1e9f;
+  framesWithoutProgress_ = 0;
+}
+
+// Where to go: back to an easier map after a run of losses, on through the
+// portal once strong enough here, else the nearest wild monster in sight.
+void AutoplayBot::ChooseGoal(GameSession& s, Vector3 me) {
+  Player* p = NVBehaviour::PLAYER.get();
+  goal_.reset();
+  auto nearest = [&](const std::vector<std::pair<GameObject*, bool>>& places, float within) {
+    float best = within;
+    for (const auto& [go, ok] : places) {
+      float d = Vector3::Distance(me, go->transform()->position());
+      if (ok && d < best) {
+        best = d;
+        goal_ = Ref<GameObject>(go);
+      }
+    }
+    return static_cast<bool>(goal_);
+  };
+  const float onMap = static_cast<float>(s.frames() - mapSince_) / 60.0f;
+  int topLevel = 0;
+  for (const auto& d : p->dataMonster()) topLevel = std::max(topLevel, d.monsterLvl);
+  std::vector<std::pair<GameObject*, bool>> wild;
+  for (BaseMonster* m : s.world().FindObjectsOfType<BaseMonster>()) {
+    if (m->currentState() != BaseMonster::MonsterState::Wild) continue;
+    topWildLevel_ = std::max(topWildLevel_, m->lvl());
+    wild.push_back({m->gameObject(), m->isAlive()});
   }
-  if (--wanderFrames_ <= 0) {
+  if (!retreating_ && lossesOnMap_ >= winsOnMap_ + kLossesToRetreat && !previousMap_.empty()) {
+    retreating_ = true;
+    fledAtLevel_[map_] = topLevel;
+    ++retreats_;
+  }
+  if (retreating_) {
+    // Back through the passage it came by (a wired one: it has a trigger).
+    std::vector<std::pair<GameObject*, bool>> ways;
+    for (SceneTransition* t : s.world().FindObjectsOfType<SceneTransition>())
+      ways.push_back({t->gameObject(), t->transitionScene == previousMap_ && t->GetComponent<Collider>()});
+    if (nearest(ways, 1e9f)) {
+      goalActivity_ = "retreating to " + previousMap_;
+      return;
+    }
+  }
+  const bool ready = (winsOnMap_ >= kWinsPerMap && topLevel >= topWildLevel_ + kLevelMargin && topWildLevel_ > 0) ||
+                     (onMap > kMostSecondsPerMap && lossesOnMap_ <= winsOnMap_);
+  if (ready) {
+    std::vector<std::pair<GameObject*, bool>> ways;
+    for (Portail* portal : s.world().FindObjectsOfType<Portail>()) {
+      auto fled = fledAtLevel_.find(portal->scene);
+      bool strongEnough = fled == fledAtLevel_.end() || topLevel >= fled->second + kLevelsToComeBack;
+      ways.push_back({portal->gameObject(), strongEnough});
+    }
+    if (nearest(ways, 1e9f)) {
+      goalActivity_ = "heading for the portal";
+      return;
+    }
+  }
+  if (nearest(wild, kSightRange)) goalActivity_ = "hunting";
+}
+
+void AutoplayBot::Explore(GameSession& s) {
+  Player* p = NVBehaviour::PLAYER.get();
+  Character* c = p ? p->character.get() : nullptr;
+  if (!c) return;
+  const Vector3 me = c->transform()->position();
+
+  // A stuck walk (a tree, a fence, a corner) gets a few seconds of wandering.
+  if (unstickFrames_ > 0) {
+    --unstickFrames_;
+    activity_ = "getting unstuck";
+    Walk(s, wanderDir_);
+    return;
+  }
+  // A person looks around a few times a second, not every frame.
+  if (--lookFrames_ <= 0 || !goal_) {
+    lookFrames_ = kLookEveryFrames;
+    Ref<GameObject> before = goal_;
+    ChooseGoal(s, me);
+    if (goal_.get() != before.get()) {
+      bestGoalDistance_ = 1e9f;
+      framesWithoutProgress_ = 0;
+    }
+  }
+  if (!goal_) {
+    activity_ = "wandering";
+    if (--wanderFrames_ <= 0) {
+      float a = rng_.Range(0.0f, 2.0f * Mathf::PI);
+      wanderDir_ = {std::cos(a), std::sin(a)};
+      wanderFrames_ = rng_.Range(90, 240);
+    }
+    Walk(s, wanderDir_);
+    return;
+  }
+  activity_ = goalActivity_;
+  const Vector3 goal = goal_->transform()->position();
+  float d = Vector3::Distance(me, goal);
+  if (d < bestGoalDistance_ - 0.25f) {
+    bestGoalDistance_ = d;
+    framesWithoutProgress_ = 0;
+  } else if (++framesWithoutProgress_ > 180) {
     float a = rng_.Range(0.0f, 2.0f * Mathf::PI);
     wanderDir_ = {std::cos(a), std::sin(a)};
-    wanderFrames_ = rng_.Range(90, 240);
+    unstickFrames_ = rng_.Range(40, 120);
+    framesWithoutProgress_ = 0;
+    bestGoalDistance_ = 1e9f;
   }
-  return wanderDir_;
+  Walk(s, SteerTo(me, goal));
+  // Lift the thumb now and then, as people do.
+  if (stickFrames_ > 240) ReleaseStick(s);
+}
+
+void AutoplayBot::Fight(GameSession& s) {
+  Game* g = NVBehaviour::GAME.get();
+  Player* p = NVBehaviour::PLAYER.get();
+  Character* c = p ? p->character.get() : nullptr;
+  MenuBattle* menu = g && g->menuGame ? g->menuGame->menuBattle.get() : nullptr;
+  auto* thrower = c ? c->GetComponent<CombatCharacter>() : nullptr;
+  if (!c || !menu || !thrower) return;
+  if (!inFight_) {
+    inFight_ = true;
+    boostedThisFight_ = false;
+    aim_ = Aim::None;
+  }
+
+  switch (aim_) {
+    case Aim::None: {
+      // Whoever is hurt most, if hurt enough, gets a heal; else one boost
+      // per fight for the team monster nearest the trouble.
+      Monster* hurt = nullptr;
+      float worst = kLowHealth;
+      for (auto& ref : c->allyMonster()) {
+        Monster* m = ref.get();
+        if (!m || !m->isAlive() || m->maxPv() <= 0) continue;
+        float share = m->pv() / m->maxPv();
+        if (share < worst) {
+          worst = share;
+          hurt = m;
+        }
+      }
+      if (hurt && TapIfShown(s, menu->bHeal ? menu->bHeal->gameObject() : nullptr)) {
+        activity_ = "arming a heal";
+        aimTarget_ = Ref<Monster>(hurt);
+        aim_ = Aim::Armed;
+        aimFrames_ = 0;
+        cooldown_ = 3;
+        return;
+      }
+      if (!hurt && !boostedThisFight_ && rng_.Range(0, 90) == 0) {
+        Monster* front = nullptr;
+        for (auto& ref : c->allyMonster())
+          if (Monster* m = ref.get(); m && m->isAlive()) front = front ? front : m;
+        if (front && TapIfShown(s, menu->bBoost ? menu->bBoost->gameObject() : nullptr)) {
+          activity_ = "arming a boost";
+          boostedThisFight_ = true;
+          aimTarget_ = Ref<Monster>(front);
+          aim_ = Aim::Armed;
+          aimFrames_ = 0;
+          cooldown_ = 3;
+          return;
+        }
+      }
+      activity_ = "watching the fight";
+      return;
+    }
+    case Aim::Armed: {
+      if (!thrower->isReadyToLaunch()) {
+        // The press did not arm anything (yet): give it a moment, then move on.
+        if (++aimFrames_ > 30) aim_ = Aim::None;
+        return;
+      }
+      // The finger lands in the middle of the screen, off every button, on
+      // the side away from where it will drag.
+      Vector2 need = aimTarget_ ? Flat(aimTarget_->transform()->position() - thrower->posPrediction()) : Vector2();
+      Vector2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
+      Vector2 lean = need.sqrMagnitude() > 1e-6f ? need.normalized() : Vector2();
+      aimFinger_ = centre - lean * (Screen::width() * 0.3f);
+      s.InjectTouch(kAimFinger, TouchPhase::Began, aimFinger_);
+      aim_ = Aim::Dragging;
+      aimFrames_ = 0;
+      activity_ = "aiming";
+      return;
+    }
+    case Aim::Dragging: {
+      ++aimFrames_;
+      const Vector3 target = aimTarget_ ? aimTarget_->transform()->position() : thrower->posPrediction();
+      Vector2 need = Flat(target - thrower->posPrediction());
+      const bool there = need.magnitude() < kAimTolerance;
+      if (there || aimFrames_ > 150 || !thrower->isReadyToLaunch()) {
+        s.InjectTouch(kAimFinger, TouchPhase::Ended, aimFinger_);
+        if (thrower->isReadyToLaunch()) ++potionsThrown_;
+        aim_ = Aim::None;
+        aimTarget_.reset();
+        activity_ = "throwing";
+        return;
+      }
+      // Pixels that would close the gap in one frame, at a finger's pace.
+      Vector2 step = need / (kAimUnitsPerPixelSecond * (1.0f / 60.0f));
+      float len = step.magnitude();
+      if (len > 40.0f) step = step * (40.0f / len);
+      Vector2 next = aimFinger_ + step;
+      next.x = std::clamp(next.x, 1.0f, static_cast<float>(Screen::width()) - 1.0f);
+      next.y = std::clamp(next.y, 1.0f, static_cast<float>(Screen::height()) - 1.0f);
+      // The first moves may only wake the pan gesture up; keep going.
+      if ((next - aimFinger_).sqrMagnitude() < 0.25f) next = aimFinger_ + Vector2(0, aimFrames_ % 2 ? 1.0f : -1.0f);
+      aimFinger_ = next;
+      s.InjectTouch(kAimFinger, TouchPhase::Moved, aimFinger_);
+      return;
+    }
+  }
 }
 
 void AutoplayBot::Step(GameSession& s) {
   if (cooldown_ > 0) {
     --cooldown_;
-    if (stickDown_) s.InjectTouch(kStickFinger, TouchPhase::Stationary, stickOrigin_ + stickDir_ * 160.0f);
+    if (stickDown_) s.InjectTouch(kStickFinger, TouchPhase::Stationary, stickOrigin_ + stickDir_ * kStickReach);
     return;
   }
   Game* g = NVBehaviour::GAME.get();
   Player* p = NVBehaviour::PLAYER.get();
   if (!g || !p) return;
-  auto shown = [](const auto& ref) { return ref && ref->gameObject()->activeInHierarchy(); };
 
-  if (g->ratePopup && shown(g->ratePopup)) {
+  if (g->nvSceneManager)
+    if (Scene* sc = g->nvSceneManager->loadedScene(); sc && sc->name() != map_) NewMap(sc->name(), s.frames());
+
+  if (Shown(g->ratePopup)) {
     ReleaseStick(s);
     activity_ = "rating";
     for (auto it = g->ratePopup->_bStars.rbegin(); it != g->ratePopup->_bStars.rend(); ++it)
@@ -112,36 +342,47 @@ void AutoplayBot::Step(GameSession& s) {
     case Game::States::Home: {
       activity_ = "home";
       MenuStart* start = g->menuHome ? g->menuHome->menuStart.get() : nullptr;
-      if (start && start->gameObject()->activeInHierarchy() && p->dataMonster().empty()) {
+      if (start && Shown(start->gameObject()) && p->dataMonster().empty()) {
         activity_ = "choosing a starter";
-        int pick = rng_.Range(0, static_cast<int>(start->_listButtons.size()));
-        if (pick < static_cast<int>(start->_listButtons.size()) && start->_listButtons[pick] &&
-            TapIfShown(s, start->_listButtons[pick]->gameObject()))
-          return;
+        int n = static_cast<int>(start->_listButtons.size());
+        int pick = n > 0 ? rng_.Range(0, n) : 0;
+        if (pick < n && start->_listButtons[pick] && TapIfShown(s, start->_listButtons[pick]->gameObject())) return;
       }
       if (g->menuHome && g->menuHome->bPlay && TapIfShown(s, g->menuHome->bPlay->gameObject())) activity_ = "play";
       return;
     }
     case Game::States::Playing: {
-      if (shown(g->menuWin)) {
+      bool win = Shown(g->menuWin);
+      if (win && !winSeen_) ++winsOnMap_;
+      winSeen_ = win;
+      if (win) {
         ReleaseStick(s);
+        inFight_ = false;
         activity_ = "won";
         TapIfShown(s, g->menuWin->bNext ? g->menuWin->bNext->gameObject() : nullptr);
         return;
       }
-      if (shown(g->menuLose)) {
+      bool lose = Shown(g->menuLose);
+      if (lose && !loseSeen_) ++lossesOnMap_;
+      loseSeen_ = lose;
+      if (lose) {
         ReleaseStick(s);
+        inFight_ = false;
         activity_ = "lost";
         TapIfShown(s, g->menuLose->bRetry ? g->menuLose->bRetry->gameObject() : nullptr);
         return;
       }
       if (p->currentGameMode() == GameMode::Free) {
+        inFight_ = false;
+        if (aim_ == Aim::Dragging) s.InjectTouch(kAimFinger, TouchPhase::Ended, aimFinger_);
+        aim_ = Aim::None;
         activity_ = "exploring";
-        Walk(s, ChooseDirection(s));
-        // Lift the thumb now and then, as people do.
-        if (stickFrames_ > 240) ReleaseStick(s);
+        Explore(s);
+      } else if (p->currentGameMode() == GameMode::Battle) {
+        ReleaseStick(s);
+        Fight(s);
       } else {
-        activity_ = "fighting";
+        activity_ = "waiting";
         ReleaseStick(s);
       }
       return;

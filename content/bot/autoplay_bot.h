@@ -1,22 +1,41 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
-#include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 #include "engine/core/random.h"
 
 namespace cf {
 class GameObject;
+class Monster;
 namespace content {
 class GameSession;
 
 // A player that never tires. It looks at the game the way a person looks at
-// the screen (what is shown, where things are) and acts only through touches
-// injected into the session: taps on buttons found by UI hit tests, and drags
-// of the floating joystick. It never calls a game method.
+// the screen (what is shown, where things are, how hurt the team is) and acts
+// only through touches injected into the session: taps on buttons found by UI
+// hit tests, drags of the floating joystick and of the potion aim. It never
+// calls a game method, so everything it does is recorded and replayable.
 class AutoplayBot {
  public:
+  // It moves on through the portal once it has won a few fights on a map and
+  // its best monster stands kLevelMargin levels above every wild one met
+  // there, or after kMostSecondsPerMap on the map when it is not losing.
+  static constexpr int kWinsPerMap = 2;
+  static constexpr int kLevelMargin = 2;
+  static constexpr float kMostSecondsPerMap = 240.0f;
+  // Losing this many more fights than it wins sends it back to the map it
+  // came from, to come again kLevelsToComeBack levels stronger.
+  static constexpr int kLossesToRetreat = 2;
+  static constexpr int kLevelsToComeBack = 3;
+  // Wild monsters further than this are out of sight.
+  static constexpr float kSightRange = 30.0f;
+  static constexpr int kLookEveryFrames = 10;
+  // A team monster below this share of its health gets a heal thrown at it.
+  static constexpr float kLowHealth = 0.45f;
+
   explicit AutoplayBot(std::uint64_t seed);
   // Decides and injects this frame's input; call once before each Tick.
   void Step(GameSession& session);
@@ -24,23 +43,62 @@ class AutoplayBot {
   const std::string& activity() const { return activity_; }
   long taps() const { return taps_; }
   long drags() const { return drags_; }
+  long potionsThrown() const { return potionsThrown_; }
+  long mapChanges() const { return mapChanges_; }
+  long retreats() const { return retreats_; }
 
  private:
+  enum class Aim { None, Armed, Dragging };
+
   bool TapIfShown(GameSession& s, const GameObject* go);
   void Walk(GameSession& s, Vector2 screenDirection);
   void ReleaseStick(GameSession& s);
-  Vector2 ChooseDirection(GameSession& s);
+  void Explore(GameSession& s);
+  void ChooseGoal(GameSession& s, Vector3 me);
+  void Fight(GameSession& s);
+  // Steers along a navigation path towards a point of the ground.
+  Vector2 SteerTo(Vector3 from, Vector3 to);
+  void NewMap(const std::string& name, long frame);
 
   Rng rng_;
   std::string activity_ = "start";
-  int cooldown_ = 0;       // frames to wait after a tap
+  int cooldown_ = 0;  // frames to wait after a tap
   bool stickDown_ = false;
   Vector2 stickOrigin_;
   Vector2 stickDir_;
   int stickFrames_ = 0;
   int wanderFrames_ = 0;
   Vector2 wanderDir_{0, 1};
-  long taps_ = 0, drags_ = 0;
+
+  // Where the run is: the map, since when, and how it went there.
+  std::string map_;
+  long mapSince_ = 0;
+  std::string previousMap_;
+  int winsOnMap_ = 0, lossesOnMap_ = 0;
+  bool loseSeen_ = false;
+  bool retreating_ = false;
+  // The team level at which it fled each map.
+  std::map<std::string, int> fledAtLevel_;
+  int topWildLevel_ = 0;  // the highest wild level met on this map
+  bool winSeen_ = false;
+  // What it walks towards (a monster, a portal, a passage), and why.
+  Ref<GameObject> goal_;
+  std::string goalActivity_;
+  int lookFrames_ = 0;
+  // Getting unstuck: the best distance to the goal lately.
+  float bestGoalDistance_ = 1e9f;
+  int framesWithoutProgress_ = 0;
+  int unstickFrames_ = 0;
+
+  // Potions: the one being aimed and at whom.
+  Aim aim_ = Aim::None;
+  int aimFrames_ = 0;
+  Vector2 aimFinger_;
+  Ref<Monster> aimTarget_;
+  bool boostedThisFight_ = false;
+  bool inFight_ = false;
+
+  long taps_ = 0, drags_ = 0, potionsThrown_ = 0, mapChanges_ = 0, retreats_ = 0;
 };
 
 }  // namespace content

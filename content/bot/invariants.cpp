@@ -1,6 +1,10 @@
 #include "content/bot/invariants.h"
 
+#include <algorithm>
+
 #include "content/session.h"
+#include "game/battle/a_battle_zone.h"
+#include "game/battle/battle_system.h"
 #include "game/monsters/base_monster.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/wild_monster_ai.h"
@@ -9,8 +13,40 @@
 
 namespace cf::content {
 
+namespace {
+using State = BaseMonster::MonsterState;
+
+bool Roams(const BaseMonster& m) {
+  auto* ai = m.GetComponent<WildMonsterAI>();
+  return ai && ai->isActiveAndEnabled();
+}
+
+std::string Name(const BaseMonster& m) {
+  return "\"" + m.gameObject()->name + "\" (species " + std::to_string(m.id()) + ")";
+}
+}  // namespace
+
+std::string InvariantChecker::AfterFrame(GameSession& s) {
+  const std::uint64_t writes = s.store().writeCount();
+  if (writes == lastWrites_) return "";
+  lastWrites_ = writes;
+  // Any write, not only one that changed the stored roster: a save that
+  // wrote a stale roster leaves the stored text as it was.
+  std::string stored = s.store().GetString("MONSTERS1", "");
+  ++saves_;
+  Player* p = NVBehaviour::PLAYER.get();
+  if (!p || stored.empty()) return "";
+  std::string mem = DumpJson(Json(p->dataMonster()));
+  if (stored != mem) return "stored roster " + stored + " differs from the roster in memory " + mem;
+  return "";
+}
+
 std::string InvariantChecker::Check(GameSession& s) {
   ++checks_;
+  peakObjects_ = std::max(peakObjects_, s.world().objectCount());
+  if (s.world().objectCount() > maxObjects)
+    return "object count " + std::to_string(s.world().objectCount()) + " is above " + std::to_string(maxObjects);
+
   Player* p = NVBehaviour::PLAYER.get();
   if (!p) return "";
   const auto& roster = p->dataMonster();
@@ -23,24 +59,31 @@ std::string InvariantChecker::Check(GameSession& s) {
     for (std::size_t i = 0; i < allies.size(); ++i) {
       BaseMonster* m = allies[i].get();
       if (!m) return "follower " + std::to_string(i) + " was destroyed but is still listed";
-      if (m->id() != roster[i].monsterID)
-        return "follower " + std::to_string(i) + " is species " + std::to_string(m->id()) + " but record " +
-               std::to_string(i) + " is species " + std::to_string(roster[i].monsterID);
+      if (m->id() != roster[i].monsterID || m->lvl() != roster[i].monsterLvl)
+        return "follower " + std::to_string(i) + " is species " + std::to_string(m->id()) + " level " +
+               std::to_string(m->lvl()) + " but record " + std::to_string(i) + " is species " +
+               std::to_string(roster[i].monsterID) + " level " + std::to_string(roster[i].monsterLvl);
     }
   }
-  // Right after a save, the stored roster is the roster in memory.
-  std::string stored = s.store().GetString("MONSTERS1", "");
-  if (stored != lastStoredRoster_) {
-    lastStoredRoster_ = stored;
-    std::string mem = DumpJson(Json(roster));
-    if (!stored.empty() && stored != mem) return "stored roster " + stored + " differs from memory " + mem;
-  }
-  if (s.world().objectCount() > maxObjects)
-    return "object count " + std::to_string(s.world().objectCount()) + " is above " + std::to_string(maxObjects);
+
+  // A fighter never roams: neither a monster in the Battle state nor one
+  // listed on either side of the running fight.
   for (BaseMonster* m : s.world().FindObjectsOfType<BaseMonster>()) {
-    if (m->currentState() != BaseMonster::MonsterState::Battle) continue;
-    auto* ai = m->GetComponent<WildMonsterAI>();
-    if (ai && ai->enabled()) return "monster " + m->gameObject()->name + " is in a battle and still roaming";
+    if (m->currentState() == State::Battle && Roams(*m)) return "monster " + Name(*m) + " is in a battle and roaming";
+  }
+  BattleSystem* bs = BattleSystem::Instance();
+  ABattleZone* zone = bs && bs->state != BattleSystem::State::None ? bs->battleZone.get() : nullptr;
+  if (zone && p->currentGameMode() == GameMode::Battle) {
+    auto fighterRoams = [](const std::vector<Ref<Monster>>& side) -> std::string {
+      for (const auto& ref : side) {
+        const Monster* m = ref.get();
+        if (!m || !m->isAlive()) continue;
+        if (m->currentState() == State::Wild || Roams(*m)) return "monster " + Name(*m) + " fights and roams";
+      }
+      return "";
+    };
+    if (auto e = fighterRoams(zone->monsterAllies()); !e.empty()) return e;
+    if (auto e = fighterRoams(zone->monsterEnemies()); !e.empty()) return e;
   }
   return "";
 }

@@ -1,4 +1,5 @@
-# The bot plays a recorded run; its replay must end in the same state hash.
+# The bot plays a recorded run long enough to fight; its replay must end in the
+# same state hash with the same fights.
 set(tape "${CMAKE_CURRENT_BINARY_DIR}/e2e_bot_tape.json")
 execute_process(COMMAND ${APP} --headless --autoplay --check --seconds ${SECONDS} --seed 11 --summary
                         --store :memory: --record ${tape}
@@ -11,15 +12,17 @@ execute_process(COMMAND ${APP} --headless --replay ${tape} --summary
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "replay failed (${rc}): ${err}")
 endif()
-string(JSON h1 GET "${rec}" state_hash)
-string(JSON h2 GET "${rep}" state_hash)
-string(JSON f1 GET "${rec}" frames)
-string(JSON f2 GET "${rep}" frames)
-if(NOT h1 STREQUAL h2 OR NOT f1 EQUAL f2)
-  message(FATAL_ERROR "replay diverged:\n  recorded ${rec}\n  replayed ${rep}")
-endif()
 string(JSON state GET "${rec}" state)
-if(NOT state STREQUAL "Playing")
-  message(FATAL_ERROR "the bot never got to play: ${rec}")
+string(JSON won GET "${rec}" battles_won)
+if(NOT state STREQUAL "Playing" OR won LESS 1)
+  message(FATAL_ERROR "the bot did not get to play and win a fight: ${rec}")
 endif()
-message(STATUS "record and replay agree: ${h1}")
+foreach(key state_hash frames battles_started battles_won battles_lost maps_visited top_level)
+  string(JSON a GET "${rec}" ${key})
+  string(JSON b GET "${rep}" ${key})
+  if(NOT a STREQUAL b)
+    message(FATAL_ERROR "replay diverged on ${key} (${a} / ${b}):\n  recorded ${rec}\n  replayed ${rep}")
+  endif()
+endforeach()
+string(JSON h GET "${rec}" state_hash)
+message(STATUS "record and replay agree after ${won} won fights: ${h}")

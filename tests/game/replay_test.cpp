@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "content/session.h"
+#include "engine/core/screen.h"
 #include "engine/storage/memory_store.h"
 #include "engine/ui/ui.h"
 #include "game/framework/game.h"
@@ -85,6 +86,69 @@ TEST(ReplayTest, RecordedRunReplaysToTheSameHash) {
   EXPECT_EQ(r.StateText(), recordedText);
 }
 
+// A window or browser run: frames of uneven length and a screen that changes
+// size. The tape keeps both, and the replay steps and sizes the same way.
+TEST(ReplayTest, AWindowRunWithRealFrameTimesAndAResizeReplaysToTheSameHash) {
+  cf::testing::LogCapture log;
+  const int w0 = Screen::width(), h0 = Screen::height();
+  const float dpi0 = Screen::dpi();
+  std::string hash;
+  long frames = 0;
+  content::InputTape tape;
+  {
+    content::GameSession s;
+    content::SessionOptions o;
+    o.store = std::make_shared<MemoryStore>();
+    o.seed = 9;
+    std::string err;
+    ASSERT_TRUE(s.Boot(o, &err)) << err;
+    s.StartRecording();
+    for (int i = 0; i < 300; ++i) {
+      if (i == 100) Screen::SetSize(900, 1950);
+      s.Tick(i % 3 == 0 ? 1.0f / 30 : 1.0f / 75);
+    }
+    Game* g = NVBehaviour::GAME.get();
+    Tap(s, g->menuHome->menuStart->_listButtons[1]->gameObject());
+    for (int i = 0; i < 200; ++i) s.Tick(1.0f / 45);
+    hash = s.StateHash();
+    frames = s.frames();
+    tape = s.tape();
+    tape.seed = 9;
+    EXPECT_EQ(s.Summary()["monsters_owned"], 1);
+  }
+  ASSERT_EQ(tape.deltas.size(), static_cast<std::size_t>(frames));
+  ASSERT_GE(tape.screens.size(), 2u);
+  EXPECT_EQ(tape.screens.back(), (content::ScreenChange{100, 900, 1950, dpi0}));
+  content::InputTape loaded;
+  std::string err;
+  ASSERT_TRUE(content::InputTape::FromJson(*ParseJson(DumpJson(tape.ToJson())), loaded, &err)) << err;
+  EXPECT_EQ(loaded.deltas, tape.deltas) << "frame times survive the file exactly";
+
+  Screen::SetSize(w0, h0);
+  content::GameSession r;
+  content::SessionOptions o;
+  o.store = std::make_shared<MemoryStore>();
+  o.seed = loaded.seed;
+  ASSERT_TRUE(r.Boot(o, &err)) << err;
+  r.SetReplay(loaded);
+  // Stepped at the fixed step by the replayer: the tape's times win.
+  while (r.frames() < frames) r.Tick();
+  EXPECT_EQ(r.StateHash(), hash);
+  EXPECT_EQ(Screen::width(), 900);
+
+  // Without the times the same touches make another game: they matter.
+  Screen::SetSize(w0, h0);
+  content::InputTape untimed = loaded;
+  untimed.deltas.clear();
+  content::GameSession u;
+  ASSERT_TRUE(u.Boot(o, &err)) << err;
+  u.SetReplay(untimed);
+  while (u.frames() < frames) u.Tick();
+  EXPECT_NE(u.StateHash(), hash);
+  Screen::SetSize(w0, h0);
+  Screen::SetDpi(dpi0);
+}
+
 TEST(ReplayTest, MalformedTapesAreRefusedWithAReason) {
   struct Case {
     const char* text;
@@ -96,6 +160,9 @@ TEST(ReplayTest, MalformedTapesAreRefusedWithAReason) {
       {R"({"version":1,"events":[[1,0,0]]})", "malformed"},
       {R"({"version":1,"events":[[5,0,0,0,0,1,1],[2,0,0,0,0,1,1]]})", "order"},
       {R"({"version":1,"events":[[1,7,0,0,0,1,1]]})", "kind"},
+      {R"({"version":1,"events":[],"deltas":[0.016,-1]})", "frame time"},
+      {R"({"version":1,"events":[],"screens":[[0,0,100,96]]})", "screen size"},
+      {R"({"version":1,"events":[],"screens":[[0,100]]})", "malformed replay screen"},
   };
   for (const auto& c : cases) {
     content::InputTape t;
