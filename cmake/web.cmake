@@ -63,10 +63,11 @@ if(NOT TARGET cf_engine)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
   # -Os rather than -O3: clang 14 crashes splitting some coroutines at -O2/-O3
   # (a co_await in both arms of an if), and the download is smaller.
+  set(CF_WEB_OPT "-Os" CACHE STRING "optimisation flags of the web release build")
   foreach(lang C CXX)
-    set(CMAKE_${lang}_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "web release flags" FORCE)
+    set(CMAKE_${lang}_FLAGS_RELEASE "${CF_WEB_OPT} -DNDEBUG" CACHE STRING "web release flags" FORCE)
   endforeach()
-  set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os" CACHE STRING "web release link flags" FORCE)
+  set(CMAKE_EXE_LINKER_FLAGS_RELEASE "${CF_WEB_OPT}" CACHE STRING "web release link flags" FORCE)
   return()
 endif()
 
@@ -107,35 +108,18 @@ add_custom_target(cf_web_fonts DEPENDS ${CF_WEB_FONT_FILES})
 
 find_package(Python3 COMPONENTS Interpreter)
 
-# The page shell next to a web app: index.html, the manifest, icons and the
-# service worker stamped with the build's hash.
+# Link options of a web app: the browser's GLFW, WebGL2 and OpenAL, the fonts
+# in its data file, and the debug query.
 function(cf_web_app target)
   add_dependencies(${target} cf_web_fonts)
   target_link_options(${target} PRIVATE
     -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+    # Start small and grow: the game has a few MB allocated at its first frame.
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16MB -sENVIRONMENT=web
     "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_cf_debug_json"
     "-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString"
     --preload-file ${CF_WEB_FONTS}@/fonts)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CF_WEB_FONT_FILES})
-  set(out $<TARGET_FILE_DIR:${target}>)
-  set(web ${CMAKE_CURRENT_SOURCE_DIR}/web)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${web}/manifest.webmanifest ${web}/icon.svg ${out}
-    VERBATIM)
-  # Only the game is installable and cached for offline play; other apps
-  # (the render demo) open as index.html?app=NAME.
-  if(target STREQUAL "critterfield")
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -DSW_IN=${web}/sw.js -DSW_OUT=${out}/sw.js -DAPP=${target}
-              "-DFILES=${out}/${target}.js|${out}/${target}.wasm|${out}/${target}.data|${web}/index.html"
-              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web.cmake
-      VERBATIM)
-  endif()
-  if(Python3_Interpreter_FOUND)
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${Python3_EXECUTABLE} ${web}/make_icons.py ${out} VERBATIM)
-  endif()
 endfunction()
 
 if(TARGET critterfield)
@@ -144,3 +128,32 @@ endif()
 if(TARGET render_demo)
   cf_web_app(render_demo)
 endif()
+
+# The page shell next to the apps (target web_site, part of all): index.html,
+# the manifest, the icons, and the service worker stamped with a hash of the
+# game's files. Each is rebuilt when its source changes, not only on a relink.
+# Only the game is installable and cached for offline play; other apps (the
+# render demo) open as index.html?app=NAME.
+set(_web ${CMAKE_CURRENT_SOURCE_DIR}/web)
+set(_out ${CMAKE_BINARY_DIR})
+set(_site_files "")
+foreach(f index.html manifest.webmanifest icon.svg)
+  add_custom_command(OUTPUT ${_out}/${f} COMMAND ${CMAKE_COMMAND} -E copy ${_web}/${f} ${_out}/${f}
+                     DEPENDS ${_web}/${f} VERBATIM)
+  list(APPEND _site_files ${_out}/${f})
+endforeach()
+if(Python3_Interpreter_FOUND)
+  add_custom_command(OUTPUT ${_out}/icon-192.png ${_out}/icon-512.png
+                     COMMAND ${Python3_EXECUTABLE} ${_web}/make_icons.py ${_out}
+                     DEPENDS ${_web}/make_icons.py VERBATIM)
+  list(APPEND _site_files ${_out}/icon-192.png ${_out}/icon-512.png)
+endif()
+if(TARGET critterfield)
+  add_custom_command(OUTPUT ${_out}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DSW_IN=${_web}/sw.js -DSW_OUT=${_out}/sw.js -DAPP=critterfield
+            "-DFILES=${_out}/critterfield.js|${_out}/critterfield.wasm|${_out}/critterfield.data|${_web}/index.html"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web.cmake
+    DEPENDS ${_web}/sw.js ${_web}/index.html critterfield ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web.cmake VERBATIM)
+  list(APPEND _site_files ${_out}/sw.js)
+endif()
+add_custom_target(web_site ALL DEPENDS ${_site_files})

@@ -3,6 +3,10 @@
 #include <exception>
 
 #include "engine/core/screen.h"
+#include "engine/core/world.h"
+#include "engine/storage/json.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_factory.h"
 
 namespace cf::DebugQuery {
 
@@ -13,34 +17,44 @@ Provider& Slot() {
 }
 long g_frames = 0;
 
-std::string Escape(const std::string& s) {
-  std::string o;
-  for (char c : s) {
-    if (c == '"' || c == '\\') {
-      o.push_back('\\');
-      o.push_back(c);
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      o.push_back(' ');
-    } else {
-      o.push_back(c);
-    }
+cf::Json TappableButtons() {
+  cf::Json list = cf::Json::array();
+  World* w = World::CurrentOrNull();
+  if (!w) return list;
+  for (Button* b : w->FindObjectsOfType<Button>()) {
+    GameObject* go = b->gameObject();
+    if (!ui::CanTap(*w, go)) continue;
+    Vector2 c = ui::ScreenCenter(go);
+    list.push_back({{"name", b->name()}, {"x", c.x}, {"y", c.y}, {"interactable", b->IsInteractable()}});
   }
-  return o;
+  return list;
 }
 }  // namespace
 
 void SetProvider(Provider provider) { Slot() = std::move(provider); }
 
 std::string Json() {
+  cf::Json j = cf::Json::object();
   if (Slot()) {
     try {
-      return Slot()();
+      std::string text = Slot()();
+      std::optional<cf::Json> parsed = ParseJson(text);
+      if (parsed && parsed->is_object())
+        j = std::move(*parsed);
+      else
+        j["provider"] = text;
     } catch (const std::exception& e) {
-      return std::string("{\"error\":\"") + Escape(e.what()) + "\"}";
+      j["error"] = e.what();
     }
   }
-  return "{\"frames\":" + std::to_string(g_frames) + ",\"screen\":[" + std::to_string(Screen::width()) + "," +
-         std::to_string(Screen::height()) + "]}";
+  j["drawn_frames"] = g_frames;
+  j["screen"] = {Screen::width(), Screen::height()};
+  try {
+    j["buttons"] = TappableButtons();
+  } catch (const std::exception& e) {
+    j["buttons_error"] = e.what();
+  }
+  return DumpJson(j);
 }
 
 void CountFrame() { ++g_frames; }

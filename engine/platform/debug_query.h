@@ -1,7 +1,9 @@
 #pragma once
 // A small window into the running game for browser tests and debugging: the
 // web module exports cf_debug_json(), which returns DebugQuery::Json().
-// The app installs a provider that describes its state as a JSON object.
+// The app installs a provider that describes its state as a JSON object; the
+// query adds what the host knows: frames drawn, the screen size and the
+// buttons a finger could press now.
 #include <functional>
 #include <string>
 
@@ -11,8 +13,11 @@ namespace DebugQuery {
 using Provider = std::function<std::string()>;
 // Replaces the provider (an empty one restores the default).
 void SetProvider(Provider provider);
-// The provider's JSON, or {"frames":N,"screen":[w,h]} without one. A provider
-// that throws gives {"error":"..."}.
+// One JSON object: the provider's members (a provider that throws gives
+// "error", one that returns no object gives "provider" with its text), then
+// "drawn_frames", "screen" [w, h] in pixels and "buttons": for each button of
+// the current world that a tap at its centre would reach, its object's name,
+// its centre in screen pixels (origin bottom left) and whether it is interactable.
 std::string Json();
 // Counted by the app loops.
 void CountFrame();

@@ -24,5 +24,12 @@ cf_need_packages() {
 CF_BUILD_PACKAGES=(cmake g++ make pkg-config nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev)
 # The native window and sound.
 CF_NATIVE_PACKAGES=(libglfw3-dev libopenal-dev libgles-dev libstb-dev fonts-dejavu-core)
+# The browser build: the compiler, the header-only libraries it copies, the
+# font and the font subsetter that keeps the download small.
+CF_WEB_PACKAGES=(emscripten node-acorn nlohmann-json3-dev libstb-dev fonts-dejavu-core fonttools python3)
+# The browser test (npm comes with Debian's npm package or with a nodejs that bundles it).
+CF_BROWSER_TEST_PACKAGES=(chromium nodejs)
+# The native window test under a virtual X server (Mesa draws in software).
+CF_XVFB_PACKAGES=(xvfb xauth libgl1-mesa-dri)
 
 cf_jobs() { nproc 2>/dev/null || echo 2; }

@@ -4,6 +4,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -31,6 +33,15 @@ EM_JS(void, cf_js_canvas_origin, (double* x, double* y), {
   var r = c ? c.getBoundingClientRect() : { left: 0, top: 0 };
   HEAPF64[x >> 3] = r.left;
   HEAPF64[y >> 3] = r.top;
+});
+
+// Marks the first drawn frame for the page and for measurements: when it
+// came (ms since navigation), the WebAssembly memory then, and how much of it
+// the allocator had handed out.
+EM_JS(void, cf_js_first_frame, (double mallocBytes), {
+  performance.mark('cf-first-frame');
+  Module['firstFrame'] = { ms: performance.now(), memoryBytes: HEAP8.length, mallocBytes: mallocBytes };
+  if (typeof cfFirstFrame === 'function') cfFirstFrame(Module['firstFrame']);
 });
 
 extern "C" {
@@ -246,6 +257,7 @@ void Frame(void* user) {
     ShowPageError("The game stopped on an unknown error.");
   }
   DebugQuery::CountFrame();
+  if (DebugQuery::frames() == 1) cf_js_first_frame(static_cast<double>(mallinfo().uordblks));
   if (!go) {
     s->stopped = true;
     if (s->config.onQuit) s->config.onQuit();
@@ -264,6 +276,7 @@ int RunWeb(const AppConfig& config, const FrameFn& frame) {
     Debug::LogError("RunWeb called twice");
     return 1;
   }
+  EM_ASM(performance.mark('cf-loop-start'));
   g_state = new WebState();  // lives for the page's life
   WebState& s = *g_state;
   s.frame = frame;
@@ -294,6 +307,7 @@ int RunWeb(const AppConfig& config, const FrameFn& frame) {
   }
   Resize(s);
   Graphics::SetBackend(s.backend);
+  EM_ASM(performance.mark('cf-renderer-ready'));
 
   emscripten_set_touchstart_callback(kCanvas, &s, EM_TRUE, OnTouch);
   emscripten_set_touchmove_callback(kCanvas, &s, EM_TRUE, OnTouch);

@@ -157,7 +157,11 @@ std::optional<PrefValue> DecodePrefValue(const std::string& t) {
 LocalStorageStore::LocalStorageStore(std::string prefix) : prefix_(std::move(prefix)) {
   setErrorSink([](const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
-    ShowPageError("Saving failed: " + message);
+    // One plain line for the player however many keys fail; the details are in the console.
+    bool full = message.find("QuotaExceeded") != std::string::npos || message.find("quota") != std::string::npos;
+    ShowPageError(full ? "Saving failed: the browser's storage for this page is full. What was saved before is kept; "
+                         "new progress is not saved until there is room."
+                       : "Saving failed: " + message);
   });
 }
 

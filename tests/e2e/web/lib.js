@@ -1,0 +1,115 @@
+// What the browser test and the web size benchmark share: a static server for
+// the built site, headless Chromium from the system, a phone-shaped context,
+// and the module's debug query.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const { chromium } = require('playwright-core');
+
+const ROOT = path.resolve(__dirname, '../../..');
+// CF_WEB_SITE points the test or the benchmark at another build of the site.
+const SITE = process.env.CF_WEB_SITE ? path.resolve(process.env.CF_WEB_SITE) : path.join(ROOT, 'build/web/site');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+};
+
+// Serves dir on 127.0.0.1 on a free port. Resolves to { url, close, requests }
+// where requests lists every path asked for (to tell network from cache).
+function serve(dir = SITE) {
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    requests.push(rel);
+    const file = path.join(dir, rel.endsWith('/') ? rel + 'index.html' : rel);
+    if (!file.startsWith(dir + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (err, body) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, {
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': body.length,
+        'Cache-Control': 'no-cache',
+      });
+      res.end(body);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      resolve({ url: `http://127.0.0.1:${port}/`, requests, close: () => new Promise((r) => server.close(r)) });
+    });
+  });
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch (_) {
+      // try the next name
+    }
+  }
+  throw new Error('no chromium on PATH (Debian package chromium)');
+}
+
+// Headless Chromium with WebGL2 through SwiftShader and sound that waits for a
+// gesture, as on a phone. Playwright adds --no-sandbox itself unless the
+// sandbox is asked for, which it is except as root (where Chromium refuses it).
+function launch() {
+  const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    chromiumSandbox: !asRoot,
+    args: [
+      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync',
+      '--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+      '--autoplay-policy=user-gesture-required',
+    ],
+  });
+}
+
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+
+function phoneContext(browser) {
+  return browser.newContext({ ...PHONE, serviceWorkers: 'allow' });
+}
+
+// The module's debug query (the game's summary and the host's extras), or null before the module runs.
+function debugState(page) {
+  return page.evaluate(() => {
+    if (typeof Module === 'undefined' || !Module.calledRun) return null;
+    return Module.debugState();
+  });
+}
+
+// Waits until pred(state) holds; fails with the last state seen.
+async function waitForState(page, what, pred, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < end) {
+    last = await debugState(page);
+    if (last && pred(last)) return last;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last)}`);
+}
+
+module.exports = { ROOT, SITE, serve, launch, phoneContext, PHONE, debugState, waitForState, findChromium };
