@@ -61,7 +61,9 @@ bool NavMeshAgent::Place(Vector3 pivot, bool warnIfFar) {
   NavMeshWorld::Location at;
   if (!module_ || !module_->Locate(pivot, kPlacementDistance, kPlacementDistance, kPlacementDistance, areaMask, at)) {
     Detach();
-    if (warnIfFar && !warned_) {
+    // With no mesh loaded at all (between two maps) there is nothing to be close to: not worth a warning.
+    const bool anyMesh = module_ && !module_->instances().empty();
+    if (warnIfFar && !warned_ && anyMesh) {
       warned_ = true;
       Debug::LogWarning("NavMeshAgent on \"" + gameObject()->name + "\" is not close enough to a navigation mesh");
     }

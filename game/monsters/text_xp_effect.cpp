@@ -21,7 +21,12 @@ void TextXpEffect::LateUpdate() {
 }
 
 void TextXpEffect::LaunchEffect(int gainXp) {
-  if (_text) _text->text = "+" + std::to_string(gainXp);
+  if (_text) {
+    // Appended rather than "+" + to_string: gcc 12 warns falsely on that form at -O3.
+    std::string label = "+";
+    label += std::to_string(gainXp);
+    _text->text = label;
+  }
   DOScale(transform(), Vector3::one(), 1.0f);
   const float canvasHeight = _canvas ? _canvas->transform()->localPosition().y : 0.0f;
   Ref<GameObject> self(gameObject());

@@ -424,6 +424,15 @@ TEST(NavSurface, RegistersItsMeshWhileEnabled) {
   auto* agent = walker->AddComponent<NavMeshAgent>();
   EXPECT_TRUE(agent->isOnNavMesh());
 
+  // With no mesh at all (between two maps) an agent waits without a warning.
+  LogCapture log;
+  surface->SetEnabled(false);
+  agent->SetEnabled(false);
+  agent->SetEnabled(true);
+  EXPECT_TRUE(log.warnings.empty());
+  surface->SetEnabled(true);
+  EXPECT_TRUE(agent->isOnNavMesh());
+
   surface->SetEnabled(false);
   EXPECT_FALSE(NavMesh::CalculatePath({1, 0, 1}, {19, 0, 19}, NavMesh::AllAreas, path));
   EXPECT_FALSE(agent->isOnNavMesh()) << "agents leave a mesh that goes away";
