@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/world_slot.h"
 #include <memory>
 
 #include "engine/core/engine.h"
@@ -20,7 +21,8 @@ class I18nManager;
 class NVManager : public Component {
  public:
   static inline const std::string RESOURCE = "NVManager";
-  static inline Ref<NVManager> instance;
+  // The current world's services root (one per game session).
+  static inline WorldSlot<NVManager> instance;
   static inline const char* SDK_VERSION = "2.1.0";
 
   Ref<SoundManager> soundManager;

@@ -173,3 +173,27 @@ TEST_F(ServicesTest, LanguagesCycleAndPersist) {
 }
 
 }  // namespace
+
+// Two live sessions in one process (a replay beside its recording) each keep
+// their own services root: the second one's root used to see the first's and
+// destroy itself.
+TEST(ServicesRootTest, EachLiveSessionKeepsItsOwnRoot) {
+  cf::testing::LogCapture log;
+  content::GameSession a, b;
+  content::SessionOptions o;
+  std::string err;
+  o.store = std::make_shared<MemoryStore>();
+  ASSERT_TRUE(a.Boot(o, &err)) << err;
+  a.Step(2);
+  NVManager* rootA = NVManager::instance.get();
+  ASSERT_TRUE(rootA);
+  o.store = std::make_shared<MemoryStore>();
+  ASSERT_TRUE(b.Boot(o, &err)) << err;
+  b.Step(2);
+  NVManager* rootB = NVManager::instance.get();
+  ASSERT_TRUE(rootB);
+  EXPECT_NE(rootA, rootB);
+  EXPECT_FALSE(log.Contains("a second services root"));
+  a.world().MakeCurrent();
+  EXPECT_EQ(NVManager::instance.get(), rootA);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+
+namespace cf {
+
+// A handle slot kept per world, read like a static Ref<T>: each world (each
+// game session) has its own, so two sessions in one process never share a
+// service through it.
+template <typename T>
+class WorldSlot {
+ public:
+  Ref<T>& ref() const { return World::Current().Module<Holder>().value; }
+  T* get() const { return ref().get(); }
+  T* operator->() const { return ref().operator->(); }
+  explicit operator bool() const { return static_cast<bool>(ref()); }
+  operator Ref<T>() const { return ref(); }
+  WorldSlot& operator=(const Ref<T>& r) {
+    ref() = r;
+    return *this;
+  }
+  void reset() { ref().reset(); }
+
+ private:
+  struct Holder : WorldModule {
+    explicit Holder(World&) {}
+    Ref<T> value;
+  };
+};
+
+}  // namespace cf
