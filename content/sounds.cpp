@@ -566,10 +566,13 @@ std::shared_ptr<AudioClip> SynthesizeEffect(const std::string& name) { return Ma
 std::shared_ptr<AudioClip> SynthesizeMusic(const std::string& name) { return Make(Musics(), name, false); }
 
 void RegisterSounds() {
+  // The service loads every clip at start; each is synthesised only when it first plays.
   for (auto& name : SoundEffectNames())
-    Resources::RegisterLazy(SoundResourcesManager::EFFECTS + "/" + name, [name] { return SynthesizeEffect(name); });
+    Resources::RegisterLazy(SoundResourcesManager::EFFECTS + "/" + name,
+                            [name] { return AudioClip::Deferred(name, [name] { return SynthesizeEffect(name); }); });
   for (auto& name : MusicNames())
-    Resources::RegisterLazy(SoundResourcesManager::MUSICS + "/" + name, [name] { return SynthesizeMusic(name); });
+    Resources::RegisterLazy(SoundResourcesManager::MUSICS + "/" + name,
+                            [name] { return AudioClip::Deferred(name, [name] { return SynthesizeMusic(name); }); });
 }
 
 }  // namespace cf::content

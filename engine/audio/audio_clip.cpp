@@ -45,7 +45,29 @@ std::shared_ptr<AudioClip> AudioClip::Empty(std::string name) {
   return c;
 }
 
+std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, std::function<std::shared_ptr<AudioClip>()> make) {
+  auto c = std::make_shared<AudioClip>();
+  c->name = std::move(name);
+  c->pending_ = std::move(make);
+  return c;
+}
+
+void AudioClip::MakeNow() const {
+  auto make = std::move(pending_);
+  pending_ = nullptr;
+  std::shared_ptr<AudioClip> made = make ? make() : nullptr;
+  if (!made) return;
+  made->Resolve();
+  format_ = made->format_;
+  pcm16_ = std::move(made->pcm16_);
+  pcmF_ = std::move(made->pcmF_);
+  channels_ = made->channels_;
+  frequency_ = made->frequency_;
+  frames_ = made->frames_;
+}
+
 float AudioClip::Sample(int frame, int channel) const {
+  Resolve();
   if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0.0f;
   std::size_t i = static_cast<std::size_t>(frame) * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel);
   return format_ == AudioSampleFormat::Int16 ? static_cast<float>(pcm16_[i]) / 32768.0f : pcmF_[i];

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@ namespace cf {
 enum class AudioSampleFormat { Int16, Float32 };
 
 // PCM sound data: interleaved frames of one (mono) or two (stereo) channels at
-// a sample rate. Immutable once made. A clip with no samples is valid: it
+// a sample rate. Immutable once made (a deferred clip is made on first use). A clip with no samples is valid: it
 // plays as silence of length 0.
 class AudioClip : public Asset {
  public:
@@ -25,17 +26,29 @@ class AudioClip : public Asset {
   static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> interleaved, int channels,
                                            int frequency);
   static std::shared_ptr<AudioClip> Empty(std::string name);
+  // A clip whose samples are made the first time anything about it is asked
+  // (its length, its data): loading many generated clips then costs nothing
+  // until one plays. `make` may return null, which gives an empty clip.
+  static std::shared_ptr<AudioClip> Deferred(std::string name, std::function<std::shared_ptr<AudioClip>()> make);
+  // Whether the samples have been made (always true for clips not deferred).
+  bool ready() const { return !pending_; }
 
-  int channels() const { return channels_; }
-  int frequency() const { return frequency_; }
+  int channels() const { return Resolve().channels_; }
+  int frequency() const { return Resolve().frequency_; }
   // Frames (samples per channel).
-  int samples() const { return frames_; }
-  float length() const { return frequency_ > 0 ? static_cast<float>(frames_) / static_cast<float>(frequency_) : 0.0f; }
-  bool empty() const { return frames_ == 0; }
-  AudioSampleFormat format() const { return format_; }
-  const std::vector<std::int16_t>& int16Data() const { return pcm16_; }
-  const std::vector<float>& floatData() const { return pcmF_; }
-  std::size_t memoryBytes() const { return pcm16_.size() * sizeof(std::int16_t) + pcmF_.size() * sizeof(float); }
+  int samples() const { return Resolve().frames_; }
+  float length() const {
+    Resolve();
+    return frequency_ > 0 ? static_cast<float>(frames_) / static_cast<float>(frequency_) : 0.0f;
+  }
+  bool empty() const { return Resolve().frames_ == 0; }
+  AudioSampleFormat format() const { return Resolve().format_; }
+  const std::vector<std::int16_t>& int16Data() const { return Resolve().pcm16_; }
+  const std::vector<float>& floatData() const { return Resolve().pcmF_; }
+  std::size_t memoryBytes() const {
+    Resolve();
+    return pcm16_.size() * sizeof(std::int16_t) + pcmF_.size() * sizeof(float);
+  }
 
   // One value in [-1, 1]; 0 outside the clip.
   float Sample(int frame, int channel) const;
@@ -44,13 +57,21 @@ class AudioClip : public Asset {
   bool GetData(float* out, std::size_t count, int offsetSamples) const;
 
  private:
+  const AudioClip& Resolve() const {
+    if (pending_) MakeNow();
+    return *this;
+  }
+  void MakeNow() const;
   bool Setup(std::string name, std::size_t values, int channels, int frequency);
-  AudioSampleFormat format_ = AudioSampleFormat::Int16;
-  std::vector<std::int16_t> pcm16_;
-  std::vector<float> pcmF_;
-  int channels_ = 1;
-  int frequency_ = 44100;
-  int frames_ = 0;
+  // Mutable only so a deferred clip can fill them in on first use.
+  mutable AudioSampleFormat format_ = AudioSampleFormat::Int16;
+  mutable std::vector<std::int16_t> pcm16_;
+  mutable std::vector<float> pcmF_;
+  mutable int channels_ = 1;
+  mutable int frequency_ = 44100;
+  mutable int frames_ = 0;
+  // Set for a deferred clip until its samples are made (fields above are filled then).
+  mutable std::function<std::shared_ptr<AudioClip>()> pending_;
 };
 
 }  // namespace cf

@@ -596,3 +596,27 @@ TEST(SynthTest, NotesAndMixing) {
 }
 
 }  // namespace
+
+// A deferred clip is made once, on the first question about it, and a maker
+// that gives nothing leaves an empty clip rather than a crash.
+TEST(AudioClipTest, DeferredClipIsMadeOnceOnFirstUse) {
+  int made = 0;
+  auto clip = AudioClip::Deferred("Beep", [&made] {
+    ++made;
+    return AudioClip::Create("Beep", std::vector<std::int16_t>(2205, 1000), 1, 22050);
+  });
+  EXPECT_EQ(made, 0);
+  EXPECT_FALSE(clip->ready());
+  EXPECT_NEAR(clip->length(), 0.1f, 1e-6f);
+  EXPECT_TRUE(clip->ready());
+  EXPECT_EQ(clip->samples(), 2205);
+  EXPECT_NEAR(clip->Sample(10, 0), 1000.0f / 32768.0f, 1e-6f);
+  EXPECT_EQ(clip->name, "Beep");
+  EXPECT_EQ(made, 1);
+
+  auto nothing = AudioClip::Deferred("Gone", [] { return std::shared_ptr<AudioClip>(); });
+  EXPECT_TRUE(nothing->empty());
+  EXPECT_FLOAT_EQ(nothing->length(), 0.0f);
+  float buf[4];
+  EXPECT_FALSE(nothing->GetData(buf, 4, 0));
+}
