@@ -282,7 +282,7 @@ TEST_F(WorldTest, APassageRefusedWhileAMapLoadsCountsNoLoop) {
 
 class MapContentTest : public WorldTest {};
 
-struct GateSpec {
+struct GateCase {
   Id id;
   bool west;
   const char* scene;  // "" for an arrival-only point
@@ -293,7 +293,7 @@ TEST_F(MapContentTest, EveryMapIsAPlaceOfItsOwnWithAllItsParts) {
   Boot();
   Step(2);
   WaitLoaded();
-  const std::vector<std::vector<GateSpec>> gates = {
+  const std::vector<std::vector<GateCase>> gates = {
       {{Id::E, true, "", false}, {Id::A, false, "Map1", false}},
       {{Id::A, true, "Map0", false}, {Id::B, false, "Map2", false}},
       {{Id::B, true, "Map1", false}, {Id::C, false, "Map3", false}},
@@ -425,14 +425,14 @@ TEST_F(MapContentTest, EveryMapIsAPlaceOfItsOwnWithAllItsParts) {
     previousMax = hi;
 
     // Passages: the chain of identifiers, the last one back to the meadow.
-    for (const GateSpec& spec : gates[static_cast<std::size_t>(n)]) {
-      SCOPED_TRACE(ToString(spec.id));
-      SceneTransition* t = Gate(spec.id);
+    for (const GateCase& gate : gates[static_cast<std::size_t>(n)]) {
+      SCOPED_TRACE(ToString(gate.id));
+      SceneTransition* t = Gate(gate.id);
       ASSERT_TRUE(t);
-      EXPECT_EQ(t->transform()->position().x < 0, spec.west);
-      EXPECT_EQ(t->transitionScene, spec.scene);
-      EXPECT_EQ(t->isLast, spec.isLast);
-      EXPECT_EQ(t->GetComponent<CharacterTriggerEvent>() != nullptr, spec.scene[0] != 0)
+      EXPECT_EQ(t->transform()->position().x < 0, gate.west);
+      EXPECT_EQ(t->transitionScene, gate.scene);
+      EXPECT_EQ(t->isLast, gate.isLast);
+      EXPECT_EQ(t->GetComponent<CharacterTriggerEvent>() != nullptr, gate.scene[0] != 0)
           << "wired passages have a trigger volume; arrival-only points none";
       ASSERT_TRUE(t->spawnPoint);
       if (Collider* c = t->GetComponent<Collider>()) {

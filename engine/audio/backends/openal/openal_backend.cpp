@@ -101,8 +101,8 @@ bool OpenALBackend::Open(std::string& error) {
   }
   device_ = dev;
   context_ = ctx;
-  const ALCchar* spec = alcGetString(dev, ALC_DEVICE_SPECIFIER);
-  opened_ = spec ? spec : "";
+  const ALCchar* deviceName = alcGetString(dev, ALC_DEVICE_SPECIFIER);
+  opened_ = deviceName ? deviceName : "";
   alGetError();
   // The engine attenuates and pans; the listener stays at the origin.
   alDistanceModel(AL_NONE);
