@@ -123,7 +123,7 @@ float Advance(const Fonts2& f, const std::vector<Char>& cs, std::size_t i, float
 }
 
 std::vector<Line> BreakLines(const Fonts2& f, const std::vector<Char>& cs, float base, float maxWidth, bool wrap,
-                             float spacing) {
+                             float spacing, bool* brokeWord = nullptr) {
   std::vector<Line> lines;
   Line cur;
   std::size_t lastSpace = std::string::npos;
@@ -159,6 +159,7 @@ std::vector<Line> BreakLines(const Fonts2& f, const std::vector<Char>& cs, float
         x = 0;
         for (std::size_t k = cur.begin; k < i; ++k) x += Advance(f, cs, k, base);
       } else {
+        if (brokeWord) *brokeWord = true;
         finish(i, x);
         cur.begin = i;
         x = 0;
@@ -189,7 +190,7 @@ TextLayoutResult Layout(const std::vector<Char>& cs, const Fonts2& f, const Text
                         bool emit) {
   TextLayoutResult r;
   r.fontSize = size;
-  std::vector<Line> lines = BreakLines(f, cs, size, rect.width, st.wrap, st.lineSpacing);
+  std::vector<Line> lines = BreakLines(f, cs, size, rect.width, st.wrap, st.lineSpacing, &r.brokeWord);
   float total = 0;
   std::size_t keep = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -241,21 +242,28 @@ TextLayoutResult LayoutText(const std::string& utf8, const TextStyle& st, Rect r
   std::vector<Char> cs = Parse(utf8, st);
   float size = st.fontSize;
   if (st.bestFit) {
-    // Largest whole size that fits both ways.
-    int lo = std::max(st.minSize, 1), hi = std::max(st.maxSize, lo), best = lo;
+    // Largest whole size that fits both ways without cutting a word, if any
+    // size in the range can; otherwise the largest that fits at all.
+    const int minSize = std::max(st.minSize, 1), maxSize = std::max(st.maxSize, minSize);
     TextStyle strict = st;
     strict.truncate = true;
-    while (lo <= hi) {
-      int mid = (lo + hi) / 2;
-      TextLayoutResult t = Layout(cs, f, strict, rect, static_cast<float>(mid), false);
-      if (!t.truncated && t.size.x <= rect.width + 1e-3f) {
-        best = mid;
-        lo = mid + 1;
-      } else {
-        hi = mid - 1;
+    auto largest = [&](bool keepWords) {
+      int lo = minSize, hi = maxSize, best = 0;
+      while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        TextLayoutResult t = Layout(cs, f, strict, rect, static_cast<float>(mid), false);
+        if (!t.truncated && t.size.x <= rect.width + 1e-3f && !(keepWords && t.brokeWord)) {
+          best = mid;
+          lo = mid + 1;
+        } else {
+          hi = mid - 1;
+        }
       }
-    }
-    size = static_cast<float>(best);
+      return best;
+    };
+    int best = largest(true);
+    if (best == 0) best = largest(false);
+    size = static_cast<float>(best == 0 ? minSize : best);
   }
   return Layout(cs, f, st, rect, size, true);
 }

@@ -41,6 +41,7 @@ struct TextLayoutResult {
   Vector2 size;
   float fontSize = 0;     // after best fit
   bool truncated = false;  // lines were dropped
+  bool brokeWord = false;  // a word wider than the line was cut inside
 };
 
 TextLayoutResult LayoutText(const std::string& utf8, const TextStyle& style, Rect rect);

@@ -711,6 +711,24 @@ TEST_F(TextTest, BestFitShrinksLongTextIntoItsBox) {
   EXPECT_LE(longText.size.y, 80.0f);
 }
 
+// A short label in a square button: shrinking beats cutting the word in two.
+TEST_F(TextTest, BestFitShrinksRatherThanCutAWord) {
+  TextStyle st;
+  st.bestFit = true;
+  st.minSize = 20;
+  st.maxSize = 120;
+  const Rect box{0, 0, 170, 400};  // tall enough for two lines of the largest size
+  TextLayoutResult r = LayoutText("+HP", st, box);
+  EXPECT_EQ(r.lineCount, 1);
+  EXPECT_FALSE(r.brokeWord);
+  EXPECT_LT(r.fontSize, 120.0f);
+  // Words too long even at the smallest size are still cut, not dropped.
+  st.maxSize = st.minSize = 20;
+  TextLayoutResult tiny = LayoutText("Supercalifragilistic", st, {0, 0, 60, 400});
+  EXPECT_TRUE(tiny.brokeWord);
+  EXPECT_GT(tiny.lineCount, 1);
+}
+
 // ---- UI drawing -----------------------------------------------------------------
 
 class UiPassTest : public RenderTest {
