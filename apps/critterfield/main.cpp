@@ -55,9 +55,9 @@ std::uint64_t g_recordSeed = 1;
 bool g_wantSummary = false;
 std::string g_windowSummary;
 
-// Stamps the tape with the run and writes it; false with a message on failure.
-bool SaveRecording(cf::content::GameSession& session, const std::string& path, std::uint64_t seed, bool autoplay) {
-  cf::content::InputTape& tape = session.tape();
+// The tape so far stamped with the run; a copy, so recording can go on.
+cf::content::InputTape StampedTape(const cf::content::GameSession& session, std::uint64_t seed, bool autoplay) {
+  cf::content::InputTape tape = session.tape();
   tape.seed = seed;
   tape.settings["frames"] = session.frames();
   tape.settings["autoplay"] = autoplay;
@@ -65,8 +65,14 @@ bool SaveRecording(cf::content::GameSession& session, const std::string& path, s
   bool fixed = true;
   for (float d : tape.deltas) fixed = fixed && d == session.fixedStep();
   if (fixed) tape.deltas.clear();
+  return tape;
+}
+
+// Writes the stamped tape; false with a message on failure.
+bool SaveRecording(const cf::content::GameSession& session, const std::string& path, std::uint64_t seed,
+                   bool autoplay) {
   std::string err;
-  if (!tape.Save(path, &err)) {
+  if (!StampedTape(session, seed, autoplay).Save(path, &err)) {
     std::fprintf(stderr, "critterfield: %s\n", err.c_str());
     return false;
   }
@@ -224,6 +230,9 @@ int main(int argc, char** argv) {
       g_recordPath = args.record;
       g_recordSeed = args.seed;
       session.StartRecording();
+      // The page offers the tape for download while the game runs.
+      cf::DebugQuery::SetTapeProvider(
+          [] { return cf::DumpJson(StampedTape(*g_session, g_recordSeed, g_bot != nullptr).ToJson()); });
     }
     // The bot can drive the window too (demos, screenshots).
     static cf::content::AutoplayBot windowBot(args.seed);

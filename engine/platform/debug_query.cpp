@@ -15,6 +15,10 @@ Provider& Slot() {
   static Provider p;
   return p;
 }
+Provider& TapeSlot() {
+  static Provider p;
+  return p;
+}
 long g_frames = 0;
 
 cf::Json TappableButtons() {
@@ -56,6 +60,10 @@ std::string Json() {
   }
   return DumpJson(j);
 }
+
+void SetTapeProvider(Provider provider) { TapeSlot() = std::move(provider); }
+
+std::string TapeJson() { return TapeSlot() ? TapeSlot()() : std::string(); }
 
 void CountFrame() { ++g_frames; }
 long frames() { return g_frames; }

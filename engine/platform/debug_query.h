@@ -19,6 +19,11 @@ void SetProvider(Provider provider);
 // the current world that a tap at its centre would reach, its object's name,
 // its centre in screen pixels (origin bottom left) and whether it is interactable.
 std::string Json();
+// The input tape recorded so far, as JSON text, for a person or a test to
+// save from the page (the web module exports cf_tape_json()). Empty when the
+// app is not recording.
+void SetTapeProvider(Provider provider);
+std::string TapeJson();
 // Counted by the app loops.
 void CountFrame();
 long frames();

@@ -5,9 +5,12 @@
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
+const { execFileSync } = require('child_process');
 const lib = require('./lib');
 
 const SHOTS = path.join(lib.ROOT, 'build/e2e/web');
+// The headless game that replays the browser's tape (the run script builds it).
+const HEADLESS = process.env.CF_HEADLESS_BIN || path.join(lib.ROOT, 'build/headless/critterfield');
 const STORE_PREFIX = 'critterfield.';
 
 // Screen pixels (drawing buffer, origin bottom left) to page CSS pixels, from
@@ -180,8 +183,11 @@ async function main() {
     const followerMoved = dist(before.followers[0], after.followers[0]);
     const gapBefore = dist(before.avatar, before.followers[0]);
     const gapAfter = dist(after.avatar, after.followers[0]);
+    // At a low frame rate a roaming wild monster may catch the avatar on the way: the fight then
+    // puts the avatar 3 back and the follower 0.8 back from where it was caught (the arena's marks).
+    const fight = after.battles_started > before.battles_started ? ', a wild monster caught it: fight' : '';
     console.log(`avatar walked ${moved.toFixed(2)} (z ${before.avatar[2].toFixed(2)} -> ${after.avatar[2].toFixed(2)}), ` +
-      `follower moved ${followerMoved.toFixed(2)}, gap ${gapBefore.toFixed(2)} -> ${gapAfter.toFixed(2)}`, JSON.stringify([before.avatar, before.followers, walked.avatar, walked.followers, after.avatar, after.followers]));
+      `follower moved ${followerMoved.toFixed(2)}, gap ${gapBefore.toFixed(2)} -> ${gapAfter.toFixed(2)}${fight}`, JSON.stringify([before.avatar, before.followers, walked.avatar, walked.followers, after.avatar, after.followers]));
     assert.ok(moved > 3.0, `the avatar did not walk: ${JSON.stringify(before.avatar)} -> ${JSON.stringify(after.avatar)}`);
     // Screen up is world +z.
     assert.ok(walked.avatar[2] > before.avatar[2] + 0.5, 'the avatar did not walk up the screen');
@@ -263,6 +269,41 @@ async function main() {
     assert.ok(/storage for this page is full/.test(fullLine) && /progress so far is kept/.test(fullLine),
       'a full storage at start is not explained: ' + JSON.stringify(fullLine));
     await context2.close();
+
+    // -- A recorded session (?record): the corner link offers the tape, and
+    // the tape replays headless to the state the page reports at that frame.
+    const context3 = await lib.phoneContext(browser);
+    const page3 = await context3.newPage();
+    page3.on('pageerror', (e) => problems.push('page error: ' + e.message));
+    const cdp3 = await context3.newCDPSession(page3);
+    await page3.goto(server.url + '?record');
+    await started(page3);
+    assert.ok(await page3.$eval('#tape', (e) => getComputedStyle(e).display !== 'none'), 'no tape link while recording');
+    await tapButton(page3, 'Starter2');
+    await lib.waitForState(page3, 'the starter to join', (st) => st.monsters_owned === 1);
+    await tapButton(page3, 'Play');
+    await lib.waitForState(page3, 'play on a map', (st) => st.state === 'Playing' && st.avatar && st.followers.length === 1);
+    await page3.waitForTimeout(800);
+    await drag(page3, cdp3, from, { x: from.x + 30, y: from.y - 45 }, 700);
+    await page3.waitForTimeout(300);
+    // Both in one call: no frame runs between them.
+    const rec = await page3.evaluate(() => ({ state: Module.debugState(), tape: critterfield.tape() }));
+    const tapeFile = path.join(SHOTS, 'tape.json');
+    fs.writeFileSync(tapeFile, rec.tape);
+    const tape = JSON.parse(rec.tape);
+    assert.strictEqual(tape.settings.frames, rec.state.frames, 'the tape and the page disagree on the frame');
+    assert.ok(tape.events.length > 10 && tape.deltas.length === rec.state.frames, 'the tape lacks events or frame times');
+    const download = page3.waitForEvent('download');
+    const link = await page3.$eval('#tape', (e) => { const r = e.getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; });
+    await page3.touchscreen.tap(link.x, link.y);
+    const saved = JSON.parse(fs.readFileSync(await (await download).path(), 'utf8'));
+    assert.ok(saved.settings.frames >= rec.state.frames && saved.seed === tape.seed, 'the downloaded tape is not this run');
+    const replayed = JSON.parse(execFileSync(HEADLESS, ['--headless', '--replay', tapeFile, '--summary'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim().split('\n').pop());
+    console.log(`recorded ${rec.state.frames} frames, ${tape.events.length} events; page ${rec.state.state_hash}, replay ${replayed.state_hash}`);
+    assert.strictEqual(replayed.frames, rec.state.frames);
+    assert.deepStrictEqual(replayed.avatar.map((v) => v.toFixed(2)), rec.state.avatar.map((v) => v.toFixed(2)), 'the replayed avatar stands elsewhere');
+    assert.strictEqual(replayed.state_hash, rec.state.state_hash, 'the browser tape replays to another state');
+    await context3.close();
   } finally {
     await browser.close();
     await server.close();

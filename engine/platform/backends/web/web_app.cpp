@@ -51,6 +51,12 @@ EMSCRIPTEN_KEEPALIVE const char* cf_debug_json() {
   last = cf::DebugQuery::Json();
   return last.c_str();
 }
+// The tape recorded so far (page URL with ?record), or "" when not recording.
+EMSCRIPTEN_KEEPALIVE const char* cf_tape_json() {
+  static std::string last;
+  last = cf::DebugQuery::TapeJson();
+  return last.c_str();
+}
 }
 
 namespace cf {
