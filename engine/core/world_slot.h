@@ -4,13 +4,25 @@
 
 namespace cf {
 
+// A value kept per world, made on the world's first use of it: what a world
+// keeps for all its objects (shared states, settings of a session) without
+// leaking from one world, one game session, into the next.
+template <typename T>
+T& PerWorld() {
+  struct Holder : WorldModule {
+    explicit Holder(World&) {}
+    T value{};
+  };
+  return World::Current().Module<Holder>().value;
+}
+
 // A handle slot kept per world, read like a static Ref<T>: each world (each
 // game session) has its own, so two sessions in one process never share a
 // service through it.
 template <typename T>
 class WorldSlot {
  public:
-  Ref<T>& ref() const { return World::Current().Module<Holder>().value; }
+  Ref<T>& ref() const { return PerWorld<Ref<T>>(); }
   T* get() const { return ref().get(); }
   T* operator->() const { return ref().operator->(); }
   explicit operator bool() const { return static_cast<bool>(ref()); }
@@ -20,12 +32,6 @@ class WorldSlot {
     return *this;
   }
   void reset() { ref().reset(); }
-
- private:
-  struct Holder : WorldModule {
-    explicit Holder(World&) {}
-    Ref<T> value;
-  };
 };
 
 }  // namespace cf

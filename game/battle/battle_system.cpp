@@ -20,18 +20,8 @@ const char* ToString(BattleSystem::State s) {
   return "?";
 }
 
-namespace {
-struct BattleSystemSlot : WorldModule {
-  explicit BattleSystemSlot(World&) {}
-  Ref<BattleSystem> instance;
-};
-}  // namespace
-
-Ref<BattleSystem>& BattleSystem::Slot() { return World::Current().Module<BattleSystemSlot>().instance; }
-
 void BattleSystem::Awake() {
   NVBehaviour::Awake();
-  Ref<BattleSystem>& instance = Slot();
   if (instance && instance.get() != this) {
     Destroy(this);
     return;
@@ -41,11 +31,11 @@ void BattleSystem::Awake() {
 }
 
 void BattleSystem::Start() {
-  if (Slot().get() == this) ConnectHooks();
+  if (instance.get() == this) ConnectHooks();
 }
 
 void BattleSystem::OnDestroy() {
-  if (Slot().get() == this) Slot().reset();
+  if (instance.get() == this) instance.reset();
   NVBehaviour::OnDestroy();
 }
 

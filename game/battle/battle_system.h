@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/world_slot.h"
 #include "game/framework/nv_behaviour.h"
 
 namespace cf {
@@ -20,7 +21,7 @@ class BattleSystem : public NVBehaviour {
 
   // The registered coordinator, or nullptr.
   // The current world's coordinator (each game session has its own).
-  static BattleSystem* Instance() { return Slot().get(); }
+  static BattleSystem* Instance() { return instance.get(); }
 
   State state = State::None;
   Ref<ABattleZone> battleZone;
@@ -62,7 +63,8 @@ class BattleSystem : public NVBehaviour {
 
  private:
   void ConnectHooks();
-  static Ref<BattleSystem>& Slot();
+  // The current world's coordinator (each game session has its own).
+  static inline WorldSlot<BattleSystem> instance;
 };
 
 const char* ToString(BattleSystem::State s);

@@ -1,5 +1,7 @@
 #include "game/battle/potion.h"
 
+#include "engine/core/world_slot.h"
+
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
@@ -14,13 +16,12 @@
 namespace cf {
 
 namespace {
-struct AoeSize : WorldModule {
-  explicit AoeSize(World&) {}
+struct AoeSize {
   float value = Potion::AOE_START;
 };
 }  // namespace
 
-float& Potion::AOE_SIZE() { return World::Current().Module<AoeSize>().value; }
+float& Potion::AOE_SIZE() { return PerWorld<AoeSize>().value; }
 
 namespace {
 constexpr Color kHealColor{1, 0, 0, 1};

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/world.h"
+#include "engine/core/world_slot.h"
 
 namespace cf {
 
@@ -19,11 +19,7 @@ class State {
 // what they keep must not leak from one world (one game session) to the next.
 template <typename S>
 S* WorldState() {
-  struct Holder : WorldModule {
-    explicit Holder(World&) {}
-    S state;
-  };
-  return &World::Current().Module<Holder>().state;
+  return &PerWorld<S>();
 }
 
 }  // namespace cf

@@ -161,8 +161,7 @@ TEST_P(AnimAttackTest, TriggerPlaysAttackOnceHitsOnceAndReturnsAtExitTime) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, AnimAttackTest,
                          ::testing::Values(AttackCase{1, 1}, AttackCase{2, 1}, AttackCase{1, 0.5f},
-                                           AttackCase{0.5f, 3}),
-                         cf::testing::ByIndex());
+                                           AttackCase{0.5f, 3}));
 
 TEST_F(AnimTest, AttackTransitionFadesIntoIdleWithSummingWeights) {
   Model m = Make(MonsterController());

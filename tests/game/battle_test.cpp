@@ -75,11 +75,6 @@ class BattleTest : public cf::testing::GameFixture {
     GameFixture::SetUp();
     content::RegisterSpecies();
     content::RegisterMonsterBody();
-    Potion::AOE_SIZE() = Potion::AOE_START;
-  }
-  void TearDown() override {
-    Potion::AOE_SIZE() = Potion::AOE_START;
-    GameFixture::TearDown();
   }
 
   // Boots on this roster, waits for the map, plays, and walks the avatar and

@@ -42,11 +42,6 @@ class PotionTest : public cf::testing::GameFixture {
     GameFixture::SetUp();
     content::RegisterSpecies();
     content::RegisterMonsterBody();
-    Potion::AOE_SIZE() = Potion::AOE_START;
-  }
-  void TearDown() override {
-    Potion::AOE_SIZE() = Potion::AOE_START;
-    GameFixture::TearDown();
   }
 
   // A three-monster team in a wild fight, its buttons in view, every fighter

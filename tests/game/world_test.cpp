@@ -600,6 +600,11 @@ TEST_F(MainHudTest, TheSceneHudButtonsSitInsideTheScreen) {
   struct Size {
     int w, h;
   } sizes[] = {{1248, 2688}, {1170, 2532}, {750, 1334}, {1080, 1920}};
+  // The screen size is the process's: put it back however the test ends.
+  struct RestoreScreen {
+    int w = Screen::width(), h = Screen::height();
+    ~RestoreScreen() { Screen::SetSize(w, h); }
+  } restore;
   for (const Size& sz : sizes) {
     SCOPED_TRACE(std::to_string(sz.w) + "x" + std::to_string(sz.h));
     Screen::SetSize(sz.w, sz.h);
@@ -615,7 +620,6 @@ TEST_F(MainHudTest, TheSceneHudButtonsSitInsideTheScreen) {
     EXPECT_LE(r.y + r.height, sz.h + 0.5f);
     session.reset();
   }
-  Screen::SetSize(1248, 2688);
 }
 
 // ---- Non-player characters and trigger volumes ---------------------------------------------

@@ -27,12 +27,4 @@ struct ByLabel {
   }
 };
 
-// "case0", "case1"... for cases that have no label.
-struct ByIndex {
-  template <typename P>
-  std::string operator()(const ::testing::TestParamInfo<P>& info) const {
-    return "case" + std::to_string(info.index);
-  }
-};
-
 }  // namespace cf::testing
