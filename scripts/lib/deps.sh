@@ -21,7 +21,7 @@ cf_need_packages() {
 }
 
 # What every build needs.
-CF_BUILD_PACKAGES=(cmake g++ make pkg-config nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev)
+CF_BUILD_PACKAGES=(cmake g++ make pkg-config nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev fonts-dejavu-core)
 # The native window and sound.
 CF_NATIVE_PACKAGES=(libglfw3-dev libopenal-dev libgles-dev libstb-dev fonts-dejavu-core)
 # The browser build: the compiler, the header-only libraries it copies, the
