@@ -1,6 +1,7 @@
 // Latency of one preference write to the file-backed SQLite store (WAL,
 // synchronous=NORMAL), the cost every setter of the game pays on the frame it
-// runs. Each write is timed on its own so the tail (WAL checkpoints) shows in p99.
+// runs. Each write is timed on its own so the tail shows in p99 and p99.9 (WAL
+// checkpoints used to land inside writes; the store now runs them on a thread).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,8 +70,13 @@ void BM_SqliteSetString(benchmark::State& state) {
   std::sort(micros.begin(), micros.end());
   state.counters["p50_us"] = Percentile(micros, 0.50);
   state.counters["p99_us"] = Percentile(micros, 0.99);
+  state.counters["p999_us"] = Percentile(micros, 0.999);
   state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
   state.counters["writes"] = static_cast<double>(micros.size());
+  // Every write committed: a fresh connection reads the last value back.
+  std::string error;
+  auto again = cf::SqliteStore::Open((dir.path() / "bench.db").string(), &error);
+  state.counters["committed"] = again && again->GetString("GAMESAVE1", "") == value ? 1 : 0;
   state.SetItemsProcessed(static_cast<std::int64_t>(micros.size()));
 }
 BENCHMARK(BM_SqliteSetString)->Arg(16)->Arg(2048)->Unit(benchmark::kMicrosecond);
