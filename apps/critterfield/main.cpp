@@ -15,6 +15,7 @@
 #include "content/bot/autoplay_bot.h"
 #include "content/bot/invariants.h"
 #include "content/session.h"
+#include "content/visuals/map_dressing.h"
 #include "engine/core/log.h"
 #include "engine/platform/app_loop.h"
 #include "engine/platform/debug_query.h"
@@ -204,6 +205,9 @@ int main(int argc, char** argv) {
   // Headless runs draw nothing: the frame is for the game alone, and no mesh is built.
   opts.render = interactive;
   cf::MeshBuilder::SetGeometryWanted(interactive);
+#if !defined(__EMSCRIPTEN__)
+  cf::content::visuals::SetDressingThreaded(interactive);
+#endif
   auto wall0 = std::chrono::steady_clock::now();
   static cf::content::GameSession session;
   g_session = &session;
