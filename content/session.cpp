@@ -7,6 +7,9 @@
 #include "content/content.h"
 #include "engine/input/input.h"
 #include "engine/render/render_module.h"
+#include "game/battle/battle_system.h"
+#include "game/battle/enemy_trainer.h"
+#include "game/battle/trainer_battle_zone.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/menus.h"
 #include "game/framework/nv_scene_manager.h"
@@ -143,6 +146,7 @@ void GameSession::Observe() {
   bool battle = p && p->currentGameMode() == GameMode::Battle;
   if (battle && !stats_.inBattle) stats_.battlesStarted++;
   stats_.inBattle = battle;
+  ObserveTrainerFight();
   Game* g = NVBehaviour::GAME.get();
   if (g) {
     bool win = g->menuWin && g->menuWin->gameObject()->activeSelf();
@@ -159,6 +163,19 @@ void GameSession::Observe() {
           if (!seen) stats_.mapsVisited.push_back(s->name());
         }
   }
+}
+
+void GameSession::ObserveTrainerFight() {
+  BattleSystem* bs = BattleSystem::Instance();
+  auto* zone = bs ? dynamic_cast<TrainerBattleZone*>(bs->battleZone.get()) : nullptr;
+  // Watched while unbeaten: the win is counted once, when its flag turns.
+  if (zone && zone->enemyTrainer() && !zone->enemyTrainer()->looser())
+    stats_.fightingTrainer = Ref<EnemyTrainer>(zone->enemyTrainer());
+  EnemyTrainer* t = stats_.fightingTrainer.get();
+  if (!t || !t->looser()) return;
+  stats_.trainersBeaten++;
+  if (t->arenaChampion) stats_.championsBeaten++;
+  stats_.fightingTrainer.reset();
 }
 
 namespace {
@@ -268,6 +285,9 @@ Json GameSession::Summary() const {
   for (auto& m : stats_.mapsVisited) maps.push_back(m);
   j["maps_visited"] = std::move(maps);
   j["loop"] = store_ ? store_->GetInt("LOOP1", 0) : 0;
+  j["trainers_beaten"] = stats_.trainersBeaten;
+  j["champions_beaten"] = stats_.championsBeaten;
+  j["badges"] = store_ ? store_->GetInt("BADGES1", 0) : 0;
   j["state_hash"] = StateHash();
   return j;
 }
