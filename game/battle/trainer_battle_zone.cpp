@@ -42,6 +42,12 @@ void TrainerBattleZone::OnDisable() {
 
 void TrainerBattleZone::SetUpArena(EnemyTrainer* enemy) {
   ABattleZone::SetupArena();
+  // The team stops where it stands while the screen darkens, waiting for its foes.
+  for (const Ref<Monster>& m : monsterAllies())
+    if (m) {
+      m->ChangeStateMonster(State::Battle);
+      m->isWaiting = true;
+    }
   Ref<TrainerBattleZone> self(this);
   Ref<EnemyTrainer> trainer(enemy);
   FadeBlack(1, FADE_TIME, [self, trainer] {

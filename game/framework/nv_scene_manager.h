@@ -52,6 +52,9 @@ class NvSceneManager : public NVBehaviour {
   Scene* _loadedScene = nullptr;
   std::shared_ptr<AsyncOperation> _pending;
   bool _loading = false;
+  // Whether `data` holds the stored world save yet (a save before the first
+  // load must not write an empty record over it).
+  bool _dataRead = false;
   // Counts map changes, so a finished change's delayed steps know a newer one began.
   int _change = 0;
 };
