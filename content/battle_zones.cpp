@@ -102,10 +102,13 @@ TrainerBattleZone* AddTrainerBattleZone(Transform* parent, Vector3 center) {
   auto* zone = root->AddComponent<TrainerBattleZone>();
   zone->tPlayerPos = Ref<GameObject>(Marker("PlayerPos", root->transform(), kArenaPlayerMarker));
   zone->tEnemyPos = Ref<GameObject>(Marker("EnemyPos", root->transform(), {0, 0, kArenaTrainerRow}));
-  for (Transform* m : Row("AllyPos", root->transform(), kArenaAllyRow)->transform()->children())
-    zone->tMonsterAllyPos.emplace_back(m->gameObject());
-  for (Transform* m : Row("MonsterEnemyPos", root->transform(), kArenaEnemyRow)->transform()->children())
-    zone->tMonsterEnemyPos.emplace_back(m->gameObject());
+  // Filled middle first, so a lone monster stands in the middle of its row.
+  Transform* allies = Row("AllyPos", root->transform(), kArenaAllyRow)->transform();
+  Transform* enemies = Row("MonsterEnemyPos", root->transform(), kArenaEnemyRow)->transform();
+  for (int i : {1, 0, 2}) {
+    zone->tMonsterAllyPos.emplace_back(allies->GetChild(i)->gameObject());
+    zone->tMonsterEnemyPos.emplace_back(enemies->GetChild(i)->gameObject());
+  }
   zone->_fxGainXp = FxGainXpTemplate();
   zone->vcam = Ref<VirtualCamera>(ArenaCamera(root->transform()));
   return zone;

@@ -217,6 +217,8 @@ std::string GameSession::StateText() const {
     for (const auto& d : p->dataMonster()) out += "team " + DumpJson(Json(d)) + "\n";
     if (p->character) out += "avatar " + vec(p->character->transform()->position()) + "\n";
   }
+  for (EnemyTrainer* t : world_->FindObjectsOfType<EnemyTrainer>(true))
+    out += "trainer " + t->gameObject()->name + (t->looser() ? " beaten" : "") + " at " + vec(t->transform()->position()) + "\n";
   for (BaseMonster* m : world_->FindObjectsOfType<BaseMonster>(true)) {
     out += "monster " + std::to_string(m->id()) + " lvl " + std::to_string(m->lvl()) + " at " +
            vec(m->transform()->position()) + "\n";
@@ -288,6 +290,24 @@ Json GameSession::Summary() const {
   j["trainers_beaten"] = stats_.trainersBeaten;
   j["champions_beaten"] = stats_.championsBeaten;
   j["badges"] = store_ ? store_->GetInt("BADGES1", 0) : 0;
+  // For the browser test: the mode, whether a trainer fight runs, and the
+  // nearest unbeaten trainer that spots the avatar.
+  if (p) j["game_mode"] = ToString(p->currentGameMode());
+  BattleSystem* bs = BattleSystem::Instance();
+  j["trainer_fight"] = bs && bs->state == BattleSystem::State::TrainerBattle;
+  if (p && p->character) {
+    const Vector3 me = p->character->transform()->position();
+    EnemyTrainer* nearest = nullptr;
+    for (EnemyTrainer* t : world_->FindObjectsOfType<EnemyTrainer>())
+      if (!t->looser() && !t->arenaChampion &&
+          (!nearest || Vector3::Distance(me, t->transform()->position()) <
+                           Vector3::Distance(me, nearest->transform()->position())))
+        nearest = t;
+    if (nearest) {
+      const Vector3 at = nearest->transform()->position();
+      j["nearest_trainer"] = Json::array({at.x, at.y, at.z});
+    }
+  }
   j["state_hash"] = StateHash();
   return j;
 }

@@ -115,7 +115,7 @@ EnemyTrainer* AddTrainer(Transform* parent, const TrainerSpec& spec) {
 
   // The "!" over its head, and what it says when it spots the avatar.
   Transform* fx = FacingCanvas(root->transform(), "FxSpotted", kSpottedHeight, {900, 420});
-  kit::Label("Mark", fx, "!", 200, {200, 220}, {0.5f, 0.7f}, {}, kSpottedColor)->raycastTarget = false;
+  kit::Label("Mark", fx, "!", 200, {300, 300}, {0.5f, 0.8f}, {}, kSpottedColor)->raycastTarget = false;
   const std::string line = Tr("trainer_" + spec.id) + ": " + Tr("trainer_" + spec.id + "_line");
   kit::Label("Line", fx, line, 54, {900, 140}, {0.5f, 0.2f}, {}, kit::kPaper)->raycastTarget = false;
   GameObject* fxRoot = fx->parent()->gameObject();

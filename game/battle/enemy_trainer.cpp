@@ -10,6 +10,7 @@
 #include "game/battle/launcher_monster_trainer.h"
 #include "game/battle/trainer_battle_zone.h"
 #include "game/framework/data_manager.h"
+#include "game/framework/game.h"
 #include "game/items/badge_data_manager.h"
 #include "game/monsters/monster.h"
 #include "game/services/sound_manager.h"
@@ -28,6 +29,11 @@ constexpr float kIconGrowTime = 1.0f;
 constexpr int kLevelsPerLoop = 90;
 
 float VoicePitch() { return Random::Range(0.8f, 1.2f); }
+
+// Behind the home menu the map is only scenery: nobody challenges anyone there.
+bool Playing() {
+  return NVBehaviour::GAME && NVBehaviour::GAME->state() == Game::States::Playing && NVBehaviour::PLAYER;
+}
 
 TrainerBattleZone* RunningTrainerZone() {
   BattleSystem* bs = BattleSystem::Instance();
@@ -98,7 +104,7 @@ void EnemyTrainer::OnGameModeChange(GameMode m) {
 
 void EnemyTrainer::OnTriggerEnter(Collider* other) {
   Character* avatar = AvatarOf(other ? other->gameObject() : nullptr);
-  if (!avatar || !PLAYER || PLAYER->currentGameMode() != GameMode::Free) return;
+  if (!avatar || !Playing() || PLAYER->currentGameMode() != GameMode::Free) return;
   if (_looser || arenaChampion) return;
   Aggro(avatar);
 }
@@ -106,7 +112,7 @@ void EnemyTrainer::OnTriggerEnter(Collider* other) {
 void EnemyTrainer::OnCollisionEnter(const Collision& collision) {
   Character* avatar = AvatarOf(collision.gameObject);
   if (!avatar && collision.collider) avatar = AvatarOf(collision.collider->gameObject());
-  if (!avatar || _looser) return;
+  if (!avatar || _looser || !Playing()) return;
   if (_chasing.get() != avatar && !arenaChampion) return;
   // Behind the home menu or during another fight nothing starts.
   BattleSystem* bs = BattleSystem::Instance();
