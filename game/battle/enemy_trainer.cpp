@@ -56,7 +56,6 @@ void EnemyTrainer::Awake() {
 }
 
 void EnemyTrainer::Start() {
-  _started = true;
   _initialPos = transform()->position();
   _initalRotation = transform()->rotation();
   _initialSpeed = _nav ? _nav->speed : 0;

@@ -81,7 +81,6 @@ class EnemyTrainer : public Pnj {
   Ref<NavMeshAgent> _nav;
   Vector3 _lastPos;
   Quaternion _lastRotation;
-  bool _started = false;
   float _approachTime = 0;
   Ref<Player> _modeSource;
   ListenerId _modeListener = 0;

@@ -37,8 +37,8 @@ class NvSceneManager : public NVBehaviour {
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 
-  // Trainers (written with the trainer battles) plug in here: each returns the
-  // trainers of the loaded scenes as (object name, beaten, is champion, set beaten).
+  // The trainers of the loaded scenes as (object name, beaten, is champion, set
+  // beaten); the battle coordinator plugs them in (the framework cannot name them).
   struct TrainerView {
     std::string objectName;
     bool looser = false;
