@@ -3,6 +3,7 @@
 #include "engine/core/scene.h"
 
 namespace cf {
+class Game;
 class MenuBattle;
 class MenuGame;
 class UiJoystick;
@@ -26,6 +27,10 @@ void AddMapScenes(BuildList& list);
 void RegisterMonsterWidget();
 // The battle menu's four potion buttons, under the in-game screen.
 MenuBattle* BuildBattleMenu(MenuGame* menuGame);
+
+// Safe areas for the HUD and fight panel, modal full-screen panels, and the
+// "turn your phone" card; run once the menus exist.
+void FitMenusToScreen(Game* game);
 
 // The avatar: its template (one per process) and the physics layer of its
 // colliders; the on-screen joystick that walks it, as a full-screen touch area.

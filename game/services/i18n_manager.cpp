@@ -45,6 +45,10 @@ const Entry kTexts[] = {
     {"refuse", "Refuse", "Refuser"},
     {"badges", "Badges", "Badges"},
     {"dex", "Critterdex", "Critterdex"},
+    {"turn_phone", "Turn your phone upright to play", "Tourne ton téléphone à la verticale pour jouer"},
+    {"partner", "Your partner: ", "Ton compagnon : "},
+    {"your_team", "Your team", "Ton équipe"},
+    {"loading_map", "Travelling to ", "En route vers "},
 };
 }  // namespace
 
