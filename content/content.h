@@ -2,8 +2,11 @@
 #include "engine/core/prefab.h"
 #include "engine/core/scene.h"
 
+#include <string>
+
 namespace cf {
 class Game;
+class NvSceneManager;
 class MenuBattle;
 class MenuGame;
 class UiJoystick;
@@ -31,6 +34,9 @@ MenuBattle* BuildBattleMenu(MenuGame* menuGame);
 // Safe areas for the HUD and fight panel, modal full-screen panels, and the
 // "turn your phone" card; run once the menus exist.
 void FitMenusToScreen(Game* game);
+// The loading screen's map name and the arrival banner (name, wild levels).
+void BuildArrivalTexts(Game* game, NvSceneManager* loader);
+std::string MapTitleOf(const std::string& scene);
 
 // The avatar: its template (one per process) and the physics layer of its
 // colliders; the on-screen joystick that walks it, as a full-screen touch area.

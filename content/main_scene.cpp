@@ -110,8 +110,8 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   // The loading screen covers everything while a map swaps.
   Canvas* top = ui::CreateCanvas("LoadingCanvas", 10, game->transform());
   auto* loading = Panel("LoadingScreen", top->transform(), Color::FromHex(0x1d2b3a))->gameObject()->AddComponent<LoadingScreen>();
-  // Only images: the screen fades its images, and a text would linger over
-  // the map while they fade out.
+  // The screen fades every picture and text under it (the map's name joins
+  // it in BuildArrivalTexts).
   for (int i = 0; i < 3; ++i) {
     Image* icon = ui::CreateImage("Icon" + std::to_string(i), loading->transform(), {220, 220},
                                   {(i - 1) * 260.0f, 0});
@@ -145,6 +145,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   rate->gameObject()->SetActive(false);
   game->ratePopup = Ref<NVRatePopup>(rate);
   FitMenusToScreen(game);
+  BuildArrivalTexts(game, loader);
 }
 
 void BuildMainScene(Scene&) {

@@ -49,6 +49,7 @@ const Entry kTexts[] = {
     {"partner", "Your partner: ", "Ton compagnon : "},
     {"your_team", "Your team", "Ton équipe"},
     {"loading_map", "Travelling to ", "En route vers "},
+    {"wild_levels", "Wild monsters Lv ", "Monstres sauvages Niv "},
 };
 }  // namespace
 

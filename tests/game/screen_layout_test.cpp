@@ -11,6 +11,7 @@
 #include "game/battle/menu_battle.h"
 #include "game/framework/game.h"
 #include "game/framework/main_hud.h"
+#include "game/framework/map_banner.h"
 #include "game/framework/menu_home.h"
 #include "game/framework/menu_start.h"
 #include "game/framework/menus.h"
@@ -161,6 +162,34 @@ TEST_F(ScreenLayoutTest, ModalPanelsTakeTheJoysticksTouches) {
   game()->ratePopup->Close();
   Step(2);
   EXPECT_GT(drag(), 0.5f) << "with nothing over it the joystick walks";
+}
+
+// The loading screen names the map it travels to; on arrival a banner gives
+// the map's name and the levels of its wild monsters, then goes.
+TEST_F(ScreenLayoutTest, TheWayToAMapAndTheArrivalNameIt) {
+  StartPlaying();
+  Step(2);
+  auto* banner = game()->menuGame->GetComponentInChildren<MapBanner>(true);
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(banner->announced(), "Map0");
+  EXPECT_EQ(banner->title->text, "Sunny Meadow");
+  EXPECT_EQ(banner->levels->text, "Wild monsters Lv 2-4");
+  EXPECT_TRUE(banner->title->gameObject()->activeInHierarchy());
+  StepSeconds(MapBanner::SHOW_SECONDS + 0.1f);
+  EXPECT_FALSE(banner->title->gameObject()->activeInHierarchy()) << "it goes after a few seconds";
+
+  NvSceneManager* loader = game()->nvSceneManager.get();
+  loader->LoadScene("Map1", nullptr);
+  StepSeconds(0.3f);
+  auto* named = loader->loadingScreen->GetComponentInChildren<LoadingTitle>(true);
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->text->text, "Travelling to Whispering Forest");
+  EXPECT_TRUE(named->text->gameObject()->activeInHierarchy());
+  for (int i = 0; i < 600 && (loader->loading() || loader->loadingScreen->gameObject()->activeSelf()); ++i) Step();
+  Step(2);
+  EXPECT_EQ(banner->announced(), "Map1");
+  EXPECT_EQ(banner->title->text, "Whispering Forest");
+  EXPECT_EQ(banner->levels->text, "Wild monsters Lv 6-10");
 }
 
 }  // namespace
