@@ -6,6 +6,7 @@
 
 namespace cf {
 class Game;
+class MenuHome;
 class NvSceneManager;
 class MenuBattle;
 class MenuGame;
@@ -37,6 +38,8 @@ void FitMenusToScreen(Game* game);
 // The loading screen's map name and the arrival banner (name, wild levels).
 void BuildArrivalTexts(Game* game, NvSceneManager* loader);
 std::string MapTitleOf(const std::string& scene);
+// The home screen's partner line and team icons.
+void BuildHomeTeam(MenuHome* home);
 
 // The avatar: its template (one per process) and the physics layer of its
 // colliders; the on-screen joystick that walks it, as a full-screen touch area.

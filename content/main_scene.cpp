@@ -70,6 +70,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   }
   start->gameObject()->SetActive(false);
   home->menuStart = Ref<MenuStart>(start);
+  BuildHomeTeam(home);
   game->menuHome = Ref<MenuHome>(home);
 
   // In game: settings; the joystick, HUD and sub-menus hang here too.
