@@ -3,6 +3,7 @@
 
 namespace cf {
 
+class Camera;
 class Text;
 
 // The floating "+N" a battle spawns over each monster that gains experience:
@@ -15,12 +16,20 @@ class TextXpEffect : public NVBehaviour {
 
   // On creation: invisible (scale 0) until launched.
   void Awake() override;
-  // After every frame: the canvas faces the main camera.
+  // After every frame: the canvas faces the main camera and is nudged
+  // sideways so the whole text stays inside the screen.
   void LateUpdate() override;
+  // Screen pixels kept clear between the text and a screen side.
+  static constexpr float SCREEN_MARGIN = 8.0f;
 
   void LaunchEffect(int gainXp);
   // The same after delay seconds of game time.
   void LaunchEffect(int gainXp, float delay);
+
+ private:
+  void KeepInsideScreen(Camera* camera);
+  bool _baseKnown = false;
+  Vector3 _canvasBase;
 };
 
 }  // namespace cf

@@ -349,6 +349,38 @@ TEST_F(StatusWidgetTest, XpTextGrowsRisesAndGoes) {
   }
 }
 
+// Over a monster at the screen's side the text slides inwards: it is read
+// whole, never cut off at the edge.
+TEST_F(StatusWidgetTest, XpTextStaysInsideTheScreenAtEitherSide) {
+  GameObject* camObj = NVBehaviour::CAM->gameObject();
+  camObj->transform()->SetPosition({0, 6, -8});
+  camObj->transform()->LookAt({0, 0, 3});
+  auto* camera = camObj->GetComponent<Camera>() ? camObj->GetComponent<Camera>() : camObj->AddComponent<Camera>();
+  NVBehaviour::CAM->nvCamera = Ref<Camera>(camera);
+  PrefabRef fx = content::FxGainXpTemplate();
+  const float w = static_cast<float>(camera->pixelWidth());
+  for (float side : {-1.0f, 1.0f}) {
+    SCOPED_TRACE(side < 0 ? "left" : "right");
+    // A monster whose centre is right at the screen side.
+    Monster* m = MakeMonster(0, 3, State::Battle);
+    Vector3 at{0, 0, 3};
+    while (camera->WorldToScreenPoint(at).x > 0 && camera->WorldToScreenPoint(at).x < w) at.x += side * 0.05f;
+    m->transform()->SetPosition(at);
+    auto* e = Instantiate(*fx, m->transform())->GetComponent<TextXpEffect>();
+    e->LaunchEffect(12);
+    StepSeconds(1.1f);
+    Vector3 corners[4];
+    RectTransform::Of(e->_canvas.get())->GetWorldCorners(corners);
+    for (const Vector3& c : corners) {
+      const float x = camera->WorldToScreenPoint(c).x;
+      EXPECT_GE(x, 0);
+      EXPECT_LE(x, w);
+    }
+    Destroy(m->gameObject());
+    Step();
+  }
+}
+
 TEST_F(StatusWidgetTest, RosterLevelLabelShowsTheFirstRecordOfASpecies) {
   GameObject* slot = ui::CreateUIObject("Slot");
   auto* label = slot->AddComponent<MonsterLevelUI>();
