@@ -50,7 +50,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   visuals::DressHome(home->transform());
   home->bPlay = Ref<Button>(LabelButton("Play", home->transform(), Tr("play"), {640, 240}, {0.5f, 0.2f}));
   home->bPlay->transform()->SetLocalScale(Vector3::zero());
-  home->bSetting = Ref<Button>(IconButton("Settings", home->transform(), GearSprite(), {kMinTouch, kMinTouch}, {0.9f, 0.95f}));
+  home->bSetting = Ref<Button>(IconButton("Settings", home->transform(), GearSprite(), {kMinTouch, kMinTouch}, {1, 1}, {-140, -130}));
   auto* start = Container("MenuStart", home->transform())->gameObject()->AddComponent<MenuStart>();
   Label("Prompt", start->transform(), Tr("choose_starter"), 80, {1100, 140}, {0.5f, 0.6f});
   GameObject* group = ui::CreateUIObject("Starters", start->transform());
