@@ -41,6 +41,10 @@ std::string MapTitleOf(const std::string& scene);
 // The home screen's partner line and team icons.
 void BuildHomeTeam(MenuHome* home);
 
+// The fight marks of a monster body: ring, hit flash, damage numbers, the
+// status widget's place in a fight.
+void AddFighterMarks(GameObject& root, Transform* widgetHolder);
+
 // The avatar: its template (one per process) and the physics layer of its
 // colliders; the on-screen joystick that walks it, as a full-screen touch area.
 inline constexpr int kPlayerLayer = 8;

@@ -63,14 +63,14 @@ void TextXpEffect::KeepInsideScreen(Camera* camera) {
 void TextXpEffect::LaunchEffect(int gainXp) {
   if (_text) {
     // Appended rather than "+" + to_string: gcc 12 warns falsely on that form at -O3.
-    std::string label = "+";
+    std::string label = prefix;
     label += std::to_string(gainXp);
     _text->text = label;
   }
-  DOScale(transform(), Vector3::one(), 1.0f);
+  DOScale(transform(), Vector3::one(), std::min(1.0f, riseTime * 0.5f));
   const float canvasHeight = _canvas ? _canvas->transform()->localPosition().y : 0.0f;
   Ref<GameObject> self(gameObject());
-  DOLocalMoveY(transform(), canvasHeight + 1.2f, 2.0f).OnComplete([self] {
+  DOLocalMoveY(transform(), canvasHeight + rise, riseTime).OnComplete([self] {
     if (self) Destroy(self.get());
   });
 }

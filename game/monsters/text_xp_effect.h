@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "game/framework/nv_behaviour.h"
 
 namespace cf {
@@ -13,6 +15,11 @@ class TextXpEffect : public NVBehaviour {
   // Set in the template: the canvas holding the text, and the text.
   Ref<GameObject> _canvas;
   Ref<Text> _text;
+  // What goes before the number ("+" for experience, "-" for damage), how
+  // high it rises over how long.
+  std::string prefix = "+";
+  float rise = 1.2f;
+  float riseTime = 2.0f;
 
   // On creation: invisible (scale 0) until launched.
   void Awake() override;

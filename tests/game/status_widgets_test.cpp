@@ -15,6 +15,7 @@
 #include "game/battle/capture_bar.h"
 #include "game/framework/game.h"
 #include "game/monsters/color_changer.h"
+#include "game/monsters/fighter_marks.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/monster_level_ui.h"
 #include "game/monsters/text_xp_effect.h"
@@ -121,6 +122,45 @@ TEST_F(StatusWidgetTest, TintFollowsTheSideAtEveryStateChange) {
   NVBehaviour::PLAYER->character->allyMonster().clear();
   m->ChangeStateMonster(State::Battle);
   EXPECT_TRUE(tinted(w->enemyColor));
+}
+
+// In a fight each side reads at a glance: a ring under every fighter in its
+// side's colour, the team's bars below them (never over the enemy's face),
+// and every hit a flash and a "-N" rising over the one hit.
+TEST_F(StatusWidgetTest, FightersWearTheirSidesRingAndShowEachHit) {
+  Monster* ally = MakeMonster(0, 5, State::Follow);
+  Monster* enemy = MakeMonster(4, 3, State::Wild);
+  NVBehaviour::PLAYER->character->allyMonster().emplace_back(ally);
+  Step(1);
+  auto* a = ally->GetComponent<FighterMarks>();
+  auto* e = enemy->GetComponent<FighterMarks>();
+  ASSERT_TRUE(a && e && a->ring && e->ring) << "the body template carries the marks";
+  const Vector3 rest = a->widgetHolder->localPosition();
+  EXPECT_FALSE(a->ring->gameObject()->activeSelf()) << "no ring out of a fight";
+  ally->ChangeStateMonster(State::Battle);
+  enemy->ChangeStateMonster(State::Battle);
+  EXPECT_TRUE(a->ring->gameObject()->activeSelf());
+  EXPECT_EQ(a->ring->material()->color(), a->allyColor);
+  EXPECT_EQ(e->ring->material()->color(), e->enemyColor);
+  EXPECT_LT(a->widgetHolder->localPosition().y, rest.y) << "the team's bar goes low";
+  EXPECT_LT(a->widgetHolder->localPosition().z, 0) << "...and in front, towards the camera";
+  EXPECT_EQ(e->widgetHolder->localPosition(), rest) << "the enemy's stays over its head";
+
+  const std::size_t before = enemy->gameObject()->GetComponentsInChildren<TextXpEffect>(true).size();
+  enemy->TakeDommage(3);
+  EXPECT_TRUE(e->flashing());
+  const auto numbers = enemy->gameObject()->GetComponentsInChildren<TextXpEffect>(true);
+  ASSERT_EQ(numbers.size(), before + 1);
+  StepSeconds(0.1f);
+  EXPECT_EQ(numbers.back()->_text->text, "-3");
+  EXPECT_FALSE(e->flashing()) << "a short flash";
+  StepSeconds(1.0f);
+  EXPECT_EQ(enemy->gameObject()->GetComponentsInChildren<TextXpEffect>(true).size(), before) << "numbers go away";
+
+  ally->ChangeStateMonster(State::Follow);
+  EXPECT_FALSE(a->ring->gameObject()->activeSelf());
+  EXPECT_EQ(a->widgetHolder->localPosition(), rest);
+  NVBehaviour::PLAYER->character->allyMonster().clear();
 }
 
 TEST_F(StatusWidgetTest, EvolvedSpeciesShowTheirMark) {
