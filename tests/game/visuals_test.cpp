@@ -94,6 +94,26 @@ TEST_F(VisualsTest, FollowRigKeepsTheAvatarInViewFromBehindAndAbove) {
   }
 }
 
+// At every corner of the map the follow camera stays over the map's sides
+// and never hangs out past its far edge, and the avatar stays in view.
+TEST_F(VisualsTest, FollowCameraStaysInsideTheMapAtItsCorners) {
+  BootPlaying();
+  for (Vector3 at : {Vector3{-31, 0, -31}, Vector3{31, 0, -31}, Vector3{-31, 0, 31}, Vector3{31, 0, 31}}) {
+    SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.z));
+    avatar()->RespawnCharacter(at);
+    StepSeconds(2.0f);
+    const Vector3 c = camera()->transform()->position();
+    EXPECT_LE(std::abs(c.x), 30.01f);
+    EXPECT_LE(c.z, 30.01f);
+    EXPECT_GE(c.z, -37.01f);
+    const Vector3 vp = camera()->WorldToViewportPoint(avatar()->transform()->position() + Vector3{0, 1, 0});
+    EXPECT_GT(vp.x, 0.05f);
+    EXPECT_LT(vp.x, 0.95f);
+    EXPECT_GT(vp.y, 0.05f);
+    EXPECT_LT(vp.y, 0.95f);
+  }
+}
+
 TEST_F(VisualsTest, ArenaCameraBlendsInForAFightAndBackWhenItGoes) {
   content::RegisterSpecies();
   content::RegisterMonsterBody();
