@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "content/bot/autoplay_bot.h"
 #include "content/bot/invariants.h"
 #include "content/bot/novice_bot.h"
+#include "content/screenshot_visit.h"
 #include "content/session.h"
 #include "engine/core/log.h"
 #include "engine/platform/app_loop.h"
@@ -39,6 +41,7 @@ struct Args {
   bool help = false;
   bool autoplay = false;
   cf::content::BotStyle botStyle;
+  std::optional<cf::content::ScreenshotVisit> visit;
   bool check = false;
   std::string record;
   std::string replay;
@@ -91,6 +94,7 @@ void Usage() {
       "  --store PATH the save file (default: the user's data folder); :memory: keeps nothing\n"
       "  --seed N     seed of the game's random generator\n"
       "  --autoplay   the bot plays (through touches only), headless or in the window\n"
+      "  --visit M:X:Z (window) go straight to map M at (X, Z), for screenshots of the world\n"
       "  --bot STYLE  the bot plays in that style: expert (the default) or novice (slow, imprecise, no ads)\n"
       "  --check      (headless) check the game's invariants; stop at the first failure with exit code 3\n"
       "  --record F   write the seed, settings, screen, frame times and every input event to F\n"
@@ -130,6 +134,14 @@ bool Parse(int argc, char** argv, Args& a, std::string& err) {
       a.seed = std::strtoull(v, nullptr, 10);
     } else if (s == "--autoplay") {
       a.autoplay = true;
+    } else if (s == "--visit") {
+      const char* v = next("--visit");
+      if (!v) return false;
+      a.visit = cf::content::ScreenshotVisit::Parse(v);
+      if (!a.visit) {
+        err = std::string("--visit wants MAP:X:Z, not '") + v + "'";
+        return false;
+      }
     } else if (s == "--bot") {
       const char* v = next("--bot");
       if (!v) return false;
@@ -250,6 +262,7 @@ int main(int argc, char** argv) {
     // The bot can drive the window too (demos, screenshots).
     static cf::content::AutoplayBot windowBot(args.seed, args.botStyle);
     if (args.autoplay) g_bot = &windowBot;
+    static std::optional<cf::content::ScreenshotVisit> visit = args.visit;
     // Screenshots and the bot step at 60 Hz whatever the display does, so a
     // frame number names the same moment of the same run every time.
     if (args.autoplay || !args.screenshot.empty()) cfg.fixedStep = true;
@@ -260,6 +273,7 @@ int main(int argc, char** argv) {
     cf::DebugQuery::SetProvider([] { return cf::DumpJson(g_session->Summary()); });
     int rc = cf::RunApp(cfg, [](float dt) {
       if (g_bot) g_bot->Step(*g_session);
+      if (visit) visit->Step(*g_session);
       g_session->Tick(dt);
       return !g_session->world().quitRequested();
     });
