@@ -9,6 +9,7 @@
 #include "content/species.h"
 #include "content/visuals/effects.h"
 #include "game/world/camera_bounds.h"
+#include "game/world/occluder_fade.h"
 #include "content/visuals/map_dressing.h"
 #include "content/visuals/scene_look.h"
 #include "engine/nav/nav_mesh_surface.h"
@@ -324,6 +325,8 @@ void MapBuilder::Finish() {
   ground.holes = holes_;
   GameObject* go = Make("NavMesh", root_->transform(), {});
   go->AddComponent<NavMeshSurface>(NavMeshData::Build({ground}));
+  // Trees and houses between the camera and the avatar let it be seen.
+  obstacleRoot_->AddComponent<OccluderFade>();
   // The follow camera stays over the map, a little inside its sides and far
   // edge; behind the avatar at the near (south) edge it may hang back far
   // enough to keep looking ahead rather than straight down.

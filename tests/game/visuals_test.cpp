@@ -30,6 +30,7 @@
 #include "game/monsters/monster.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
+#include "game/world/occluder_fade.h"
 #include "support/game_fixture.h"
 
 using namespace cf;
@@ -112,6 +113,32 @@ TEST_F(VisualsTest, FollowCameraStaysInsideTheMapAtItsCorners) {
     EXPECT_GT(vp.y, 0.05f);
     EXPECT_LT(vp.y, 0.95f);
   }
+}
+
+// A tree between the camera and the avatar turns see-through, and solid
+// again once the avatar walks on.
+TEST_F(VisualsTest, ObstaclesBetweenTheCameraAndTheAvatarFade) {
+  BootPlaying();
+  auto* fade = FindObjectsOfType<OccluderFade>().empty() ? nullptr : FindObjectsOfType<OccluderFade>()[0];
+  ASSERT_TRUE(fade) << "the map's obstacles fade";
+  GameObject* tree = nullptr;
+  for (Transform* c : fade->transform()->children())
+    if (c->gameObject()->name == "Tree" && std::abs(c->position().x) < 25 && c->position().z < 20) tree = c->gameObject();
+  ASSERT_TRUE(tree);
+  Renderer* r = tree->GetComponentInChildren<Renderer>();
+  ASSERT_TRUE(r);
+  const auto solid = r->sharedMaterial();
+  // The camera looks down from the south: stand just north of the tree,
+  // where its canopy hides the avatar.
+  avatar()->RespawnCharacter(tree->transform()->position() + Vector3(0, 0, 2.0f));
+  StepSeconds(1.5f);
+  EXPECT_TRUE(fade->IsFaded(tree));
+  EXPECT_NE(r->sharedMaterial(), solid);
+  EXPECT_LT(r->sharedMaterial()->color().a, 0.5f);
+  avatar()->RespawnCharacter(tree->transform()->position() + Vector3(6, 0, -6));
+  StepSeconds(1.5f);
+  EXPECT_FALSE(fade->IsFaded(tree));
+  EXPECT_EQ(r->sharedMaterial(), solid);
 }
 
 TEST_F(VisualsTest, ArenaCameraBlendsInForAFightAndBackWhenItGoes) {
