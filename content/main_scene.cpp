@@ -98,12 +98,13 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   BuildBattleMenu(inGame);
 
   auto* win = Panel("MenuWin", root, kShade)->gameObject()->AddComponent<MenuWin>();
-  Label("Title", win->transform(), Tr("win"), 140, {1100, 240}, {0.5f, 0.62f}, {}, kPaper);
+  // The title keeps to the top fifth: the fighters' level badges show around the middle.
+  Label("Title", win->transform(), Tr("win"), 140, {1100, 240}, {0.5f, 0.8f}, {}, kPaper);
   win->bNext = Ref<Button>(LabelButton("Next", win->transform(), Tr("next"), {600, 220}, {0.5f, 0.3f}, {}, kGreen));
   game->menuWin = Ref<MenuWin>(win);
 
   auto* lose = Panel("MenuLose", root, kShade)->gameObject()->AddComponent<MenuLose>();
-  Label("Title", lose->transform(), Tr("lose"), 140, {1100, 240}, {0.5f, 0.62f}, {}, kPaper);
+  Label("Title", lose->transform(), Tr("lose"), 140, {1100, 240}, {0.5f, 0.8f}, {}, kPaper);
   lose->bRetry = Ref<Button>(LabelButton("Retry", lose->transform(), Tr("retry"), {600, 220}, {0.5f, 0.3f}));
   game->menuLose = Ref<MenuLose>(lose);
   for (AMenu* m : std::initializer_list<AMenu*>{inGame, win, lose}) m->gameObject()->SetActive(false);
