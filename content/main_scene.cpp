@@ -2,6 +2,7 @@
 #include "content/battle_zones.h"
 #include "content/content.h"
 #include "content/potion.h"
+#include "content/trainers.h"
 #include "content/ui_kit.h"
 #include "content/visuals/home_look.h"
 #include "content/visuals/scene_look.h"
@@ -96,6 +97,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   inGame->blackTransition = Ref<Image>(black);
   game->menuGame = Ref<MenuGame>(inGame);
   BuildBattleMenu(inGame);
+  BuildBadgeMenu(inGame);
 
   auto* win = Panel("MenuWin", root, kShade)->gameObject()->AddComponent<MenuWin>();
   // The title keeps to the top fifth: the fighters' level badges show around the middle.

@@ -9,6 +9,10 @@
 #include "engine/storage/json.h"
 #include "engine/storage/pref_store.h"
 
+namespace cf {
+class EnemyTrainer;
+}
+
 namespace cf::content {
 
 struct SessionOptions {
@@ -81,6 +85,7 @@ class GameSession {
   long errorsAtBoot_ = 0;
   void Record(const InputEvent& e);
   void Observe();
+  void ObserveTrainerFight();
   bool recording_ = false;
   bool replaying_ = false;
   std::size_t replayNext_ = 0;
@@ -97,6 +102,9 @@ class GameSession {
     };
     std::string fightMap;
     std::map<std::string, Fights> fightsByMap;
+    // Trainer wins (champions included), and champions alone.
+    int trainersBeaten = 0, championsBeaten = 0;
+    Ref<EnemyTrainer> fightingTrainer;
   } stats_;
 };
 

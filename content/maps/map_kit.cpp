@@ -324,7 +324,8 @@ void MapBuilder::Finish() {
   ground.outline = NavMeshBuildPolygon::Rectangle(-edge, -edge, edge, edge);
   ground.holes = holes_;
   GameObject* go = Make("NavMesh", root_->transform(), {});
-  go->AddComponent<NavMeshSurface>(NavMeshData::Build({ground}));
+  auto* surface = go->AddComponent<NavMeshSurface>(NavMeshData::Build({ground}));
+  if (gate_) GateMeshes(surface, ground);
   // Trees and houses between the camera and the avatar let it be seen.
   obstacleRoot_->AddComponent<OccluderFade>();
   // The follow camera stays over the map, a little inside its sides and far
