@@ -3,6 +3,8 @@
 #include "engine/core/scene.h"
 
 namespace cf {
+class Game;
+class Player;
 class MenuBattle;
 class MenuGame;
 class UiJoystick;
@@ -26,6 +28,8 @@ void AddMapScenes(BuildList& list);
 void RegisterMonsterWidget();
 // The battle menu's four potion buttons, under the in-game screen.
 MenuBattle* BuildBattleMenu(MenuGame* menuGame);
+// The team and storage menu, the evolution screen and the register, with their HUD buttons.
+void BuildCollectionMenus(Game* game, Player* player);
 
 // The avatar: its template (one per process) and the physics layer of its
 // colliders; the on-screen joystick that walks it, as a full-screen touch area.

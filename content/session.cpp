@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "content/content.h"
 #include "engine/input/input.h"
@@ -13,6 +14,7 @@
 #include "game/monsters/base_monster.h"
 #include "game/monsters/monster.h"
 #include "game/world/character.h"
+#include "game/ui/collection_stats.h"
 #include "game/world/player.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -255,6 +257,12 @@ Json GameSession::Summary() const {
     for (const auto& d : p->dataMonster()) top = std::max(top, d.monsterLvl);
   j["monsters_owned"] = owned;
   j["top_level"] = top;
+  const CollectionStats& collection = CollectionStats::Of(*world_);
+  j["evolutions"] = collection.evolutions;
+  j["candies_used"] = collection.candiesUsed;
+  std::set<int> discovered;
+  if (p) discovered.insert(p->dataHistoriqueMonster().begin(), p->dataHistoriqueMonster().end());
+  j["species_discovered"] = static_cast<int>(discovered.size());
   // Where the avatar and its followers stand, for the browser test and debugging.
   if (p && p->character) {
     auto at = [](Vector3 v) { return Json::array({v.x, v.y, v.z}); };
