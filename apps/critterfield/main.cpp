@@ -304,7 +304,8 @@ int main(int argc, char** argv) {
                               {"drags", bot.drags()},
                               {"potions", bot.potionsThrown()},
                               {"map_changes", bot.mapChanges()},
-                              {"retreats", bot.retreats()}};
+                              {"retreats", bot.retreats()},
+                              {"collection_visits", bot.collection().visits()}};
   if (!args.record.empty() && !SaveRecording(session, args.record, args.seed, args.autoplay))
     exitCode = exitCode ? exitCode : 1;
   if (args.summary) std::printf("%s\n", cf::DumpJson(summary).c_str());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "content/bot/autoplay_bot.h"
 #include "engine/core/screen.h"
 #include "engine/ui/ui.h"
 #include "game/framework/game.h"
@@ -367,6 +368,30 @@ TEST_F(CollectionTest, ThumbSizedAndInsideA320PixelPortraitScreen) {
   Text* level = Slots()[0]->_monsterLevelUI->tMonsterLVl.get();
   EXPECT_GE(level->fontSize * 320.0f / 1248.0f, 16.0f) << "the level reads at a glance";
   Screen::SetSize(w, h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollectionTest, TheBotArrangesItsTeamSpendsCandiesAndVisitsTheRegisterByTouch) {
+  Start({{0, 3}, {2, 4}, {4, 5}, {6, 20}, {8, 30}}, "[0,2,4,6,8]", 3);
+  content::AutoplayBot bot(5);
+  for (int i = 0; i < 60 * 400 && bot.collection().registerVisits() < 1; ++i) {
+    bot.Step(*session);
+    session->Tick();
+  }
+  ASSERT_GE(bot.collection().registerVisits(), 1);
+  const auto& roster = player()->dataMonster();
+  ASSERT_EQ(roster.size(), 5u) << "nothing lost on the way";
+  auto level = [](const DataMonster& a, const DataMonster& b) { return a.monsterLvl < b.monsterLvl; };
+  const int weakestTeam = std::min_element(roster.begin(), roster.begin() + 3, level)->monsterLvl;
+  const int strongestStorage = std::max_element(roster.begin() + 3, roster.end(), level)->monsterLvl;
+  EXPECT_GE(weakestTeam, strongestStorage) << "the strongest walk in the team";
+  // The three staged candies, and any the rate popup gave since.
+  EXPECT_GE(CollectionStats::Of(world()).candiesUsed, 3);
+  EXPECT_EQ(store->GetString("MONSTERS1"), DumpJson(Json(roster)));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(FollowerIds()[i], roster[i].monsterID);
 }
 
 }  // namespace
