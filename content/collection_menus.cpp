@@ -3,6 +3,10 @@
 // with its detail view and preview stage, and the two HUD buttons that open
 // them. Sizes are in the 1248 x 2688 reference: on a 320 px wide phone a slot
 // is about 87 x 108 px and the smallest text about 15 px.
+#include "content/collection_menus.h"
+
+#include <set>
+
 #include "content/content.h"
 #include "content/ui_kit.h"
 #include "content/visuals/sprites.h"
@@ -23,7 +27,10 @@
 #include "game/ui/button_capsule_monster.h"
 #include "game/ui/button_menu.h"
 #include "game/ui/candy_pex_ui.h"
+#include "game/ui/collection_stats.h"
 #include "game/ui/menu_inventory.h"
+#include "game/monsters/monster.h"
+#include "game/world/character.h"
 #include "game/world/player.h"
 
 namespace cf::content {
@@ -464,6 +471,44 @@ void BuildCollectionMenus(Game* game, Player* player) {
     HudButton("Team", "Team", hud, 0.92f, inventory, &menuGame->bInventory);
     HudButton("Register", "Dex", hud, 0.84f, dex, nullptr);
   }
+}
+
+}  // namespace cf::content
+
+namespace cf::content {
+
+void AddCollectionSummary(World& world, Json& j) {
+  const CollectionStats& stats = CollectionStats::Of(world);
+  j["evolutions"] = stats.evolutions;
+  j["candies_used"] = stats.candiesUsed;
+  Player* p = NVBehaviour::PLAYER.get();
+  std::set<int> discovered;
+  Json roster = Json::array();
+  if (p) {
+    discovered.insert(p->dataHistoriqueMonster().begin(), p->dataHistoriqueMonster().end());
+    for (const DataMonster& d : p->dataMonster()) roster.push_back(Json::array({d.monsterID, d.monsterLvl}));
+  }
+  j["species_discovered"] = static_cast<int>(discovered.size());
+  j["roster"] = std::move(roster);
+  Json followers = Json::array();
+  if (p && p->character)
+    for (const Ref<Monster>& m : p->character->allyMonster())
+      if (m) followers.push_back(m->id());
+  j["follower_ids"] = std::move(followers);
+  MenuGame* mg = NVBehaviour::GAME && NVBehaviour::GAME->menuGame ? NVBehaviour::GAME->menuGame.get() : nullptr;
+  MenuInventory* menu = mg ? mg->menuInventory.get() : nullptr;
+  if (!menu || !menu->gameObject()->activeInHierarchy()) return;
+  Json slots = Json::array();
+  for (RectTransform* group : {menu->_groupTeam.get(), menu->_groupBackpack.get()}) {
+    if (!group) continue;
+    for (Transform* c : group->transform()->children()) {
+      auto* slot = c->gameObject()->GetComponent<ButtonCapsuleMonster>();
+      if (!slot || !ui::CanTap(world, slot->gameObject())) continue;
+      const Vector2 at = ui::ScreenCenter(slot->gameObject());
+      slots.push_back({{"index", slot->indexArray}, {"id", slot->id}, {"x", at.x}, {"y", at.y}});
+    }
+  }
+  j["team_menu"] = std::move(slots);
 }
 
 }  // namespace cf::content

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <set>
 
+#include "content/collection_menus.h"
 #include "content/content.h"
 #include "engine/input/input.h"
 #include "engine/render/render_module.h"
@@ -14,7 +14,6 @@
 #include "game/monsters/base_monster.h"
 #include "game/monsters/monster.h"
 #include "game/world/character.h"
-#include "game/ui/collection_stats.h"
 #include "game/world/player.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
@@ -257,12 +256,7 @@ Json GameSession::Summary() const {
     for (const auto& d : p->dataMonster()) top = std::max(top, d.monsterLvl);
   j["monsters_owned"] = owned;
   j["top_level"] = top;
-  const CollectionStats& collection = CollectionStats::Of(*world_);
-  j["evolutions"] = collection.evolutions;
-  j["candies_used"] = collection.candiesUsed;
-  std::set<int> discovered;
-  if (p) discovered.insert(p->dataHistoriqueMonster().begin(), p->dataHistoriqueMonster().end());
-  j["species_discovered"] = static_cast<int>(discovered.size());
+  AddCollectionSummary(*world_, j);
   // Where the avatar and its followers stand, for the browser test and debugging.
   if (p && p->character) {
     auto at = [](Vector3 v) { return Json::array({v.x, v.y, v.z}); };

@@ -47,6 +47,7 @@ void MenuMonsterDex::InitMenu() {
     if (!_prefButtonMonsterDex || !_group) return;
     for (int id = 0; id < n; ++id) {
       GameObject* go = Instantiate(*_prefButtonMonsterDex, _group->transform());
+      if (go) go->name = "Species" + std::to_string(id);
       _buttons.emplace_back(go ? go->GetComponent<ButtonMonsterDex>() : nullptr);
       Refresh(id);
     }
