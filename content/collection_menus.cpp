@@ -39,7 +39,7 @@ namespace {
 using namespace kit;
 
 constexpr Vector2 kSlot{340, 420};
-constexpr Vector2 kDexCell{250, 250};
+constexpr Vector2 kDexCell{220, 220};
 constexpr Color kMenuBack{0.16f, 0.22f, 0.33f, 1};
 constexpr Color kWell{0.11f, 0.15f, 0.24f, 1};
 constexpr Color kEvolveColor{0.36f, 0.78f, 0.35f, 1};
@@ -61,6 +61,28 @@ Image* Bar(const std::string& name, Transform* parent, Vector2 size, Vector2 anc
   f->raycastTarget = false;
   *fill = f;
   return back;
+}
+
+// The candy: a pink sweet with a shine, its colour in the picture itself
+// (the button tints its icon white).
+std::shared_ptr<Sprite> CandySprite() {
+  static std::shared_ptr<Sprite> s = [] {
+    auto sprite = visuals::Disc(128);
+    const int w = sprite->width, h = sprite->height;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* p = &sprite->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+        const float dx = (x - w * 0.36f) / w, dy = (y - h * 0.34f) / h;
+        const bool shine = dx * dx + dy * dy < 0.012f;
+        const Color c = shine ? Color(1, 0.93f, 0.97f, 1) : kCandyColor;
+        p[0] = static_cast<std::uint8_t>(p[0] * c.r);
+        p[1] = static_cast<std::uint8_t>(p[1] * c.g);
+        p[2] = static_cast<std::uint8_t>(p[2] * c.b);
+      }
+    sprite->name = "Candy";
+    return sprite;
+  }();
+  return s;
 }
 
 void NoHits(GameObject* go) {
@@ -226,8 +248,8 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   Button* candyButton = LabelButton("Candy", root->transform(), "", {240, 240}, {0.14f, 0.062f}, {}, kPaper);
   auto* candy = candyButton->gameObject()->AddComponent<CandyPexUI>();
   candy->image = Ref<Image>(candyButton->GetComponent<Image>());
-  Image* candyIcon = ui::CreateImage("Icon", candyButton->transform(), {160, 160}, {}, kCandyColor);
-  candyIcon->sprite = visuals::Disc(128);
+  Image* candyIcon = ui::CreateImage("Icon", candyButton->transform(), {160, 160});
+  candyIcon->sprite = CandySprite();
   candyIcon->raycastTarget = false;
   candy->iconCandyPex = Ref<Image>(candyIcon);
   Image* badge = ui::CreateImage("Badge", candyButton->transform(), {120, 90}, {}, Color(154 / 255.0f, 0, 1, 1));
@@ -252,8 +274,8 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   ghostSlot->indexArray = -1;
   ghost->SetActive(false);
   menu->fakeViewCap = Ref<ButtonCapsuleMonster>(ghostSlot);
-  Image* candyGhost = ui::CreateImage("CandyGhost", root->transform(), {170, 170}, {}, kCandyColor);
-  candyGhost->sprite = visuals::Disc(128);
+  Image* candyGhost = ui::CreateImage("CandyGhost", root->transform(), {170, 170});
+  candyGhost->sprite = CandySprite();
   Place(RectTransform::Of(candyGhost->gameObject()), {0.14f, 0.062f}, {170, 170});
   NoHits(candyGhost->gameObject());
   candyGhost->gameObject()->SetActive(false);
@@ -352,10 +374,10 @@ PrefabRef DexButtonTemplate() {
     face->color = Color(0.5f, 0.5f, 0.5f, 1);
     root.AddComponent<Button>()->targetGraphic = Ref<Graphic>(face);
     auto* b = root.AddComponent<ButtonMonsterDex>();
-    Image* ring = ui::CreateImage("Circle", root.transform(), {210, 210}, {}, Color(0, 0, 0, 1));
+    Image* ring = ui::CreateImage("Circle", root.transform(), {186, 186}, {}, Color(0, 0, 0, 1));
     ring->sprite = visuals::Disc(128, 10);
     ring->raycastTarget = false;
-    Image* icon = ui::CreateImage("Icon", ring->transform(), {170, 170}, {}, Color(0, 0, 0, 1));
+    Image* icon = ui::CreateImage("Icon", ring->transform(), {150, 150}, {}, Color(0, 0, 0, 1));
     icon->raycastTarget = false;
     // The ring's second child: the mark of a species not met yet.
     Text* unknown = Label("Unknown", ring->transform(), "?", 110, {120, 120}, {0.5f, 0.5f}, {}, kPaper);
@@ -392,7 +414,7 @@ MenuMonsterDex* BuildDex(MenuGame* menuGame) {
   RectTransform* content = ScrollView("DexView", gridArea, &scroll, &bar);
   auto* grid = content->gameObject()->AddComponent<GridLayoutGroup>();
   grid->cellSize = kDexCell;
-  grid->spacing = {26, 26};
+  grid->spacing = {20, 24};
   grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
   grid->constraintCount = 4;
   grid->childAlignment = TextAnchor::UpperCenter;
