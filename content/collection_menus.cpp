@@ -217,6 +217,8 @@ RectTransform* SlidingMenu(const std::string& name, Transform* parent, Color col
 MenuInventory* BuildInventory(MenuGame* menuGame) {
   RectTransform* root = SlidingMenu("MenuInventory", menuGame->transform(), kMenuBack);
   auto* menu = root->gameObject()->AddComponent<MenuInventory>();
+  // A drop that lands beside every slot is only logged.
+  root->gameObject()->AddComponent<CandyPexOnDropUI>();
   Label("Title", root->transform(), "Team", 96, {1100, 130}, {0.5f, 0.955f}, {}, kPaper)->fontStyle = FontStyle::Bold;
 
   GameObject* team = ui::CreateUIObject("GroupTeam", root->transform());

@@ -214,10 +214,14 @@ TEST_F(CollectionTest, EachSlotShowsWhereItsMonsterStandsOnTheWayToEvolving) {
     ButtonCapsuleMonster* slot = inventory()->CreateCapsule(c.record, inventory()->_groupTeam.get(), 0);
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->evolveJauge->activeSelf(), c.gauge);
-    if (c.gauge) EXPECT_NEAR(slot->imageEvolve->fillAmount(), c.fill, 1e-4f);
+    if (c.gauge) {
+      EXPECT_NEAR(slot->imageEvolve->fillAmount(), c.fill, 1e-4f);
+    }
     EXPECT_EQ(slot->evolveButton->gameObject()->activeSelf(), c.evolve);
     EXPECT_EQ(slot->superEvolveJauge->activeSelf(), c.superGauge);
-    if (c.superGauge) EXPECT_NEAR(slot->imageSuperEvolve->fillAmount(), c.superFill, 1e-4f);
+    if (c.superGauge) {
+      EXPECT_NEAR(slot->imageSuperEvolve->fillAmount(), c.superFill, 1e-4f);
+    }
     EXPECT_EQ(slot->bSuperEvolve->gameObject()->activeSelf(), c.superButton);
     EXPECT_EQ(slot->iSuperEvolve->activeSelf(), c.mark);
     DestroyImmediate(slot->gameObject());
