@@ -110,6 +110,12 @@ TEST_F(CollectionTest, DraggingAStorageSlotOntoTheTeamSwapsThemAndClosingWalksTh
   EXPECT_EQ(store->GetString("MONSTERS1"), before) << "an exchange alone saves nothing";
   StepSeconds(0.5f);
   EXPECT_EQ(RosterIds(), (std::vector<int>{0, 6, 4, 2, 12})) << "the end of the drag's lone registration expires";
+  // A pause now saves each monster with its own level, not the level of the
+  // follower that walked at its index before the swap.
+  session->Pause(true);
+  session->Pause(false);
+  EXPECT_EQ(player()->dataMonster()[1], DataMonster(6, 8));
+  EXPECT_EQ(player()->dataMonster()[3], DataMonster(2, 6));
 
   Back();
   EXPECT_EQ(player()->currentGameMode(), GameMode::Free);
