@@ -138,7 +138,8 @@ void BuildCapsule(GameObject& root) {
   slot->bSuperEvolve = Ref<Button>(super);
   Image* mark = ui::CreateImage("SuperMark", root.transform(), {90, 90}, {}, kSuperColor);
   Place(RectTransform::Of(mark->gameObject()), {0.86f, 0.9f}, {90, 90});
-  mark->sprite = visuals::Star(96);
+  static const auto star = visuals::Star(96);
+  mark->sprite = star;
   mark->raycastTarget = false;
   slot->iSuperEvolve = Ref<GameObject>(mark->gameObject());
   for (GameObject* hidden : {evoGauge->gameObject(), seGauge->gameObject(), evolve->gameObject(), super->gameObject(),
@@ -245,6 +246,9 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   menu->_groupBackpack = Ref<RectTransform>(content);
   menu->_scrollBackpack = Ref<ScrollRect>(scroll);
   menu->_prefCapsule = CapsuleTemplate();
+  menu->storageColumns = grid->constraintCount;
+  menu->storageRowHeight = kSlot.y + grid->spacing.y;
+  menu->storageTopPadding = static_cast<float>(grid->padding.top);
 
   // The candy button, bottom left, with its count on a purple badge.
   Button* candyButton = LabelButton("Candy", root->transform(), "", {240, 240}, {0.14f, 0.062f}, {}, kPaper);
@@ -523,14 +527,10 @@ void AddCollectionSummary(World& world, Json& j) {
   MenuInventory* menu = mg ? mg->menuInventory.get() : nullptr;
   if (!menu || !menu->gameObject()->activeInHierarchy()) return;
   Json slots = Json::array();
-  for (RectTransform* group : {menu->_groupTeam.get(), menu->_groupBackpack.get()}) {
-    if (!group) continue;
-    for (Transform* c : group->transform()->children()) {
-      auto* slot = c->gameObject()->GetComponent<ButtonCapsuleMonster>();
-      if (!slot || !ui::CanTap(world, slot->gameObject())) continue;
-      const Vector2 at = ui::ScreenCenter(slot->gameObject());
-      slots.push_back({{"index", slot->indexArray}, {"id", slot->id}, {"x", at.x}, {"y", at.y}});
-    }
+  for (ButtonCapsuleMonster* slot : menu->Slots()) {
+    if (!ui::CanTap(world, slot->gameObject())) continue;
+    const Vector2 at = ui::ScreenCenter(slot->gameObject());
+    slots.push_back({{"index", slot->indexArray}, {"id", slot->id}, {"x", at.x}, {"y", at.y}});
   }
   j["team_menu"] = std::move(slots);
 }

@@ -39,16 +39,11 @@ std::vector<SlotView> VisibleSlots(World& w, MenuInventory* menu) {
   std::vector<SlotView> out;
   Player* p = NVBehaviour::PLAYER.get();
   if (!p) return out;
-  for (RectTransform* group : {menu->_groupTeam.get(), menu->_groupBackpack.get()}) {
-    if (!group) continue;
-    for (Transform* c : group->transform()->children()) {
-      auto* slot = c->gameObject()->GetComponent<ButtonCapsuleMonster>();
-      if (!slot || !ui::CanTap(w, slot->gameObject())) continue;
-      const auto& roster = p->dataMonster();
-      const int i = slot->indexArray;
-      if (i < 0 || static_cast<std::size_t>(i) >= roster.size()) continue;
-      out.push_back({slot, roster[static_cast<std::size_t>(i)].monsterLvl});
-    }
+  const auto& roster = p->dataMonster();
+  for (ButtonCapsuleMonster* slot : menu->Slots()) {
+    const int i = slot->indexArray;
+    if (!ui::CanTap(w, slot->gameObject()) || i < 0 || static_cast<std::size_t>(i) >= roster.size()) continue;
+    out.push_back({slot, roster[static_cast<std::size_t>(i)].monsterLvl});
   }
   return out;
 }

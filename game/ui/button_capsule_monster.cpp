@@ -206,6 +206,7 @@ void ButtonCapsuleMonster::ChangeSprite(const std::shared_ptr<Sprite>& s) {
 
 void ButtonCapsuleMonster::OnPointerDown(PointerEventData&) {
   if (SoundManager* s = Sounds()) s->PlayEffect("Select1");
+  if (MenuInventory* m = Menu()) m->OnSlotPressed(this);
   if (MenuInventory* m = Menu(); m && m->fakeViewCap) {
     ButtonCapsuleMonster* ghost = m->fakeViewCap.get();
     ghost->gameObject()->SetActive(true);

@@ -54,16 +54,66 @@ void MenuInventory::InitMenu() {
   if (!p) return;
   // A copy: building a slot must not see the list change under it.
   const std::vector<DataMonster> records = p->dataMonster();
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    RectTransform* group = i < TEAM_SLOTS ? _groupTeam.get() : _groupBackpack.get();
-    if (group) CreateCapsule(records[i], group, static_cast<int>(i));
+  for (std::size_t i = 0; i < records.size() && i < TEAM_SLOTS; ++i)
+    CreateCapsule(records[i], _groupTeam.get(), static_cast<int>(i));
+  if (_groupBackpack) {
+    for (std::size_t i = TEAM_SLOTS; i < records.size(); ++i) {
+      GameObject* cell = ui::CreateUIObject("Cell" + std::to_string(i), _groupBackpack->transform());
+      RectTransform::Of(cell)->SetSizeDelta(Vector2(1, 1));
+    }
+    // Lays the cells out now, so the first rows get their slots at once.
+    LayoutRebuilder::ForceRebuildLayoutImmediate(_groupBackpack.get());
   }
   if (_scrollBackpack) _scrollBackpack->SetVerticalNormalizedPosition(1);
+  _firstRow = -1;
+  _lastRow = -2;
+  RefreshVisibleStorage();
+}
+
+void MenuInventory::VisibleRows(int& first, int& last) const {
+  first = 0;
+  last = -1;
+  if (!_groupBackpack || storageRowHeight <= 0) return;
+  RectTransform* view = _scrollBackpack && _scrollBackpack->viewport ? _scrollBackpack->viewport.get() : nullptr;
+  // The content's top slides up by its anchored y as the storage scrolls down.
+  const float offset = _groupBackpack->anchoredPosition().y;
+  const float height = view ? view->rect().height : 2688;
+  // One row of margin each way: a drag never reaches a row without its slots.
+  first = std::max(0, static_cast<int>((offset - storageTopPadding) / storageRowHeight) - 1);
+  last = static_cast<int>((offset - storageTopPadding + height) / storageRowHeight) + 1;
+}
+
+void MenuInventory::RefreshVisibleStorage() {
+  Player* p = PLAYER.get();
+  if (!_groupBackpack || !p) return;
+  int first = 0, last = -1;
+  VisibleRows(first, last);
+  if (first == _firstRow && last == _lastRow) return;
+  _firstRow = first;
+  _lastRow = last;
+  const auto& records = p->dataMonster();
+  const auto& cells = _groupBackpack->transform()->children();
+  const int columns = std::max(1, storageColumns);
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    Transform* cell = cells[c];
+    const int row = static_cast<int>(c) / columns;
+    const bool near = row >= first && row <= last;
+    const std::size_t index = c + TEAM_SLOTS;
+    if (near && cell->childCount() == 0 && index < records.size()) {
+      ButtonCapsuleMonster* slot = CreateCapsule(records[index], nullptr, static_cast<int>(index));
+      if (slot) slot->transform()->SetParent(cell, false);
+    } else if (!near && cell->childCount() > 0) {
+      auto* slot = cell->GetChild(0)->gameObject()->GetComponent<ButtonCapsuleMonster>();
+      // The pressed slot stays until the finger lets go: its gesture's last
+      // events (and the ghost's hiding) belong to it.
+      if (slot != _pressed.get()) DestroyImmediate(cell->GetChild(0)->gameObject());
+    }
+  }
 }
 
 ButtonCapsuleMonster* MenuInventory::CreateCapsule(const DataMonster& data, RectTransform* group, int index) {
-  if (!_prefCapsule || !group) return nullptr;
-  GameObject* go = Instantiate(*_prefCapsule, group->transform());
+  if (!_prefCapsule) return nullptr;
+  GameObject* go = Instantiate(*_prefCapsule, group ? group->transform() : transform());
   auto* slot = go ? go->GetComponent<ButtonCapsuleMonster>() : nullptr;
   if (!slot) return nullptr;
   slot->menu = Ref<MenuInventory>(this);
@@ -87,6 +137,19 @@ int MenuInventory::slotCount() const {
   for (RectTransform* group : {_groupTeam.get(), _groupBackpack.get()})
     if (group) n += group->transform()->childCount();
   return n;
+}
+
+std::vector<ButtonCapsuleMonster*> MenuInventory::Slots() const {
+  std::vector<ButtonCapsuleMonster*> out;
+  for (RectTransform* group : {_groupTeam.get(), _groupBackpack.get()}) {
+    if (!group) continue;
+    for (Transform* c : group->transform()->children()) {
+      auto* slot = c->gameObject()->GetComponent<ButtonCapsuleMonster>();
+      if (!slot && c->childCount() > 0) slot = c->GetChild(0)->gameObject()->GetComponent<ButtonCapsuleMonster>();
+      if (slot) out.push_back(slot);
+    }
+  }
+  return out;
 }
 
 void MenuInventory::TryToChange(ButtonCapsuleMonster* slot) {
@@ -143,6 +206,8 @@ void MenuInventory::ScrollNearEdge(Vector2 screenPoint) {
   _slotDragging = true;
   _dragPoint = screenPoint;
 }
+
+void MenuInventory::LateUpdate() { RefreshVisibleStorage(); }
 
 void MenuInventory::Update() {
   // A slot held near the top or bottom of the storage scrolls it, so a team

@@ -3,6 +3,7 @@
 
 #include "engine/core/prefab.h"
 #include "engine/core/task.h"
+#include "game/ui/button_capsule_monster.h"
 #include "game/framework/nv_behaviour.h"
 
 namespace cf {
@@ -35,10 +36,18 @@ class MenuInventory : public AMenu {
   std::vector<Ref<ButtonCapsuleMonster>> _echangeCapsule;
   // The storage's scroll view: a slot held near its top or bottom edge scrolls it.
   Ref<ScrollRect> _scrollBackpack;
+  // The storage holds one light cell per record; a cell gets its slot only
+  // while its row is near the view, so a storage of a thousand costs what
+  // the few rows on screen cost. Rows of the storage grid, in canvas units.
+  int storageColumns = 3;
+  float storageRowHeight = 450;
+  float storageTopPadding = 24;
 
   // On creation: the back button sets the mode Free and closes the menu.
   void Awake() override;
   void Update() override;
+  // The storage rows that came near the view get their slots.
+  void LateUpdate() override;
   // Shows the candy count, builds the slots, slides up into view.
   void Display() override;
   // Applies the order to the followers and saves, slides out, then clears the slots.
@@ -56,12 +65,24 @@ class MenuInventory : public AMenu {
   void SyncFollowers();
   // A slot drag reports where the finger is.
   void ScrollNearEdge(Vector2 screenPoint);
-  void EndSlotDrag() { _slotDragging = false; }
+  void OnSlotPressed(ButtonCapsuleMonster* slot) { _pressed = Ref<ButtonCapsuleMonster>(slot); }
+  void EndSlotDrag() {
+    _slotDragging = false;
+    _pressed.reset();
+  }
+  // Team slots and storage cells: one per record.
   int slotCount() const;
+  // The slots built now, in roster order.
+  std::vector<ButtonCapsuleMonster*> Slots() const;
+  // Builds the slots of the rows near the view and drops the others.
+  void RefreshVisibleStorage();
 
  private:
   Task SaveDelay();
+  void VisibleRows(int& first, int& last) const;
   Coroutine _window;
+  int _firstRow = -1, _lastRow = -2;
+  Ref<ButtonCapsuleMonster> _pressed;
   bool _slotDragging = false;
   Vector2 _dragPoint;
 };

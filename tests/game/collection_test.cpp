@@ -58,12 +58,7 @@ class CollectionTest : public cf::testing::GameFixture {
     for (const Ref<Monster>& m : player()->character->allyMonster()) ids.push_back(m ? m->id() : -1);
     return ids;
   }
-  std::vector<ButtonCapsuleMonster*> Slots() {
-    std::vector<ButtonCapsuleMonster*> out;
-    for (RectTransform* g : {inventory()->_groupTeam.get(), inventory()->_groupBackpack.get()})
-      for (Transform* c : g->transform()->children()) out.push_back(c->gameObject()->GetComponent<ButtonCapsuleMonster>());
-    return out;
-  }
+  std::vector<ButtonCapsuleMonster*> Slots() { return inventory()->Slots(); }
   void Tap(const GameObject* go) {
     ASSERT_TRUE(ui::TapObject(world(), go)) << go->name;
     Step(3);
@@ -355,7 +350,16 @@ TEST_F(CollectionTest, ADamagedOrHugeRosterOpensAndShowsWhatItCan) {
   Start(roster);
   const long errors = log.Count(LogLevel::Error);
   OpenInventory();
-  EXPECT_EQ(inventory()->slotCount(), static_cast<int>(roster.size()));
+  EXPECT_EQ(inventory()->slotCount(), static_cast<int>(roster.size())) << "one place per record";
+  EXPECT_LT(Slots().size(), 60u) << "only the rows near the view are built";
+  // Scrolled to the bottom, the last records get their slots, each its own.
+  inventory()->_scrollBackpack->SetVerticalNormalizedPosition(0);
+  Step(2);
+  std::vector<ButtonCapsuleMonster*> built = Slots();
+  ASSERT_FALSE(built.empty());
+  EXPECT_EQ(built.back()->indexArray, static_cast<int>(roster.size()) - 1);
+  for (ButtonCapsuleMonster* slot : built)
+    EXPECT_EQ(slot->id, roster[static_cast<std::size_t>(slot->indexArray)].monsterID) << slot->indexArray;
   EXPECT_EQ(log.Count(LogLevel::Error), errors);
   Back();
   EXPECT_EQ(static_cast<int>(player()->dataMonster().size()), static_cast<int>(roster.size())) << "nothing lost";
