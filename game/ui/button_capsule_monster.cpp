@@ -165,7 +165,10 @@ void AfterRewardedAd(std::function<void()> launch) {
     return;
   }
   ads->ShowRewarded([launch](bool watched) {
-    if (watched) launch();
+    if (watched)
+      launch();
+    else
+      Debug::Log("[MenuInventory] rewarded ad not watched: no evolution");
   });
 }
 }  // namespace

@@ -240,6 +240,7 @@ TEST_F(CollectionTest, EvolveButtonWithNoAdChangesNothing) {
   Tap(s->evolveButton->gameObject());
   StepSeconds(1);
   // This build has no ad unit: the rewarded ad answers "not watched".
+  EXPECT_TRUE(log.Contains("rewarded ad not watched")) << "the press asked for the ad";
   EXPECT_EQ(RosterIds(), (std::vector<int>{0}));
   EXPECT_FALSE(player()->evolutionSystem->gameObject()->activeSelf());
   EXPECT_TRUE(inventory()->gameObject()->activeSelf());
