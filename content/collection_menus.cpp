@@ -158,7 +158,7 @@ RectTransform* ScrollView(const std::string& name, RectTransform* area, ScrollRe
   well->sprite = CardSprite();
   well->type = Image::Type::Sliced;
   RectTransform* view = RectTransform::Of(well->gameObject());
-  view->Stretch({0, 0}, {-110, 0});
+  view->Stretch({0, 0}, {110, 0});
   view->gameObject()->AddComponent<RectMask2D>();
   auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
   scroll->horizontal = false;
@@ -237,7 +237,7 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   RectTransform* content = ScrollView("StorageView", storageArea, &scroll, nullptr);
   auto* grid = content->gameObject()->AddComponent<GridLayoutGroup>();
   grid->cellSize = kSlot;
-  grid->spacing = {24, 30};
+  grid->spacing = {16, 30};
   grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
   grid->constraintCount = 3;
   grid->childAlignment = TextAnchor::UpperCenter;
