@@ -369,7 +369,7 @@ TEST_F(CollectionTest, ADamagedOrHugeRosterOpensAndShowsWhatItCan) {
 TEST_F(CollectionTest, ThumbSizedAndInsideA320PixelPortraitScreen) {
   const int w = Screen::width(), h = Screen::height();
   Screen::SetSize(320, 693);
-  Start({{0, 5}, {2, 6}, {4, 7}, {6, 8}}, "", 3);
+  Start({{0, 5}, {2, 6}, {4, 7}, {6, 8}, {8, 9}, {10, 9}}, "", 3);
   OpenInventory();
   auto expectThumb = [](const GameObject* go) {
     Rect r = RectTransform::Of(const_cast<GameObject*>(go))->screenRect();
@@ -378,6 +378,14 @@ TEST_F(CollectionTest, ThumbSizedAndInsideA320PixelPortraitScreen) {
     EXPECT_LE(r.x + r.width, 320.5f) << go->name;
   };
   for (ButtonCapsuleMonster* s : Slots()) expectThumb(s->gameObject());
+  // Storage slots sit wholly inside the storage's view, clear of its scroll bar.
+  const Rect view = inventory()->_scrollBackpack->viewport->screenRect();
+  for (ButtonCapsuleMonster* s : Slots()) {
+    if (s->indexArray < MenuInventory::TEAM_SLOTS) continue;
+    const Rect r = RectTransform::Of(s->gameObject())->screenRect();
+    EXPECT_GE(r.x, view.x - 0.5f);
+    EXPECT_LE(r.x + r.width, view.x + view.width + 0.5f) << "slot " << s->indexArray;
+  }
   expectThumb(inventory()->bBack->gameObject());
   expectThumb(inventory()->_candy->gameObject());
   Text* level = Slots()[0]->_monsterLevelUI->tMonsterLVl.get();
