@@ -148,6 +148,37 @@ TEST_F(CollectionTest, GesturesThatMustNotSwapAndTwoQuickTapsThatDo) {
   EXPECT_EQ(RosterIds(), (std::vector<int>{6, 2, 4, 0}));
 }
 
+TEST_F(CollectionTest, ASlotHeldAtTheStorageEdgeScrollsItToAFarRecord) {
+  std::vector<DataMonster> roster;
+  for (int i = 0; i < 40; ++i) roster.push_back({i % 16, 1 + i});
+  Start(roster);
+  OpenInventory();
+  RectTransform* view = inventory()->_scrollBackpack->viewport.get();
+  const Rect r = view->screenRect();
+  const Vector2 from = ui::ScreenCenter(Slots()[0]->gameObject());
+  const Vector2 edge{r.x + r.width * 0.5f, r.y + r.height * 0.05f};
+  session->InjectTouch(kFinger, TouchPhase::Began, from);
+  Step();
+  for (int i = 1; i <= 8; ++i) {
+    session->InjectTouch(kFinger, TouchPhase::Moved, from + (edge - from) * (i / 8.0f));
+    Step();
+  }
+  for (int i = 0; i < 90; ++i) {
+    session->InjectTouch(kFinger, TouchPhase::Stationary, edge);
+    Step();
+  }
+  EXPECT_LT(inventory()->_scrollBackpack->verticalNormalizedPosition(), 0.6f) << "held at the bottom edge, it scrolled";
+  session->InjectTouch(kFinger, TouchPhase::Ended, edge);
+  Step(2);
+  StepSeconds(0.5f);
+  const int took = RosterIds()[0];
+  int from0 = -1;
+  for (std::size_t i = 0; i < roster.size(); ++i)
+    if (player()->dataMonster()[i] == roster[0]) from0 = static_cast<int>(i);
+  EXPECT_GE(from0, 20) << "the team monster went to a storage slot that was out of view at first";
+  EXPECT_EQ(DataMonster(took, player()->dataMonster()[0].monsterLvl), roster[static_cast<std::size_t>(from0)]);
+}
+
 TEST_F(CollectionTest, ACandyGivesOneLevelShowsTheEvolveButtonAndSurvivesAPause) {
   Start({{0, 9}, {12, 3}}, "", 2);
   OpenInventory();
