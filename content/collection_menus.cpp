@@ -496,8 +496,9 @@ void BuildCollectionMenus(Game* game, Player* player) {
   BuildEvolution(menuGame, player);
   MenuMonsterDex* dex = BuildDex(menuGame);
   if (MainHUD* hud = menuGame->mainHUD.get()) {
-    HudButton("Team", "Team", hud, 0.92f, inventory, &menuGame->bInventory);
-    HudButton("Register", "Dex", hud, 0.84f, dex, nullptr);
+    // Under the badges button at the top of the column.
+    HudButton("Team", "Team", hud, 0.80f, inventory, &menuGame->bInventory);
+    HudButton("Register", "Dex", hud, 0.68f, dex, nullptr);
   }
 }
 

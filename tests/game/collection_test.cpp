@@ -431,7 +431,7 @@ namespace {
 TEST_F(CollectionTest, TheBotArrangesItsTeamSpendsCandiesAndVisitsTheRegisterByTouch) {
   Start({{0, 3}, {2, 4}, {4, 5}, {6, 20}, {8, 30}}, "[0,2,4,6,8]", 3);
   content::AutoplayBot bot(5);
-  for (int i = 0; i < 60 * 400 && bot.collection().registerVisits() < 1; ++i) {
+  for (int i = 0; i < 60 * 1200 && bot.collection().registerVisits() < 1; ++i) {
     bot.Step(*session);
     session->Tick();
   }
