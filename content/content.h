@@ -8,6 +8,7 @@ namespace cf {
 class Game;
 class MenuHome;
 class NvSceneManager;
+class Player;
 class MenuBattle;
 class MenuGame;
 class UiJoystick;
@@ -31,6 +32,8 @@ void AddMapScenes(BuildList& list);
 void RegisterMonsterWidget();
 // The battle menu's four potion buttons, under the in-game screen.
 MenuBattle* BuildBattleMenu(MenuGame* menuGame);
+// The team and storage menu, the evolution screen and the register, with their HUD buttons.
+void BuildCollectionMenus(Game* game, Player* player);
 
 // Safe areas for the HUD and fight panel, modal full-screen panels, and the
 // "turn your phone" card; run once the menus exist.

@@ -186,6 +186,7 @@ void BuildMainScene(Scene&) {
   game->nvSceneManager = Ref<NvSceneManager>(loader);
 
   BuildMenus(game, loader);
+  BuildCollectionMenus(game, player);
 }
 
 }  // namespace cf::content

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "content/collection_menus.h"
 #include "content/content.h"
 #include "engine/input/input.h"
 #include "engine/render/render_module.h"
@@ -290,6 +291,7 @@ Json GameSession::Summary() const {
     for (const auto& d : p->dataMonster()) top = std::max(top, d.monsterLvl);
   j["monsters_owned"] = owned;
   j["top_level"] = top;
+  AddCollectionSummary(*world_, j);
   // Where the avatar and its followers stand, for the browser test and debugging.
   if (p && p->character) {
     auto at = [](Vector3 v) { return Json::array({v.x, v.y, v.z}); };

@@ -346,7 +346,8 @@ int main(int argc, char** argv) {
                               {"potions", bot.potionsThrown()},
                               {"map_changes", bot.mapChanges()},
                               {"retreats", bot.retreats()},
-                              {"style", bot.style().name}};
+                              {"style", bot.style().name},
+                              {"collection_visits", bot.collection().visits()}};
   if (!args.record.empty() && !SaveRecording(session, args.record, args.seed, args.autoplay))
     exitCode = exitCode ? exitCode : 1;
   if (args.summary) std::printf("%s\n", cf::DumpJson(summary).c_str());

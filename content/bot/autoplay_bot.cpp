@@ -47,7 +47,8 @@ bool Shown(const Ref<T>& r) {
 Vector2 Flat(Vector3 v) { return {v.x, v.z}; }
 }  // namespace
 
-AutoplayBot::AutoplayBot(std::uint64_t seed, BotStyle style) : rng_(seed ^ 0xb07b07ull), style_(std::move(style)) {}
+AutoplayBot::AutoplayBot(std::uint64_t seed, BotStyle style)
+    : rng_(seed ^ 0xb07b07ull), style_(std::move(style)), collection_(seed) {}
 
 bool AutoplayBot::TapIfShown(GameSession& s, const GameObject* go) {
   if (!Shown(go) || !ui::CanTap(s.world(), go)) return false;
@@ -421,6 +422,11 @@ void AutoplayBot::Step(GameSession& s) {
         inFight_ = false;
         activity_ = "lost";
         TapIfShown(s, g->menuLose->bRetry ? g->menuLose->bRetry->gameObject() : nullptr);
+        return;
+      }
+      if (collection_.Step(s, p->currentGameMode() == GameMode::Free && aim_ == Aim::None)) {
+        ReleaseStick(s);
+        activity_ = "looking at the collection";
         return;
       }
       if (p->currentGameMode() == GameMode::Free) {

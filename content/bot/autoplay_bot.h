@@ -6,6 +6,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
+#include "content/bot/collection_bot.h"
 
 namespace cf {
 class GameObject;
@@ -66,6 +67,7 @@ class AutoplayBot {
   long potionsThrown() const { return potionsThrown_; }
   long mapChanges() const { return mapChanges_; }
   long retreats() const { return retreats_; }
+  const CollectionBot& collection() const { return collection_; }
 
  private:
   enum class Aim { None, Armed, Dragging };
@@ -126,6 +128,7 @@ class AutoplayBot {
   bool inFight_ = false;
 
   long taps_ = 0, drags_ = 0, potionsThrown_ = 0, mapChanges_ = 0, retreats_ = 0;
+  CollectionBot collection_;
 };
 
 }  // namespace content

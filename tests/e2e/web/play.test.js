@@ -292,6 +292,8 @@ async function main() {
     assert.deepStrictEqual(replayed.avatar.map((v) => v.toFixed(2)), rec.state.avatar.map((v) => v.toFixed(2)), 'the replayed avatar stands elsewhere');
     assert.strictEqual(replayed.state_hash, rec.state.state_hash, 'the browser tape replays to another state');
     await context3.close();
+
+    await require('./collection').run(browser, server, SHOTS, { toClient, drag, tapButton, started, problems });
   } finally {
     await browser.close();
     await server.close();
