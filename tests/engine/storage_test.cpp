@@ -498,8 +498,6 @@ TEST_F(SqliteStoreFile, SqlTextInKeysAndValuesIsStoredAsData) {
 TEST_F(SqliteStoreFile, FailedWritesAreReportedWithTheKeyAndCounted) {
   auto s = OpenAt(dir_.File("prefs.db"));
   ASSERT_TRUE(s);
-  Put(*s, "COINS", PrefValue(5));
-  Put(*s, "PSEUDO1", PrefValue(std::string("Sacha")));
 
   struct Attempt {
     const char* key;  // null for DeleteAll
@@ -510,6 +508,8 @@ TEST_F(SqliteStoreFile, FailedWritesAreReportedWithTheKeyAndCounted) {
     const char* on;
     const char* off;
     std::vector<Attempt> attempts;
+    // What the file holds once the fault clears and the next write retries the failed ones.
+    std::function<void(PrefStore&)> replayed;
   };
   const std::string big(1 << 20, 'b');  // needs new pages, so a full disk refuses it
   // query_only stands in for a read-only file; max_page_count for a full disk.
@@ -519,12 +519,19 @@ TEST_F(SqliteStoreFile, FailedWritesAreReportedWithTheKeyAndCounted) {
         {"volume", [](PrefStore& p) { return p.SetFloat("volume", 0.5f); }},
         {"PSEUDO1", [](PrefStore& p) { return p.SetString("PSEUDO1", "Other"); }},
         {"COINS", [](PrefStore& p) { return p.DeleteKey("COINS"); }},
-        {nullptr, [](PrefStore& p) { return p.DeleteAll(); }}}},
+        {nullptr, [](PrefStore& p) { return p.DeleteAll(); }}},
+       [](PrefStore& p) {
+         EXPECT_FALSE(p.HasKey("PSEUDO1")) << "the failed DeleteAll ran first";
+         EXPECT_EQ(p.GetInt("COINS", 0), 7);
+       }},
       {"disk full", "PRAGMA max_page_count=1", "PRAGMA max_page_count=1073741823",
-       {{"PSEUDO1", [&big](PrefStore& p) { return p.SetString("PSEUDO1", big); }}}},
+       {{"PSEUDO1", [&big](PrefStore& p) { return p.SetString("PSEUDO1", big); }}},
+       [&big](PrefStore& p) { EXPECT_EQ(p.GetString("PSEUDO1", ""), big); }},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
+    Put(*s, "COINS", PrefValue(5));
+    Put(*s, "PSEUDO1", PrefValue(std::string("Sacha")));
     ASSERT_TRUE(Exec(s->handle(), f.on));
     const std::uint64_t writesBefore = s->writeCount();
     const std::uint64_t failedBefore = s->failedWriteCount();
@@ -540,15 +547,19 @@ TEST_F(SqliteStoreFile, FailedWritesAreReportedWithTheKeyAndCounted) {
     }
     EXPECT_EQ(s->failedWriteCount() - failedBefore, f.attempts.size());
     EXPECT_EQ(s->writeCount(), writesBefore);
-    // The old values survive failed writes.
-    EXPECT_EQ(s->GetString("PSEUDO1", ""), "Sacha");
-    EXPECT_EQ(s->GetInt("COINS", 0), 5);
+    EXPECT_GT(s->pendingWriteCount(), 0u);
+    // The old values survive failed writes in the file; the game reads back what it wrote.
+    EXPECT_EQ(Pragma(s->handle(), "SELECT sval FROM prefs WHERE key = 'PSEUDO1'"), "Sacha");
+    EXPECT_EQ(Pragma(s->handle(), "SELECT ival FROM prefs WHERE key = 'COINS'"), "5");
+    EXPECT_NE(s->GetString("PSEUDO1", ""), "Sacha");
     ASSERT_TRUE(Exec(s->handle(), f.off));
-    EXPECT_TRUE(s->SetInt("COINS", 5)) << "the store recovers once the fault clears";
+    EXPECT_TRUE(s->SetInt("COINS", 7)) << "the store recovers once the fault clears";
+    EXPECT_EQ(s->pendingWriteCount(), 0u) << "and the failed writes are retried";
+    f.replayed(*s);
   }
 }
 
-TEST_F(SqliteStoreFile, UndecodableRowsReadAsAbsent) {
+TEST_F(SqliteStoreFile, UndecodableRowsReadAsAbsentAndAreKeptAsideAsTheyAre) {
   auto s = OpenAt(dir_.File("prefs.db"));
   ASSERT_TRUE(s);
   struct Row {
@@ -566,13 +577,25 @@ TEST_F(SqliteStoreFile, UndecodableRowsReadAsAbsent) {
       {"unknown type", "9, 1, 1.0, 'one'"},
       {"type as text", "'int', 1, 1.0, 'one'"},
   };
+  int n = 0;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    ASSERT_TRUE(Exec(s->handle(), std::string("INSERT OR REPLACE INTO prefs VALUES('bad', ") + r.values + ")"));
-    EXPECT_FALSE(s->HasKey("bad"));
-    for (PrefType t : kAllTypes) EXPECT_FALSE(Probe(*s, "bad", t)) << static_cast<int>(t);
+    const std::string key = "bad" + std::to_string(++n);
+    ASSERT_TRUE(Exec(s->handle(), "INSERT OR REPLACE INTO prefs VALUES('" + key + "', " + r.values + ")"));
+    errors_.clear();
+    EXPECT_FALSE(s->HasKey(key));
+    for (PrefType t : kAllTypes) EXPECT_FALSE(Probe(*s, key, t)) << static_cast<int>(t);
+    ASSERT_EQ(errors_.size(), 1u) << "said once, naming the key";
+    EXPECT_NE(errors_[0].find("\"" + key + "\""), std::string::npos) << errors_[0];
+    EXPECT_NE(errors_[0].find(key + ".damaged"), std::string::npos) << errors_[0];
+    // The copy is the row itself, column for column.
+    const std::string same = "SELECT count(*) FROM prefs a, prefs b WHERE a.key = '" + key + "' AND b.key = '" +
+                             key + ".damaged' AND a.type IS b.type AND a.ival IS b.ival AND a.fval IS b.fval AND " +
+                             "a.sval IS b.sval";
+    EXPECT_EQ(Pragma(s->handle(), same.c_str()), "1");
   }
-  EXPECT_TRUE(errors_.empty()) << "an undecodable value is absent, not a failure";
+  const std::uint64_t writes = s->writeCount();
+  EXPECT_EQ(writes, 0u) << "keeping aside is not a write of the game's";
   // A float row written by hand with only the REAL column still reads.
   ASSERT_TRUE(Exec(s->handle(), "INSERT OR REPLACE INTO prefs VALUES('hand', 2, NULL, 2.5, NULL)"));
   EXPECT_EQ(s->GetFloat("hand", 0), 2.5f);
