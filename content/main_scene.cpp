@@ -2,6 +2,7 @@
 #include "content/battle_zones.h"
 #include "content/content.h"
 #include "content/potion.h"
+#include "content/store_warning.h"
 #include "content/ui_kit.h"
 #include "content/visuals/home_look.h"
 #include "content/visuals/scene_look.h"
@@ -109,6 +110,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
 
   // The loading screen covers everything while a map swaps.
   Canvas* top = ui::CreateCanvas("LoadingCanvas", 10, game->transform());
+  AddStoreWarning(top->transform());
   auto* loading = Panel("LoadingScreen", top->transform(), Color::FromHex(0x1d2b3a))->gameObject()->AddComponent<LoadingScreen>();
   // Only images: the screen fades its images, and a text would linger over
   // the map while they fade out.
