@@ -463,6 +463,56 @@ TEST_F(SqliteStoreFile, ForeignFileIsRefusedByNameAndLeftUntouched) {
   }
 }
 
+TEST_F(SqliteStoreFile, ForeignOrDamagedDatabasesAreRefusedAndLeftUntouched) {
+  // Databases made by SQLite itself: another program's, one with a prefs table
+  // of another shape, and one of ours with a page scribbled over.
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* says;
+  };
+  auto sql = [](const char* statements) {
+    return [statements](const std::string& path) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+      EXPECT_TRUE(Exec(db, statements));
+      sqlite3_close(db);
+    };
+  };
+  const Case cases[] = {
+      {"notes.db", sql("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('keep me')"), "another program"},
+      {"prefs.db", sql("CREATE TABLE prefs(name TEXT, value TEXT); INSERT INTO prefs VALUES('a', 'b')"),
+       "another program"},
+      {"damaged.db",
+       [this](const std::string& path) {
+         {
+           auto s = OpenAt(path);
+           ASSERT_TRUE(s);
+           for (int i = 0; i < 50; ++i) Put(*s, "K" + std::to_string(i), PrefValue(std::string(300, 'x')));
+         }
+         std::string bytes = ReadBytes(path);
+         ASSERT_GT(bytes.size(), 8192u);
+         for (std::size_t i = 4096 + 8; i < 4096 + 72; ++i) bytes[i] = '\xff';
+         WriteBytes(path, bytes);
+       },
+       "damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.File(c.name);
+    c.make(path);
+    const std::string before = ReadBytes(path);
+    std::string error;
+    bool notOurs = false;
+    EXPECT_FALSE(SqliteStore::Open(path, &error, &notOurs));
+    EXPECT_TRUE(notOurs);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(ReadBytes(path), before) << "the file was modified";
+    EXPECT_FALSE(fs::exists(path + "-wal"));
+  }
+}
+
 TEST_F(SqliteStoreFile, UnusablePathsGiveAnErrorNamingThePath) {
   WriteBytes(dir_.File("plainfile"), "x");
   fs::create_directories(dir_.File("folder.db"));

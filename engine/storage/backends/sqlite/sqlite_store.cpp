@@ -149,6 +149,16 @@ bool CheckOurs(sqlite3* db, std::string* why, bool* notOurs) {
     }
     sqlite3_finalize(stmt);
   }
+  // A damaged file is left as it is for whoever can mend it, like a file that is
+  // not a database: writing on would only follow broken pages further. The file
+  // is small, so the check costs next to nothing at start.
+  std::string verdict;
+  if (!ExecText(db, "PRAGMA quick_check(1)", &verdict) || verdict != "ok") {
+    *notOurs = true;
+    *why = "is damaged (" + (verdict.empty() ? std::string(sqlite3_errmsg(db)) : verdict) +
+           "); it is left as it is";
+    return false;
+  }
   return true;
 }
 
@@ -216,6 +226,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
     store->ReportError("pref store " + path + ": the file is read-only; progress is not saved");
   else if (!inMemory && mode != "wal")
     store->ReportError("pref store " + path + ": journal mode is " + mode + ", not wal");
+  // A damaged page is then refused when it is read, rather than its cells being
+  // followed wherever they point: the failure is reported the same every time.
+  ExecText(db, "PRAGMA cell_size_check=ON", nullptr);
   if (!ExecText(db, "PRAGMA synchronous=NORMAL", nullptr) || !ExecText(db, kSchema, nullptr) ||
       !store->Prepare(&why)) {
     return fail(why.empty() ? store->DbError() : why);
