@@ -55,7 +55,10 @@ def main():
             if ok != "ok":
                 broken += 1
                 print("kill %d: integrity check: %s" % (kill, ok), file=sys.stderr)
-            rows = {k: (t, i, f, s) for k, t, i, f, s in con.execute("SELECT key, type, ival, fval, sval FROM prefs")}
+            has_table = con.execute("SELECT count(*) FROM sqlite_master WHERE name = 'prefs'").fetchone()[0]
+            # Killed before the writer made its table: nothing can have been acknowledged.
+            rows = {k: (t, i, f, s) for k, t, i, f, s in
+                    con.execute("SELECT key, type, ival, fval, sval FROM prefs")} if has_table else {}
         finally:
             con.close()
         for key, n in acked.items():
