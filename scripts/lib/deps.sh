@@ -38,4 +38,4 @@ CF_SOAK_PACKAGES=(python3 util-linux)
 # The fuzz preset: clang with libFuzzer and its sanitizer runtimes.
 CF_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
-cf_jobs() { nproc 2>/dev/null || echo 2; }
+cf_jobs() { echo "${CF_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
