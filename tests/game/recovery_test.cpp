@@ -53,7 +53,9 @@ TEST_F(RecoveryTest, ATeamLostWithItsSaveIsOfferedTheStarterAgain) {
     MenuStart* start = g->menuHome->menuStart.get();
     ASSERT_TRUE(start->gameObject()->activeInHierarchy()) << "no team: the starters are offered";
     EXPECT_EQ(store->GetValue("MONSTERS1.damaged").has_value(), c.keptAside);
-    if (c.keptAside) EXPECT_TRUE(store->GetValue("MONSTERS1.damaged") == c.roster) << "kept as it was stored";
+    if (c.keptAside) {
+      EXPECT_TRUE(store->GetValue("MONSTERS1.damaged") == c.roster) << "kept as it was stored";
+    }
     ASSERT_TRUE(ui::TapObject(world(), start->_listButtons[0]->gameObject()));
     Step(3);
     ASSERT_EQ(NVBehaviour::PLAYER->dataMonster().size(), 1u);
@@ -61,7 +63,9 @@ TEST_F(RecoveryTest, ATeamLostWithItsSaveIsOfferedTheStarterAgain) {
     ASSERT_TRUE(ui::TapObject(world(), g->menuHome->bPlay->gameObject()));
     Step(3);
     EXPECT_EQ(g->state(), Game::States::Playing);
-    if (c.keptAside) EXPECT_TRUE(store->GetValue("MONSTERS1.damaged") == c.roster) << "and stays after the new save";
+    if (c.keptAside) {
+      EXPECT_TRUE(store->GetValue("MONSTERS1.damaged") == c.roster) << "and stays after the new save";
+    }
     session.reset();
   }
 }
