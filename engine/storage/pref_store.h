@@ -110,7 +110,6 @@ class PrefStore {
   // erase-all that failed runs first (it came before every write kept here).
   std::map<std::string, std::optional<PrefValue>> pending_;
   bool pendingEraseAll_ = false;
-  bool retrying_ = false;
 };
 
 }  // namespace cf

@@ -22,6 +22,7 @@
 #include "engine/storage/json.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
+#include "engine/storage/pref_codec.h"
 #include "engine/storage/pref_store.h"
 #include "engine/storage/store_path.h"
 #if defined(CF_HAVE_SQLITE)
@@ -867,6 +868,24 @@ TEST(StorePath, OpenStoreGivesAWorkingStore) {
   EXPECT_NE(error.find(text), std::string::npos) << error;
   EXPECT_EQ(ReadBytes(text), "not a database");
 #endif
+}
+
+// ---------------------------------------------------------------------------
+// The browser store's text form, tested natively.
+
+TEST(PrefCodec, ValuesRoundTripAndDamageDecodesToNothing) {
+  const PrefValue values[] = {PrefValue(0), PrefValue(-2147483647 - 1), PrefValue(0.1f), PrefValue(-0.0f),
+                              PrefValue(std::string("Sacha")), PrefValue(std::string("a\0b", 3)),
+                              PrefValue(std::string("\xff\xfe"))};
+  for (const PrefValue& v : values) {
+    std::optional<PrefValue> back = DecodePrefValue(EncodePrefValue(v));
+    ASSERT_TRUE(back) << EncodePrefValue(v);
+    EXPECT_TRUE(*back == v) << EncodePrefValue(v);
+  }
+  for (const char* damaged : {"", "1", "1:", "1:5x", "1: 5", "1:99999999999", "2:", "2:0.5 ", "2: 1", "3h:0", "3h:zz",
+                              "4:x", "x:1", "15"}) {
+    EXPECT_FALSE(DecodePrefValue(damaged)) << damaged;
+  }
 }
 
 }  // namespace

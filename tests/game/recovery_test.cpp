@@ -86,6 +86,14 @@ TEST_F(RecoveryTest, StoredNumbersAreHeldInRangeWhereTheyAreUsed) {
   EXPECT_EQ(dm->GetHistoMonster(), (std::vector<int>{big, std::numeric_limits<int>::min(), 4}));
 }
 
+TEST_F(RecoveryTest, AHugeSavedMapNameIsNotLoggedWhole) {
+  store->SetString("GAMESAVE1", R"({"dataScenes":[],"lastScene":")" + std::string(10 << 20, 'x') + "\"}");
+  Boot();
+  Step(2);
+  ASSERT_TRUE(log.Contains("is not in the build"));
+  for (const std::string& line : log.lines()) EXPECT_LT(line.size(), 400u);
+}
+
 TEST_F(RecoveryTest, WrongTypedValuesAreKeptAsideWithTheirRealValue) {
   store->SetInt("GAMESAVE1", 7);
   store->SetFloat("LOOP1", 2.5f);
