@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/storage/backends/sqlite/sqlite_store.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
@@ -78,6 +79,12 @@ void Codec(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Damage is logged on every read of it: a fuzzer finds it on nearly every input.
+  static const bool quiet = [] {
+    cf::Debug::SetSink([](cf::LogLevel, std::string_view) {});
+    return true;
+  }();
+  (void)quiet;
   if (size == 0) return 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (data[0] % 3) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "content/bot/invariants.h"
 #include "content/store_warning.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/ui/text.h"
@@ -68,6 +69,26 @@ TEST_F(RecoveryTest, ATeamLostWithItsSaveIsOfferedTheStarterAgain) {
     }
     session.reset();
   }
+}
+
+TEST_F(RecoveryTest, TheChecksDoNotMistakeADamagedRosterForAStaleSave) {
+  store->SetString("MONSTERS1", R"([{"monsterID":4,)");
+  store->SetInt("FIRSTLAUNCH1", 0);
+  Boot();
+  content::InvariantChecker checker;
+  for (int f = 0; f < 240; ++f) {
+    Step();
+    ASSERT_EQ(checker.AfterFrame(*session), "") << "frame " << f;
+    if (f % 30 == 29) {
+      ASSERT_EQ(checker.Check(*session), "") << "frame " << f;
+    }
+  }
+  // Once the game writes a roster the check compares it again.
+  NVBehaviour::PLAYER->TryToAddMonster(3, 5, false);
+  Step();
+  EXPECT_EQ(checker.AfterFrame(*session), "");
+  store->SetString("MONSTERS1", "[]");
+  EXPECT_NE(checker.AfterFrame(*session), "") << "a stale roster is still caught";
 }
 
 TEST_F(RecoveryTest, StoredNumbersAreHeldInRangeWhereTheyAreUsed) {
