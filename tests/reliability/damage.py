@@ -115,7 +115,11 @@ def damaged_values(a, out):
                 print("damaged value neither in place nor kept aside: " + what, file=sys.stderr)
                 failures += 1
             if after.get(key) != before:
-                out["kept_aside"] += 1
+                out["kept_aside"] += 1  # the game wrote over it, after the copy
+            elif key + ".damaged" in after:
+                out["copied_in_place"] += 1  # copied aside and still there
+            else:
+                out["untouched"] += 1  # read as a value, or never read
             changed = [k for k in after_ref if k != key and ".damaged" not in k and after.get(k) != after_ref[k]]
             if changed:
                 out["other_keys_changed"] += 1
@@ -224,7 +228,7 @@ def main():
     ap.add_argument("--timeout", type=int, default=120)
     a = ap.parse_args()
     os.makedirs(a.dir, exist_ok=True)
-    out = {"cases": 0, "crashes": 0, "hangs": 0, "bad_exits": 0, "lost": 0, "kept_aside": 0, "other_keys_changed": 0,
+    out = {"cases": 0, "crashes": 0, "hangs": 0, "bad_exits": 0, "lost": 0, "kept_aside": 0, "copied_in_place": 0, "untouched": 0, "other_keys_changed": 0,
            "files": 0, "file_failures": 0, "skipped": []}
     ok = damaged_values(a, out)
     not_ours(a, out)
