@@ -2,13 +2,19 @@
 // The native preference store: one SQLite file in WAL mode with synchronous=NORMAL.
 // Every write is its own autocommitted statement, so it is in the database the
 // moment the setter returns.
+// WAL checkpoints never run inside a write: a thread of the store's own, on a
+// connection of its own, copies the log back once it passes kCheckpointPages,
+// and Save() (at pause) checkpoints at once.
 //
 // What survives what: a crash of the process (kill -9, a fault) keeps every write
 // whose setter returned. An operating-system crash or a power cut may roll back
 // the last commits (those still only in the WAL, not yet synced), but never
 // leaves the file corrupt: SQLite replays or drops the WAL as a whole on the next
-// open. Pause and quit do not ask for a full sync either: on a phone or a desktop
-// the loss is at most the last seconds of play, and a sync stalls the frame.
+// open. The game asks for no full sync (synchronous=FULL) of its own: the
+// checkpoint at pause and the one closing the file at quit sync what they copy,
+// so what was written before the player left survives a power cut too, and
+// writes during play cost no sync on the frame.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,7 +37,12 @@ class SqliteStore : public PrefStore {
 
   ~SqliteStore() override;
 
+  // Log pages past which the checkpoint thread is woken (SQLite's own default).
+  static constexpr int kCheckpointPages = 1000;
+
   const std::string& path() const { return path_; }
+  // Checkpoints run so far by the thread or by Save(), for tests.
+  std::uint64_t checkpointCount() const;
   // The open connection, for diagnostics and tests. Owned by the store.
   sqlite3* handle() const { return db_; }
 
@@ -43,9 +54,14 @@ class SqliteStore : public PrefStore {
   bool RawExists(const std::string& key, std::string* error) override;
   bool RawEqual(const std::string& a, const std::string& b, std::string* error) override;
   bool RawCopy(const std::string& from, const std::string& to, std::string* error) override;
+  bool Flush(std::string* error) override;
 
  private:
-  SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  struct Checkpointer;
+  void StartCheckpointer();
+  static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
+
+  SqliteStore(sqlite3* db, std::string path);
   bool Prepare(std::string* error);
   std::string DbError() const;
   std::string CallError(int rc) const;
@@ -56,6 +72,7 @@ class SqliteStore : public PrefStore {
   sqlite3_stmt* put_ = nullptr;
   sqlite3_stmt* del_ = nullptr;
   sqlite3_stmt* delAll_ = nullptr;
+  std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 }  // namespace cf
