@@ -1,6 +1,8 @@
 #include "content/input_tape.h"
 
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace cf::content {
@@ -21,54 +23,151 @@ Json InputTape::ToJson() const {
   return j;
 }
 
-bool InputTape::FromJson(const Json& j, InputTape& out, std::string* error) {
-  auto fail = [&](const std::string& m) {
-    if (error) *error = m;
+namespace {
+
+// Reads one field of a tape; the first problem names the field and stops.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string* error) : error_(error) {}
+  bool ok() const { return ok_; }
+
+  bool Fail(const std::string& field, const std::string& what) {
+    if (ok_ && error_) *error_ = "replay field \"" + field + "\" " + what;
+    ok_ = false;
     return false;
-  };
-  if (!j.is_object()) return fail("not a replay file (expected a JSON object)");
-  if (!j.contains("version") || !j["version"].is_number_integer() || j["version"].get<int>() != kVersion)
-    return fail("unsupported replay version");
-  try {
-    InputTape t;
-    t.seed = j.value("seed", std::uint64_t{1});
-    if (j.contains("settings")) t.settings = j["settings"];
-    for (const auto& a : j.at("events")) {
-      if (!a.is_array() || a.size() != 7) return fail("malformed replay event");
-      InputEvent e;
-      e.frame = a[0].get<long>();
-      int kind = a[1].get<int>();
-      if (kind < 0 || kind > 3) return fail("unknown replay event kind");
-      e.kind = static_cast<InputEvent::Kind>(kind);
-      e.id = a[2].get<int>();
-      e.phase = a[3].get<int>();
-      e.down = a[4].get<int>() != 0;
-      e.x = a[5].get<float>();
-      e.y = a[6].get<float>();
-      if (!t.events.empty() && e.frame < t.events.back().frame) return fail("replay events out of order");
-      t.events.push_back(e);
-    }
-    if (j.contains("deltas")) {
-      for (const auto& d : j.at("deltas")) {
-        float v = d.get<float>();
-        if (!(v >= 0 && v < 10)) return fail("malformed replay frame time");
-        t.deltas.push_back(v);
-      }
-    }
-    if (j.contains("screens")) {
-      for (const auto& a : j.at("screens")) {
-        if (!a.is_array() || a.size() != 4) return fail("malformed replay screen");
-        ScreenChange c{a[0].get<long>(), a[1].get<int>(), a[2].get<int>(), a[3].get<float>()};
-        if (c.width <= 0 || c.height <= 0 || c.width > 16384 || c.height > 16384 || !(c.dpi > 0))
-          return fail("malformed replay screen size");
-        t.screens.push_back(c);
-      }
-    }
-    out = std::move(t);
-    return true;
-  } catch (const std::exception& ex) {
-    return fail(std::string("malformed replay: ") + ex.what());
   }
+  // A whole number in [lo, hi]: 600.0, "600" and 1e11 are all refused.
+  template <typename T>
+  bool Whole(const Json& v, const std::string& field, std::int64_t lo, std::int64_t hi, T* out) {
+    if (!ok_) return false;
+    bool inRange = false;
+    if (v.is_number_unsigned()) {
+      const std::uint64_t u = v.get<std::uint64_t>();
+      inRange = hi >= 0 && u <= static_cast<std::uint64_t>(hi) && (lo <= 0 || u >= static_cast<std::uint64_t>(lo));
+    } else if (v.is_number_integer()) {
+      inRange = v.get<std::int64_t>() >= lo && v.get<std::int64_t>() <= hi;
+    } else {
+      return Fail(field, "must be a whole number");
+    }
+    if (!inRange) return Fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+    *out = static_cast<T>(v.get<std::int64_t>());
+    return true;
+  }
+  bool Number(const Json& v, const std::string& field, float lo, float hi, float* out) {
+    if (!ok_) return false;
+    if (!v.is_number()) return Fail(field, "must be a number");
+    const float f = v.get<float>();
+    if (!(f >= lo && f <= hi)) return Fail(field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+    *out = f;
+    return true;
+  }
+  bool Bool(const Json& v, const std::string& field, bool* out) {
+    if (!ok_) return false;
+    if (!v.is_boolean()) return Fail(field, "must be true or false");
+    *out = v.get<bool>();
+    return true;
+  }
+  // An array of at most max entries, each an array of exactly width.
+  bool Rows(const Json& v, const std::string& field, std::size_t max, std::size_t width) {
+    if (!ok_) return false;
+    if (!v.is_array()) return Fail(field, "must be a list");
+    if (v.size() > max) return Fail(field, "has more than " + std::to_string(max) + " entries");
+    if (width == 0) return true;
+    for (std::size_t i = 0; i < v.size(); ++i)
+      if (!v[i].is_array() || v[i].size() != width)
+        return Fail(field + "[" + std::to_string(i) + "]", "must be a list of " + std::to_string(width) + " numbers");
+    return true;
+  }
+
+ private:
+  std::string* error_;
+  bool ok_ = true;
+};
+
+constexpr float kMaxCoordinate = 1e6f;
+
+}  // namespace
+
+bool InputTape::FromJson(const Json& j, InputTape& out, std::string* error) {
+  FieldReader r(error);
+  if (!j.is_object()) return r.Fail("(top level)", "must be an object: this is not a replay file");
+  int version = 0;
+  if (!j.contains("version")) return r.Fail("version", "is missing: this is not a replay file");
+  if (!r.Whole(j["version"], "version", 0, 1000, &version)) return false;
+  if (version != kVersion) return r.Fail("version", "is " + std::to_string(version) + "; this build reads version " + std::to_string(kVersion));
+  InputTape t;
+  if (j.contains("seed")) {
+    const Json& seed = j["seed"];
+    if (!seed.is_number_integer() || (!seed.is_number_unsigned() && seed.get<std::int64_t>() < 0))
+      return r.Fail("seed", "must be a whole number from 0 to 18446744073709551615");
+    t.seed = seed.get<std::uint64_t>();
+  }
+  if (j.contains("settings")) {
+    const Json& s = j["settings"];
+    if (!s.is_object()) return r.Fail("settings", "must be an object");
+    // Only the settings a replay uses, each of its type; others are dropped.
+    if (s.contains("frames")) {
+      long frames = 0;
+      if (!r.Whole(s["frames"], "settings.frames", 0, kMaxFrames, &frames)) return false;
+      t.settings["frames"] = frames;
+    }
+    for (const char* flag : {"autoplay", "fresh_store"}) {
+      bool value = false;
+      if (!s.contains(flag)) continue;
+      if (!r.Bool(s[flag], std::string("settings.") + flag, &value)) return false;
+      t.settings[flag] = value;
+    }
+  }
+  if (!j.contains("events")) return r.Fail("events", "is missing");
+  const Json& events = j["events"];
+  if (!r.Rows(events, "events", kMaxEvents, 7)) return false;
+  t.events.reserve(events.size());
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Json& a = events[i];
+    const std::string at = "events[" + std::to_string(i) + "]";
+    InputEvent e;
+    int kind = 0, down = 0;
+    r.Whole(a[0], at + ".frame", 0, kMaxFrames, &e.frame);
+    r.Whole(a[1], at + ".kind", 0, 3, &kind);
+    r.Whole(a[2], at + ".id", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), &e.id);
+    r.Whole(a[3], at + ".phase", 0, static_cast<int>(TouchPhase::Canceled), &e.phase);
+    r.Whole(a[4], at + ".down", 0, 1, &down);
+    r.Number(a[5], at + ".x", -kMaxCoordinate, kMaxCoordinate, &e.x);
+    r.Number(a[6], at + ".y", -kMaxCoordinate, kMaxCoordinate, &e.y);
+    if (!r.ok()) return false;
+    e.kind = static_cast<InputEvent::Kind>(kind);
+    e.down = down != 0;
+    if (!t.events.empty() && e.frame < t.events.back().frame) return r.Fail(at + ".frame", "is before the event ahead of it");
+    t.events.push_back(e);
+  }
+  if (j.contains("deltas")) {
+    const Json& deltas = j["deltas"];
+    if (!r.Rows(deltas, "deltas", kMaxFrames, 0)) return false;
+    t.deltas.reserve(deltas.size());
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+      float v = 0;
+      if (!r.Number(deltas[i], "deltas[" + std::to_string(i) + "]", 0, 10, &v)) return false;
+      if (v == 10) return r.Fail("deltas[" + std::to_string(i) + "]", "must be under 10 seconds");
+      t.deltas.push_back(v);
+    }
+  }
+  if (j.contains("screens")) {
+    const Json& screens = j["screens"];
+    if (!r.Rows(screens, "screens", kMaxScreens, 4)) return false;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      const Json& a = screens[i];
+      const std::string at = "screens[" + std::to_string(i) + "]";
+      ScreenChange c;
+      r.Whole(a[0], at + ".frame", 0, kMaxFrames, &c.frame);
+      r.Whole(a[1], at + ".width", 1, 16384, &c.width);
+      r.Whole(a[2], at + ".height", 1, 16384, &c.height);
+      r.Number(a[3], at + ".dpi", 1e-3f, 1e5f, &c.dpi);
+      if (!r.ok()) return false;
+      t.screens.push_back(c);
+    }
+  }
+  out = std::move(t);
+  return true;
 }
 
 bool InputTape::Save(const std::string& path, std::string* error) const {
@@ -82,7 +181,17 @@ bool InputTape::Save(const std::string& path, std::string* error) const {
 }
 
 bool InputTape::Load(const std::string& path, InputTape& out, std::string* error) {
-  std::ifstream f(path);
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = "cannot read " + path + ": it is a folder";
+    return false;
+  }
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxFileBytes) {
+    if (error) *error = path + " is too big for a replay (over " + std::to_string(kMaxFileBytes >> 20) + " MB)";
+    return false;
+  }
+  std::ifstream f(path, std::ios::binary);
   if (!f) {
     if (error) *error = "cannot read " + path;
     return false;
@@ -91,10 +200,14 @@ bool InputTape::Load(const std::string& path, InputTape& out, std::string* error
   ss << f.rdbuf();
   auto j = ParseJson(ss.str());
   if (!j) {
-    if (error) *error = path + " is not JSON";
+    if (error) *error = path + " is not JSON (or nests deeper than " + std::to_string(kMaxJsonDepth) + " levels)";
     return false;
   }
-  return FromJson(*j, out, error);
+  if (!FromJson(*j, out, error)) {
+    if (error) *error = path + ": " + *error;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace cf::content

@@ -31,8 +31,15 @@ struct ScreenChange {
   bool operator==(const ScreenChange&) const = default;
 };
 
+// Tapes come from browsers and other machines: outside input. Every field is
+// type-checked and sized on reading.
 struct InputTape {
   static constexpr int kVersion = 1;
+  // Limits on what a tape may hold (46 hours at 60 Hz; 256 MB of text).
+  static constexpr long kMaxFrames = 10'000'000;
+  static constexpr std::size_t kMaxEvents = 10'000'000;
+  static constexpr std::size_t kMaxScreens = 100'000;
+  static constexpr std::uintmax_t kMaxFileBytes = 256u << 20;
   std::uint64_t seed = 1;
   // The run's settings (autoplay, seconds, ...), kept for the replay.
   Json settings = Json::object();
@@ -43,7 +50,8 @@ struct InputTape {
   std::vector<ScreenChange> screens;
 
   Json ToJson() const;
-  // False with a message for a file that is not a tape of this version.
+  // False with a message naming the first bad field, for anything that is not a
+  // tape of this version within the limits.
   static bool FromJson(const Json& j, InputTape& out, std::string* error);
   bool Save(const std::string& path, std::string* error) const;
   static bool Load(const std::string& path, InputTape& out, std::string* error);

@@ -2,6 +2,7 @@
 #include "content/battle_zones.h"
 #include "content/content.h"
 #include "content/potion.h"
+#include "content/store_warning.h"
 #include "content/trainers.h"
 #include "content/ui_kit.h"
 #include "content/visuals/home_look.h"
@@ -113,6 +114,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
 
   // The loading screen covers everything while a map swaps.
   Canvas* top = ui::CreateCanvas("LoadingCanvas", 10, game->transform());
+  AddStoreWarning(top->transform());
   auto* loading = Panel("LoadingScreen", top->transform(), Color::FromHex(0x1d2b3a))->gameObject()->AddComponent<LoadingScreen>();
   // The screen fades every picture and text under it (the map's name joins
   // it in BuildArrivalTexts).

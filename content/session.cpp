@@ -6,6 +6,7 @@
 
 #include "content/collection_menus.h"
 #include "content/content.h"
+#include "content/store_warning.h"
 #include "engine/input/input.h"
 #include "engine/render/render_module.h"
 #include "game/battle/battle_system.h"
@@ -276,6 +277,7 @@ Json GameSession::Summary() const {
   j["state"] = game ? ToString(game->state()) : "None";
   j["store_writes"] = store_ ? store_->writeCount() : 0;
   j["errors"] = Debug::Count(LogLevel::Error) - errorsAtBoot_;
+  if (store_) AddStoreFigures(*store_, j);
   Scene* active = world_->scenes().GetActiveScene();
   j["active_scene"] = active ? active->name() : "";
   j["battles_started"] = stats_.battlesStarted;

@@ -37,7 +37,8 @@ class GameSession {
   ~GameSession();
 
   // Opens the store and boots the main scene. False (with a message) when the
-  // store cannot be opened: the game never starts on top of a file it cannot read.
+  // store file is not the game's (not a database, damaged, another program's):
+  // the game never starts on top of it. A store it may not write plays on unsaved.
   bool Boot(const SessionOptions& options, std::string* error);
   // One frame of the fixed step (or of the given real time).
   void Tick();

@@ -15,9 +15,10 @@
 
 #include "content/bot/autoplay_bot.h"
 #include "content/bot/invariants.h"
-#include "content/bot/novice_bot.h"
+#include "content/command_line.h"
 #include "content/screenshot_visit.h"
 #include "content/session.h"
+#include "content/store_warning.h"
 #include "content/visuals/map_dressing.h"
 #include "engine/core/log.h"
 #include "engine/platform/app_loop.h"
@@ -34,23 +35,7 @@
 
 namespace {
 
-struct Args {
-  bool headless = false;
-  long frames = -1;
-  double seconds = -1;
-  bool summary = false;
-  std::uint64_t seed = 1;
-  std::string store;
-  bool help = false;
-  bool autoplay = false;
-  cf::content::BotStyle botStyle;
-  std::optional<cf::content::ScreenshotVisit> visit;
-  bool check = false;
-  std::string record;
-  std::string replay;
-  std::string screenshot;
-  long screenshotFrame = 0;
-};
+using Args = cf::content::CommandLine;
 
 // Outlives main: the browser's loop keeps calling it after main returns.
 cf::content::GameSession* g_session = nullptr;
@@ -102,85 +87,9 @@ void Usage() {
       "  --check      (headless) check the game's invariants; stop at the first failure with exit code 3\n"
       "  --record F   write the seed, settings, screen, frame times and every input event to F\n"
       "  --replay F   play F back headless and print the summary\n"
-      "  --screenshot F  (window) save frame --screenshot-frame N (default 60) as a PNG");
-}
-
-bool Parse(int argc, char** argv, Args& a, std::string& err) {
-  for (int i = 1; i < argc; ++i) {
-    std::string s = argv[i];
-    auto next = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) {
-        err = std::string(what) + " needs a value";
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    if (s == "--headless") {
-      a.headless = true;
-    } else if (s == "--frames") {
-      const char* v = next("--frames");
-      if (!v) return false;
-      a.frames = std::strtol(v, nullptr, 10);
-    } else if (s == "--seconds") {
-      const char* v = next("--seconds");
-      if (!v) return false;
-      a.seconds = std::strtod(v, nullptr);
-    } else if (s == "--summary") {
-      a.summary = true;
-    } else if (s == "--store") {
-      const char* v = next("--store");
-      if (!v) return false;
-      a.store = v;
-    } else if (s == "--seed") {
-      const char* v = next("--seed");
-      if (!v) return false;
-      a.seed = std::strtoull(v, nullptr, 10);
-    } else if (s == "--autoplay") {
-      a.autoplay = true;
-    } else if (s == "--visit") {
-      const char* v = next("--visit");
-      if (!v) return false;
-      a.visit = cf::content::ScreenshotVisit::Parse(v);
-      if (!a.visit) {
-        err = std::string("--visit wants MAP:X:Z, not '") + v + "'";
-        return false;
-      }
-    } else if (s == "--bot") {
-      const char* v = next("--bot");
-      if (!v) return false;
-      auto style = cf::content::BotStyleNamed(v);
-      if (!style) {
-        err = std::string("unknown bot style '") + v + "' (expert or novice)";
-        return false;
-      }
-      a.botStyle = *style;
-      a.autoplay = true;
-    } else if (s == "--check") {
-      a.check = true;
-    } else if (s == "--record") {
-      const char* v = next("--record");
-      if (!v) return false;
-      a.record = v;
-    } else if (s == "--replay") {
-      const char* v = next("--replay");
-      if (!v) return false;
-      a.replay = v;
-    } else if (s == "--screenshot") {
-      const char* v = next("--screenshot");
-      if (!v) return false;
-      a.screenshot = v;
-    } else if (s == "--screenshot-frame") {
-      const char* v = next("--screenshot-frame");
-      if (!v) return false;
-      a.screenshotFrame = std::strtol(v, nullptr, 10);
-    } else if (s == "--help" || s == "-h") {
-      a.help = true;
-    } else {
-      err = "unknown option " + s;
-      return false;
-    }
-  }
-  return true;
+      "  --screenshot F  (window) save frame --screenshot-frame N (default 60) as a PNG\n"
+      "Valued options also take --option=VALUE. Exit codes: 1 a file that cannot be used (a tape, a save\n"
+      "file that is not the game's), 2 a bad command line, 3 a failed --check, 4 progress not saved.");
 }
 
 }  // namespace
@@ -188,10 +97,10 @@ bool Parse(int argc, char** argv, Args& a, std::string& err) {
 int main(int argc, char** argv) {
   Args args;
   std::string err;
-  if (!Parse(argc, argv, args, err)) {
+  if (!cf::content::ParseCommandLine(argc, argv, args, &err)) {
     std::fprintf(stderr, "critterfield: %s\n", err.c_str());
     Usage();
-    return 2;
+    return cf::content::kExitBadCommandLine;
   }
   if (args.help) {
     Usage();
@@ -201,7 +110,7 @@ int main(int argc, char** argv) {
   if (!args.replay.empty()) {
     if (!cf::content::InputTape::Load(args.replay, replayTape, &err)) {
       std::fprintf(stderr, "critterfield: %s\n", err.c_str());
-      return 2;
+      return cf::content::kExitBadFile;
     }
     // A replay runs as recorded: same seed, same length, a fresh memory store.
     args.seed = replayTape.seed;
@@ -239,7 +148,7 @@ int main(int argc, char** argv) {
   g_session = &session;
   if (!session.Boot(opts, &err)) {
     std::fprintf(stderr, "critterfield: %s\n", err.c_str());
-    return 1;
+    return cf::content::kExitBadFile;
   }
   // A replay starts from an empty store; say in the tape when this run did not.
   session.tape().settings["fresh_store"] = !session.store().HasKey("MONSTERS1") && !session.store().HasKey("GAMESAVE1");
@@ -298,7 +207,8 @@ int main(int argc, char** argv) {
   cf::content::AutoplayBot bot(args.seed, args.botStyle);
   cf::content::InvariantChecker checker;
   std::vector<double> frameMs;
-  frameMs.reserve(static_cast<std::size_t>(frames));
+  // Grows as it goes: a long run asked for need not be paid for up front.
+  frameMs.reserve(static_cast<std::size_t>(std::min(frames, 1L << 16)));
   int exitCode = 0;
   for (long f = 0; f < frames && !session.world().quitRequested(); ++f) {
     if (args.autoplay) bot.Step(session);
@@ -350,6 +260,11 @@ int main(int argc, char** argv) {
                               {"collection_visits", bot.collection().visits()}};
   if (!args.record.empty() && !SaveRecording(session, args.record, args.seed, args.autoplay))
     exitCode = exitCode ? exitCode : 1;
+  // Quit saved too: progress that never reached the store fails the run.
+  if (int lost = cf::content::AddStoreFigures(session.store(), summary); lost > 0) {
+    std::fprintf(stderr, "critterfield: %d writes to the store were lost\n", lost);
+    exitCode = exitCode ? exitCode : cf::content::kExitWritesLost;
+  }
   if (args.summary) std::printf("%s\n", cf::DumpJson(summary).c_str());
   return exitCode;
 }

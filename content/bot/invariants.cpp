@@ -38,6 +38,12 @@ std::string InvariantChecker::AfterFrame(GameSession& s) {
   ++saves_;
   Player* p = NVBehaviour::PLAYER.get();
   if (!p || stored.empty()) return "";
+  // A damaged roster (kept aside, read as none) stays in place until the game
+  // writes its first roster over it; until then there is nothing to compare.
+  if (p->dataMonster().empty()) {
+    auto parsed = ParseJson(stored);
+    if (!parsed || !parsed->is_array()) return "";
+  }
   std::string mem = DumpJson(Json(p->dataMonster()));
   if (stored != mem) return "stored roster " + stored + " differs from the roster in memory " + mem;
   return "";

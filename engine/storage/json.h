@@ -18,7 +18,11 @@ using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::strin
 // with U+FFFD rather than thrown, so a bad name cannot take a save down.
 std::string DumpJson(const Json& value);
 
-// Nullopt when the text is not valid JSON; never throws.
+// Deeper nesting than this is refused by ParseJson.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Nullopt when the text is not valid JSON (a NUL byte anywhere, trailing bytes,
+// nesting deeper than kMaxJsonDepth); never throws.
 std::optional<Json> ParseJson(const std::string& text);
 
 }  // namespace cf

@@ -23,4 +23,19 @@ bool MemoryStore::EraseAll(std::string*) {
   return true;
 }
 
+bool UnsavedStore::Write(const std::string&, const PrefValue&, std::string* error) {
+  *error = "not saved: " + reason_;
+  return false;
+}
+
+bool UnsavedStore::Erase(const std::string&, std::string* error) {
+  *error = "not saved: " + reason_;
+  return false;
+}
+
+bool UnsavedStore::EraseAll(std::string* error) {
+  *error = "not saved: " + reason_;
+  return false;
+}
+
 }  // namespace cf

@@ -63,7 +63,18 @@ std::shared_ptr<PrefStore> OpenStore(const std::string& pathOrMemory, std::strin
     if (error) *error = "no store path (no --store, XDG_DATA_HOME or HOME)";
     return nullptr;
   }
-  return SqliteStore::Open(pathOrMemory, error);
+  bool notOurs = false;
+  std::string why;
+  std::shared_ptr<PrefStore> store = SqliteStore::Open(pathOrMemory, &why, &notOurs);
+  if (store) return store;
+  if (notOurs) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  // The file is fine but the machine will not let us use it: play on unsaved, loudly.
+  auto unsaved = std::make_shared<UnsavedStore>(why);
+  unsaved->ReportError(why + "; playing on without saving");
+  return unsaved;
 #else
   static bool said = false;
   if (!said) {

@@ -21,7 +21,11 @@ std::string StorePathFromArgs(int argc, const char* const* argv, std::string* er
 
 // Opens the store at path (kMemoryStorePath for one in memory). Without SQLite in the
 // build this is always a MemoryStore, said once on stderr. Null with *error set when
-// the file cannot be used; the caller decides whether to fall back to memory.
+// the file is not the game's (not a database, damaged, another program's database):
+// it is refused and never touched. When the machine will not let the game use the
+// place (a read-only folder, a full disk) the game plays on: an UnsavedStore whose
+// every write fails with the reason, so the loss is counted and shown. A file that
+// can only be read opens read-only, with the saved progress and failing writes.
 std::shared_ptr<PrefStore> OpenStore(const std::string& pathOrMemory, std::string* error);
 
 }  // namespace cf

@@ -111,6 +111,11 @@ void WildBattleZone::StartBattle() {
     if (a) a->isWaiting = false;
   for (const Ref<Monster>& e : _monsterEnemies)
     if (e) e->isWaiting = false;
+  // Defeat is otherwise noticed when an ally dies: with no living ally to start
+  // with (an empty team) the fight would never end.
+  Monster* e = enemy();
+  const bool alreadyLost = PLAYER && PLAYER->currentGameMode() == GameMode::Loose;
+  if (_nbMonsterAllyIsAlive() <= 0 && e && e->currentState() != State::none && !alreadyLost) LooseBattle();
 }
 
 void WildBattleZone::DeadMonster(Monster* m) {

@@ -25,19 +25,19 @@ class ADataManager {
   }
   static void ForceSave() { PlayerPrefs::Save(); }
 
-  static int GetInt(const std::string& key, int defaultValue) { return PlayerPrefs::GetInt(GetKey(key), defaultValue); }
+  // A value of another type than asked (a damaged or hand-edited store) reads as
+  // the default and is kept aside like damaged JSON.
+  static int GetInt(const std::string& key, int defaultValue) { return Typed<int>(GetKey(key), defaultValue); }
   static void SetInt(const std::string& key, int value) { PlayerPrefs::SetInt(GetKey(key), value); }
   // True exactly when the stored integer is 1.
   static bool GetBool(const std::string& key, bool defaultValue) {
-    return PlayerPrefs::GetInt(GetKey(key), defaultValue ? 1 : 0) == 1;
+    return Typed<int>(GetKey(key), defaultValue ? 1 : 0) == 1;
   }
   static void SetBool(const std::string& key, bool value) { PlayerPrefs::SetInt(GetKey(key), value ? 1 : 0); }
-  static float GetFloat(const std::string& key, float defaultValue) {
-    return PlayerPrefs::GetFloat(GetKey(key), defaultValue);
-  }
+  static float GetFloat(const std::string& key, float defaultValue) { return Typed<float>(GetKey(key), defaultValue); }
   static void SetFloat(const std::string& key, float value) { PlayerPrefs::SetFloat(GetKey(key), value); }
   static std::string GetString(const std::string& key, const std::string& value) {
-    return PlayerPrefs::GetString(GetKey(key), value);
+    return Typed<std::string>(GetKey(key), value);
   }
   static void SetString(const std::string& key, const std::string& value) {
     PlayerPrefs::SetString(GetKey(key), value);
@@ -50,9 +50,10 @@ class ADataManager {
   template <typename T>
   static std::optional<T> GetObject(const std::string& key, const std::string& defaultText) {
     std::string storeKey = GetKey(key);
-    bool stored = PlayerPrefs::HasKey(storeKey);
-    std::string text = stored ? PlayerPrefs::GetString(storeKey, defaultText) : defaultText;
-    auto json = ParseJson(text);
+    std::optional<PrefValue> stored = PlayerPrefs::Backend()->GetValue(storeKey);
+    const std::string* text = stored ? std::get_if<std::string>(&*stored) : &defaultText;
+    // A number where a record belongs is as damaged as broken JSON.
+    auto json = text ? ParseJson(*text) : std::nullopt;
     if (json && json->is_null()) return std::nullopt;
     if (json) {
       try {
@@ -60,7 +61,7 @@ class ADataManager {
       } catch (const std::exception&) {
       }
     }
-    if (stored) KeepDamaged(storeKey, text);
+    if (stored) KeepDamaged(storeKey);
     return std::nullopt;
   }
   template <typename T>
@@ -68,9 +69,20 @@ class ADataManager {
     PlayerPrefs::SetString(GetKey(key), DumpJson(Json(value)));
   }
 
-  // Copies an unreadable stored text to storeKey + ".damaged" (or ".damaged2",
-  // ... when an earlier, different copy is there) and logs it. Returns the key used.
-  static std::string KeepDamaged(const std::string& storeKey, const std::string& text);
+  // Copies an unreadable stored value, as it is and whatever its type, to
+  // storeKey + ".damaged" (or ".damaged2", ... when an earlier, different copy is
+  // there) and logs it. Returns the key used (empty when it could not be kept).
+  static std::string KeepDamaged(const std::string& storeKey);
+
+ private:
+  template <typename T>
+  static T Typed(const std::string& storeKey, const T& defaultValue) {
+    std::optional<PrefValue> v = PlayerPrefs::Backend()->GetValue(storeKey);
+    if (!v) return defaultValue;
+    if (T* typed = std::get_if<T>(&*v)) return std::move(*typed);
+    KeepDamaged(storeKey);
+    return defaultValue;
+  }
 };
 
 }  // namespace cf

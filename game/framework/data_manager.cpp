@@ -1,9 +1,27 @@
 #include "game/framework/data_manager.h"
 
+#include <algorithm>
+
 #include "game/framework/a_data_manager.h"
 #include "game/items/badge_data_manager.h"
 
 namespace cf {
+
+namespace {
+// The history's species ids, each held in the int range as the records are.
+struct StoredIds {
+  std::vector<int> ids;
+};
+
+void from_json(const Json& j, StoredIds& out) {
+  if (!j.is_array()) throw Json::type_error::create(302, "the history must be a list", &j);
+  out.ids.clear();
+  for (const Json& v : j) out.ids.push_back(StoredInt(v));
+}
+
+// A loop count beyond this is damage: the wild level bonus is 90 a loop.
+constexpr int kMaxLoop = 100000;
+}  // namespace
 
 void DataManager::SaveGame(const DataGame& data) { ADataManager::SetObject(GAMESAVE, data); }
 
@@ -16,12 +34,12 @@ bool DataManager::SaveGameExist() {
 void DataManager::SetHistoMonster(const std::vector<int>& list) { ADataManager::SetObject(HISTORIQUEMONSTERS, list); }
 
 std::vector<int> DataManager::GetHistoMonster() {
-  return ADataManager::GetObject<std::vector<int>>(HISTORIQUEMONSTERS, "{}").value_or(std::vector<int>{});
+  return ADataManager::GetObject<StoredIds>(HISTORIQUEMONSTERS, "{}").value_or(StoredIds{}).ids;
 }
 
 bool DataManager::DataHistoMonsterExist() {
   return ADataManager::HasKey(HISTORIQUEMONSTERS) &&
-         ADataManager::GetObject<std::vector<int>>(HISTORIQUEMONSTERS, "{}").has_value();
+         ADataManager::GetObject<StoredIds>(HISTORIQUEMONSTERS, "{}").has_value();
 }
 
 void DataManager::SetDataMonster(const std::vector<DataMonster>& list) { ADataManager::SetObject(MONSTERS, list); }
@@ -68,6 +86,6 @@ void DataManager::AddLoop() {
   if (badgeDataManager) badgeDataManager->ResetNbBadges();
 }
 
-int DataManager::GetLoopNumber() { return ADataManager::GetInt(LOOP, 0); }
+int DataManager::GetLoopNumber() { return std::clamp(ADataManager::GetInt(LOOP, 0), 0, kMaxLoop); }
 
 }  // namespace cf

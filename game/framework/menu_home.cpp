@@ -13,12 +13,16 @@
 #include "game/services/ads_manager.h"
 #include "game/services/nv_manager.h"
 #include "game/services/setting_manager.h"
+#include "game/world/player.h"
 
 namespace cf {
 
 void MenuHome::Display() {
   AMenu::Display();
-  if (dataManager() && dataManager()->IsFirstLaunch()) {
+  // A team lost with its save (a damaged roster after the starter was chosen)
+  // gets the starter choice again: without a monster the game cannot be played.
+  const bool noTeam = player() && player()->dataMonster().empty();
+  if (dataManager() && (dataManager()->IsFirstLaunch() || noTeam)) {
     if (menuStart) menuStart->Display();
   } else if (bPlay) {
     bPlay->transform()->SetLocalScale(Vector3::one());

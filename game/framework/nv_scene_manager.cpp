@@ -28,8 +28,10 @@ void NvSceneManager::InitloadScene() {
         LoadScene(*data.lastScene, nullptr);
         return;
       }
-      Debug::LogError("[NvSceneManager] saved map \"" + *data.lastScene + "\" is not in the build; loading " +
-                      kFirstMap);
+      // A damaged save can hold megabytes here: the log line shows the start.
+      const std::string& name = *data.lastScene;
+      const std::string shown = name.size() > 64 ? name.substr(0, 64) + "... (" + std::to_string(name.size()) + " bytes)" : name;
+      Debug::LogError("[NvSceneManager] saved map \"" + shown + "\" is not in the build; loading " + kFirstMap);
     }
   }
   LoadScene(kFirstMap, nullptr);

@@ -22,10 +22,7 @@ void to_json(Json& j, const DataMonster& d) {
   j["isSuperEvolve"] = d.isSuperEvolve;
 }
 
-namespace {
-// A whole number from a stored value. Numbers beyond the int range (a hand-
-// edited or damaged save) are held at its ends instead of wrapping or being
-// converted out of range; anything else is a type error like any other.
+// Numbers beyond the int range come from a hand-edited or damaged save.
 int StoredInt(const Json& v) {
   constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
   if (v.is_number_unsigned()) return static_cast<int>(std::min<std::uint64_t>(v.get<std::uint64_t>(), hi));
@@ -37,7 +34,6 @@ int StoredInt(const Json& v) {
   }
   return v.get<int>();
 }
-}  // namespace
 
 void from_json(const Json& j, DataMonster& d) {
   d = DataMonster();

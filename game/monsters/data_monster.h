@@ -24,6 +24,10 @@ struct DataMonster {
   void UseXpForLevels();
 };
 
+// A whole number from a stored value, held at the int range's ends instead of
+// wrapping or converting out of range (NaN reads 0); a non-number throws.
+int StoredInt(const Json& v);
+
 void to_json(Json& j, const DataMonster& d);
 // Members missing from the text keep the constructor's values; others are ignored.
 void from_json(const Json& j, DataMonster& d);

@@ -32,4 +32,10 @@ CF_BROWSER_TEST_PACKAGES=(chromium nodejs)
 # The native window test under a virtual X server (Mesa draws in software).
 CF_XVFB_PACKAGES=(xvfb xauth libgl1-mesa-dri)
 
+# The reliability suite (scripts/soak): Python's sqlite3 module drives it,
+# setpriv runs the read-only cases as an ordinary user when we are root.
+CF_SOAK_PACKAGES=(python3 util-linux)
+# The fuzz preset: clang with libFuzzer and its sanitizer runtimes.
+CF_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
 cf_jobs() { echo "${CF_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }

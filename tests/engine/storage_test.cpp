@@ -26,6 +26,7 @@
 #include "engine/storage/json.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
+#include "engine/storage/pref_codec.h"
 #include "engine/storage/pref_store.h"
 #include "engine/storage/store_path.h"
 #if defined(CF_HAVE_SQLITE)
@@ -498,6 +499,56 @@ TEST_F(SqliteStoreFile, ForeignFileIsRefusedByNameAndLeftUntouched) {
   }
 }
 
+TEST_F(SqliteStoreFile, ForeignOrDamagedDatabasesAreRefusedAndLeftUntouched) {
+  // Databases made by SQLite itself: another program's, one with a prefs table
+  // of another shape, and one of ours with a page scribbled over.
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* says;
+  };
+  auto sql = [](const char* statements) {
+    return [statements](const std::string& path) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+      EXPECT_TRUE(Exec(db, statements));
+      sqlite3_close(db);
+    };
+  };
+  const Case cases[] = {
+      {"notes.db", sql("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('keep me')"), "another program"},
+      {"prefs.db", sql("CREATE TABLE prefs(name TEXT, value TEXT); INSERT INTO prefs VALUES('a', 'b')"),
+       "another program"},
+      {"damaged.db",
+       [this](const std::string& path) {
+         {
+           auto s = OpenAt(path);
+           ASSERT_TRUE(s);
+           for (int i = 0; i < 50; ++i) Put(*s, "K" + std::to_string(i), PrefValue(std::string(300, 'x')));
+         }
+         std::string bytes = ReadBytes(path);
+         ASSERT_GT(bytes.size(), 8192u);
+         for (std::size_t i = 4096 + 8; i < 4096 + 72; ++i) bytes[i] = '\xff';
+         WriteBytes(path, bytes);
+       },
+       "damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.File(c.name);
+    c.make(path);
+    const std::string before = ReadBytes(path);
+    std::string error;
+    bool notOurs = false;
+    EXPECT_FALSE(SqliteStore::Open(path, &error, &notOurs));
+    EXPECT_TRUE(notOurs);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(ReadBytes(path), before) << "the file was modified";
+    EXPECT_FALSE(fs::exists(path + "-wal"));
+  }
+}
+
 TEST_F(SqliteStoreFile, UnusablePathsGiveAnErrorNamingThePath) {
   WriteBytes(dir_.File("plainfile"), "x");
   fs::create_directories(dir_.File("folder.db"));
@@ -533,8 +584,6 @@ TEST_F(SqliteStoreFile, SqlTextInKeysAndValuesIsStoredAsData) {
 TEST_F(SqliteStoreFile, FailedWritesAreReportedWithTheKeyAndCounted) {
   auto s = OpenAt(dir_.File("prefs.db"));
   ASSERT_TRUE(s);
-  Put(*s, "COINS", PrefValue(5));
-  Put(*s, "PSEUDO1", PrefValue(std::string("Sacha")));
 
   struct Attempt {
     const char* key;  // null for DeleteAll
@@ -545,6 +594,8 @@ TEST_F(SqliteStoreFile, FailedWritesAreReportedWithTheKeyAndCounted) {
     const char* on;
     const char* off;
     std::vector<Attempt> attempts;
+    // What the file holds once the fault clears and the next write retries the failed ones.
+    std::function<void(PrefStore&)> replayed;
   };
   const std::string big(1 << 20, 'b');  // needs new pages, so a full disk refuses it
   // query_only stands in for a read-only file; max_page_count for a full disk.
@@ -554,12 +605,19 @@ TEST_F(SqliteStoreFile, FailedWritesAreReportedWithTheKeyAndCounted) {
         {"volume", [](PrefStore& p) { return p.SetFloat("volume", 0.5f); }},
         {"PSEUDO1", [](PrefStore& p) { return p.SetString("PSEUDO1", "Other"); }},
         {"COINS", [](PrefStore& p) { return p.DeleteKey("COINS"); }},
-        {nullptr, [](PrefStore& p) { return p.DeleteAll(); }}}},
+        {nullptr, [](PrefStore& p) { return p.DeleteAll(); }}},
+       [](PrefStore& p) {
+         EXPECT_FALSE(p.HasKey("PSEUDO1")) << "the failed DeleteAll ran first";
+         EXPECT_EQ(p.GetInt("COINS", 0), 7);
+       }},
       {"disk full", "PRAGMA max_page_count=1", "PRAGMA max_page_count=1073741823",
-       {{"PSEUDO1", [&big](PrefStore& p) { return p.SetString("PSEUDO1", big); }}}},
+       {{"PSEUDO1", [&big](PrefStore& p) { return p.SetString("PSEUDO1", big); }}},
+       [&big](PrefStore& p) { EXPECT_EQ(p.GetString("PSEUDO1", ""), big); }},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
+    Put(*s, "COINS", PrefValue(5));
+    Put(*s, "PSEUDO1", PrefValue(std::string("Sacha")));
     ASSERT_TRUE(Exec(s->handle(), f.on));
     const std::uint64_t writesBefore = s->writeCount();
     const std::uint64_t failedBefore = s->failedWriteCount();
@@ -575,15 +633,19 @@ TEST_F(SqliteStoreFile, FailedWritesAreReportedWithTheKeyAndCounted) {
     }
     EXPECT_EQ(s->failedWriteCount() - failedBefore, f.attempts.size());
     EXPECT_EQ(s->writeCount(), writesBefore);
-    // The old values survive failed writes.
-    EXPECT_EQ(s->GetString("PSEUDO1", ""), "Sacha");
-    EXPECT_EQ(s->GetInt("COINS", 0), 5);
+    EXPECT_GT(s->pendingWriteCount(), 0u);
+    // The old values survive failed writes in the file; the game reads back what it wrote.
+    EXPECT_EQ(Pragma(s->handle(), "SELECT sval FROM prefs WHERE key = 'PSEUDO1'"), "Sacha");
+    EXPECT_EQ(Pragma(s->handle(), "SELECT ival FROM prefs WHERE key = 'COINS'"), "5");
+    EXPECT_NE(s->GetString("PSEUDO1", ""), "Sacha");
     ASSERT_TRUE(Exec(s->handle(), f.off));
-    EXPECT_TRUE(s->SetInt("COINS", 5)) << "the store recovers once the fault clears";
+    EXPECT_TRUE(s->SetInt("COINS", 7)) << "the store recovers once the fault clears";
+    EXPECT_EQ(s->pendingWriteCount(), 0u) << "and the failed writes are retried";
+    f.replayed(*s);
   }
 }
 
-TEST_F(SqliteStoreFile, UndecodableRowsReadAsAbsent) {
+TEST_F(SqliteStoreFile, UndecodableRowsReadAsAbsentAndAreKeptAsideAsTheyAre) {
   auto s = OpenAt(dir_.File("prefs.db"));
   ASSERT_TRUE(s);
   struct Row {
@@ -601,13 +663,25 @@ TEST_F(SqliteStoreFile, UndecodableRowsReadAsAbsent) {
       {"unknown type", "9, 1, 1.0, 'one'"},
       {"type as text", "'int', 1, 1.0, 'one'"},
   };
+  int n = 0;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    ASSERT_TRUE(Exec(s->handle(), std::string("INSERT OR REPLACE INTO prefs VALUES('bad', ") + r.values + ")"));
-    EXPECT_FALSE(s->HasKey("bad"));
-    for (PrefType t : kAllTypes) EXPECT_FALSE(Probe(*s, "bad", t)) << static_cast<int>(t);
+    const std::string key = "bad" + std::to_string(++n);
+    ASSERT_TRUE(Exec(s->handle(), "INSERT OR REPLACE INTO prefs VALUES('" + key + "', " + r.values + ")"));
+    errors_.clear();
+    EXPECT_FALSE(s->HasKey(key));
+    for (PrefType t : kAllTypes) EXPECT_FALSE(Probe(*s, key, t)) << static_cast<int>(t);
+    ASSERT_EQ(errors_.size(), 1u) << "said once, naming the key";
+    EXPECT_NE(errors_[0].find("\"" + key + "\""), std::string::npos) << errors_[0];
+    EXPECT_NE(errors_[0].find(key + ".damaged"), std::string::npos) << errors_[0];
+    // The copy is the row itself, column for column.
+    const std::string same = "SELECT count(*) FROM prefs a, prefs b WHERE a.key = '" + key + "' AND b.key = '" +
+                             key + ".damaged' AND a.type IS b.type AND a.ival IS b.ival AND a.fval IS b.fval AND " +
+                             "a.sval IS b.sval";
+    EXPECT_EQ(Pragma(s->handle(), same.c_str()), "1");
   }
-  EXPECT_TRUE(errors_.empty()) << "an undecodable value is absent, not a failure";
+  const std::uint64_t writes = s->writeCount();
+  EXPECT_EQ(writes, 0u) << "keeping aside is not a write of the game's";
   // A float row written by hand with only the REAL column still reads.
   ASSERT_TRUE(Exec(s->handle(), "INSERT OR REPLACE INTO prefs VALUES('hand', 2, NULL, 2.5, NULL)"));
   EXPECT_EQ(s->GetFloat("hand", 0), 2.5f);
@@ -829,6 +903,24 @@ TEST(StorePath, OpenStoreGivesAWorkingStore) {
   EXPECT_NE(error.find(text), std::string::npos) << error;
   EXPECT_EQ(ReadBytes(text), "not a database");
 #endif
+}
+
+// ---------------------------------------------------------------------------
+// The browser store's text form, tested natively.
+
+TEST(PrefCodec, ValuesRoundTripAndDamageDecodesToNothing) {
+  const PrefValue values[] = {PrefValue(0), PrefValue(-2147483647 - 1), PrefValue(0.1f), PrefValue(-0.0f),
+                              PrefValue(std::string("Sacha")), PrefValue(std::string("a\0b", 3)),
+                              PrefValue(std::string("\xff\xfe"))};
+  for (const PrefValue& v : values) {
+    std::optional<PrefValue> back = DecodePrefValue(EncodePrefValue(v));
+    ASSERT_TRUE(back) << EncodePrefValue(v);
+    EXPECT_TRUE(*back == v) << EncodePrefValue(v);
+  }
+  for (const char* damaged : {"", "1", "1:", "1:5x", "1: 5", "1:99999999999", "2:", "2:0.5 ", "2: 1", "3h:0", "3h:zz",
+                              "4:x", "x:1", "15"}) {
+    EXPECT_FALSE(DecodePrefValue(damaged)) << damaged;
+  }
 }
 
 }  // namespace

@@ -508,6 +508,21 @@ TEST_F(BattleTest, LostFightReturnsToTheSpawnPointWithFullHealthAndFreeOnlyAfter
 // Fights in a row reuse the zone and the team: every death of a fighter is
 // handled once by the zone of the fight in progress, and nothing is left
 // listening once a fight is over.
+TEST_F(BattleTest, AFightWithNoLivingAllyIsLostAtOnce) {
+  // An empty team (a roster lost with its save): nothing would ever die on our side.
+  BootPlayingWithZone({});
+  ASSERT_TRUE(team().empty());
+  Monster* enemy = Wild(7, 12, kField + Vector3(0, 0, 4));
+  const float contact = Collide(enemy);
+  ASSERT_EQ(battle()->state, BattleSystem::State::WildBattle);
+  ASSERT_TRUE(StepUntil([&] { return player().currentGameMode() == GameMode::Loose; }, 5)) << "the fight ends";
+  EXPECT_LT(Time::time() - contact, 3.0f) << "as soon as it starts";
+  EXPECT_TRUE(NVBehaviour::GAME->menuLose->gameObject()->activeSelf());
+  ASSERT_TRUE(StepUntil([&] { return battle()->state == BattleSystem::State::None; }, 30) ||
+              ui::TapObject(world(), NVBehaviour::GAME->menuLose->bRetry->gameObject()));
+  EXPECT_TRUE(StepUntil([&] { return player().currentGameMode() == GameMode::Free; }, 30)) << "and play goes on";
+}
+
 TEST_F(BattleTest, SeveralFightsInARowHandleEachDeathOnce) {
   BootPlayingWithZone({DataMonster(0, 14), DataMonster(2, 14), DataMonster(4, 1)});
   std::vector<Monster*> allies;

@@ -157,12 +157,27 @@ TEST(ReplayTest, MalformedTapesAreRefusedWithAReason) {
   const Case cases[] = {
       {"[1,2]", "not a replay"},
       {R"({"version":9,"events":[]})", "version"},
-      {R"({"version":1,"events":[[1,0,0]]})", "malformed"},
-      {R"({"version":1,"events":[[5,0,0,0,0,1,1],[2,0,0,0,0,1,1]]})", "order"},
-      {R"({"version":1,"events":[[1,7,0,0,0,1,1]]})", "kind"},
-      {R"({"version":1,"events":[],"deltas":[0.016,-1]})", "frame time"},
-      {R"({"version":1,"events":[],"screens":[[0,0,100,96]]})", "screen size"},
-      {R"({"version":1,"events":[],"screens":[[0,100]]})", "malformed replay screen"},
+      {R"({"version":1,"events":[[1,0,0]]})", "\"events[0]\" must be a list of 7"},
+      {R"({"version":1,"events":[[5,0,0,0,0,1,1],[2,0,0,0,0,1,1]]})", "\"events[1].frame\" is before"},
+      {R"({"version":1,"events":[[1,7,0,0,0,1,1]]})", "\"events[0].kind\""},
+      {R"({"version":1,"events":[],"deltas":[0.016,-1]})", "\"deltas[1]\""},
+      {R"({"version":1,"events":[],"screens":[[0,0,100,96]]})", "\"screens[0].width\""},
+      {R"({"version":1,"events":[],"screens":[[0,100]]})", "\"screens[0]\" must be a list of 4"},
+      // Tapes that used to take the process down with an uncaught type error or a huge reserve.
+      {"5", "not a replay"},
+      {R"({"version":1,"settings":[],"events":[]})", "\"settings\" must be an object"},
+      {R"({"version":1,"settings":{"frames":"600"},"events":[]})", "\"settings.frames\" must be a whole number"},
+      {R"({"version":1,"settings":{"frames":1e11},"events":[]})", "\"settings.frames\""},
+      {R"({"version":1,"settings":{"frames":100000000000},"events":[]})", "\"settings.frames\" must be from 0"},
+      {R"({"version":1,"settings":{"fresh_store":"no"},"events":[]})", "\"settings.fresh_store\""},
+      {R"({"version":1,"seed":-1,"events":[]})", "\"seed\""},
+      {R"({"version":1,"events":{"a":1}})", "\"events\" must be a list"},
+      {R"({"version":1})", "\"events\" is missing"},
+      {R"({"version":1,"events":[[1,0,0,9,0,1,1]]})", "\"events[0].phase\""},
+      {R"({"version":1,"events":[[1,0,0,0,0,"x",1]]})", "\"events[0].x\" must be a number"},
+      {R"({"version":1,"events":[[1.5,0,0,0,0,1,1]]})", "\"events[0].frame\" must be a whole number"},
+      {R"({"version":1,"events":[],"deltas":"fast"})", "\"deltas\" must be a list"},
+      {R"({"version":1,"events":[],"screens":[[0,100,100,"x"]]})", "\"screens[0].dpi\""},
   };
   for (const auto& c : cases) {
     content::InputTape t;
@@ -170,6 +185,10 @@ TEST(ReplayTest, MalformedTapesAreRefusedWithAReason) {
     EXPECT_FALSE(content::InputTape::FromJson(*ParseJson(c.text), t, &err)) << c.text;
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
   }
+  // Nesting is refused before anything walks it.
+  const std::string deep = R"({"version":1,"events":[],"settings":)" + std::string(100000, '[') +
+                           std::string(100000, ']') + "}";
+  EXPECT_FALSE(ParseJson(deep).has_value());
 }
 
 }  // namespace

@@ -294,6 +294,24 @@ async function main() {
     await context3.close();
 
     await require('./collection').run(browser, server, SHOTS, { toClient, drag, tapButton, started, problems });
+
+    // -- A damaged value in the browser's store: a roster in no known form after
+    // the starter was chosen. It is kept aside as it was, and the starters come back.
+    const context4 = await lib.phoneContext(browser);
+    const page4 = await context4.newPage();
+    page4.on('pageerror', (e) => problems.push('page error: ' + e.message));
+    await page4.goto(server.url);
+    await started(page4);
+    await page4.evaluate(() => {
+      localStorage.setItem('critterfield.MONSTERS1', '9:[{"monsterID":4');
+      localStorage.setItem('critterfield.FIRSTLAUNCH1', '1:0');
+    });
+    await page4.reload();
+    await started(page4);
+    await lib.waitForState(page4, 'the starters offered again', (st) => st.buttons.some((b) => b.name === 'Starter0'));
+    const aside = await page4.evaluate(() => localStorage.getItem('critterfield.MONSTERS1.damaged'));
+    assert.strictEqual(aside, '9:[{"monsterID":4', 'the damaged roster was not kept aside as it was');
+    await context4.close();
   } finally {
     await browser.close();
     await server.close();

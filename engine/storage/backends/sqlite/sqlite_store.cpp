@@ -115,17 +115,93 @@ bool ExecText(sqlite3* db, const char* sql, std::string* result) {
   return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
+// Whether an open database is ours, asked before anything can write to it: a
+// database with tables but none named prefs, or a prefs table of another shape,
+// belongs to someone else. False with *why; *notOurs when it could not be read
+// as a database at all (rather than the machine refusing access).
+bool CheckOurs(sqlite3* db, std::string* why, bool* notOurs) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr);
+  bool any = false, prefs = false;
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      any = true;
+      const unsigned char* name = sqlite3_column_text(stmt, 0);
+      if (name && std::strcmp(reinterpret_cast<const char*>(name), "prefs") == 0) prefs = true;
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  std::string message = rc == SQLITE_OK ? "" : sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_OK) {
+    const int primary = rc & 0xff;
+    *notOurs = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    *why = (*notOurs ? "is not a readable SQLite database: " : "cannot be read: ") + message;
+    return false;
+  }
+  if (any && !prefs) {
+    *notOurs = true;
+    *why = "is a database of another program (it has no prefs table)";
+    return false;
+  }
+  if (prefs) {
+    if (sqlite3_prepare_v2(db, "SELECT key, type, ival, fval, sval FROM prefs LIMIT 0", -1, &stmt, nullptr) !=
+        SQLITE_OK) {
+      *notOurs = true;
+      *why = "is a database of another program (its prefs table is not ours)";
+      return false;
+    }
+    sqlite3_finalize(stmt);
+  }
+  // A damaged file is left as it is for whoever can mend it, like a file that is
+  // not a database: writing on would only follow broken pages further. The file
+  // is small, so the check costs next to nothing at start.
+  std::string verdict;
+  if (!ExecText(db, "PRAGMA quick_check(1)", &verdict) || verdict != "ok") {
+    *notOurs = true;
+    *why = "is damaged (" + (verdict.empty() ? std::string(sqlite3_errmsg(db)) : verdict) +
+           "); it is left as it is";
+    return false;
+  }
+  return true;
+}
+
+// An undecodable row as text for the error line: what each column holds.
+std::string DescribeRow(sqlite3_stmt* stmt) {
+  std::string out;
+  const char* names[] = {"type", "ival", "fval", "sval"};
+  for (int c = 0; c < 4; ++c) {
+    if (c) out += ", ";
+    out += names[c];
+    switch (sqlite3_column_type(stmt, c)) {
+      case SQLITE_NULL: out += " NULL"; break;
+      case SQLITE_INTEGER: out += " " + std::to_string(sqlite3_column_int64(stmt, c)); break;
+      case SQLITE_FLOAT: out += " " + std::to_string(sqlite3_column_double(stmt, c)); break;
+      case SQLITE_TEXT: out += " text of " + std::to_string(sqlite3_column_bytes(stmt, c)) + " bytes"; break;
+      default: out += " blob of " + std::to_string(sqlite3_column_bytes(stmt, c)) + " bytes"; break;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::string* error) {
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::string* error, bool* notOurs) {
+  bool refused = false;
+  if (notOurs) *notOurs = false;
   auto fail = [&](const std::string& why) -> std::unique_ptr<SqliteStore> {
     if (error) *error = "pref store " + path + ": " + why;
+    if (notOurs) *notOurs = refused;
     return nullptr;
   };
   if (path.empty()) return fail("empty path");
   const bool inMemory = path == kMemoryStorePath;
   std::string why;
-  if (!inMemory && (!CheckExistingFile(path, &why) || !EnsureParentFolder(path, &why))) return fail(why);
+  if (!inMemory && !CheckExistingFile(path, &why)) {
+    refused = true;
+    return fail(why);
+  }
+  if (!inMemory && !EnsureParentFolder(path, &why)) return fail(why);
 
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -133,6 +209,13 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
     return fail("cannot open: " + message);
+  }
+  if (!inMemory) {
+    sqlite3_busy_timeout(db, 1000);
+    if (!CheckOurs(db, &why, &refused)) {
+      sqlite3_close_v2(db);
+      return fail(why);
+    }
   }
   std::unique_ptr<SqliteStore> store(new SqliteStore(db, path));
   sqlite3_extended_result_codes(db, 1);
@@ -142,8 +225,14 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
   std::string mode;
   if (!ExecText(db, "PRAGMA journal_mode=WAL", &mode)) return fail(store->DbError());
   // A read-only file keeps the mode it has; reads still work and each write fails
-  // on its own, so carry on and say so.
-  if (!inMemory && mode != "wal") store->ReportError("pref store " + path + ": journal mode is " + mode + ", not wal");
+  // on its own (counted, shown, retried), so carry on and say so.
+  if (!inMemory && sqlite3_db_readonly(db, "main") == 1)
+    store->ReportError("pref store " + path + ": the file is read-only; progress is not saved");
+  else if (!inMemory && mode != "wal")
+    store->ReportError("pref store " + path + ": journal mode is " + mode + ", not wal");
+  // A damaged page is then refused when it is read, rather than its cells being
+  // followed wherever they point: the failure is reported the same every time.
+  ExecText(db, "PRAGMA cell_size_check=ON", nullptr);
   if (!ExecText(db, "PRAGMA synchronous=NORMAL", nullptr) || !ExecText(db, kSchema, nullptr) ||
       !store->Prepare(&why)) {
     return fail(why.empty() ? store->DbError() : why);
@@ -275,8 +364,13 @@ std::optional<PrefValue> SqliteStore::Read(const std::string& key, std::string* 
     *error = CallError(rc);
     return std::nullopt;
   }
-  // Rows written by hand or by another version may not decode; those read as absent.
-  if (sqlite3_column_type(get_, 0) != SQLITE_INTEGER) return std::nullopt;
+  // Rows written by hand or by another version may not decode; those read as
+  // absent, and the store keeps them aside before anything overwrites them.
+  auto undecodable = [&]() -> std::optional<PrefValue> {
+    Undecodable(DescribeRow(get_));
+    return std::nullopt;
+  };
+  if (sqlite3_column_type(get_, 0) != SQLITE_INTEGER) return undecodable();
   const bool hasInt = sqlite3_column_type(get_, 1) == SQLITE_INTEGER;
   const sqlite3_int64 ival = hasInt ? sqlite3_column_int64(get_, 1) : 0;
   switch (static_cast<PrefType>(sqlite3_column_int64(get_, 0))) {
@@ -284,7 +378,7 @@ std::optional<PrefValue> SqliteStore::Read(const std::string& key, std::string* 
       if (hasInt && ival >= std::numeric_limits<int>::min() && ival <= std::numeric_limits<int>::max()) {
         return PrefValue(static_cast<int>(ival));
       }
-      return std::nullopt;
+      return undecodable();
     case PrefType::Float:
       if (hasInt && ival >= 0 && ival <= std::numeric_limits<std::uint32_t>::max()) {
         return PrefValue(BitsFloat(static_cast<std::uint32_t>(ival)));
@@ -292,15 +386,15 @@ std::optional<PrefValue> SqliteStore::Read(const std::string& key, std::string* 
       if (!hasInt && sqlite3_column_type(get_, 2) == SQLITE_FLOAT) {
         return PrefValue(static_cast<float>(sqlite3_column_double(get_, 2)));
       }
-      return std::nullopt;
+      return undecodable();
     case PrefType::String:
       if (sqlite3_column_type(get_, 3) == SQLITE_TEXT) {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(get_, 3));
         return PrefValue(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(get_, 3))));
       }
-      return std::nullopt;
+      return undecodable();
   }
-  return std::nullopt;
+  return undecodable();
 }
 
 bool SqliteStore::Write(const std::string& key, const PrefValue& value, std::string* error) {
@@ -339,6 +433,52 @@ bool SqliteStore::Erase(const std::string& key, std::string* error) {
 bool SqliteStore::EraseAll(std::string* error) {
   StmtUse use{delAll_};
   int rc = sqlite3_step(delAll_);
+  if (rc != SQLITE_DONE) {
+    *error = CallError(rc);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+// Runs a one-off statement over text parameters; *row tells whether it gave a row.
+int RunOnce(sqlite3* db, const char* sql, std::initializer_list<const std::string*> params, bool* row) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  int index = 1;
+  for (const std::string* p : params)
+    if (rc == SQLITE_OK) rc = BindText(stmt, index++, *p);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  if (row) *row = rc == SQLITE_ROW;
+  if (rc == SQLITE_ROW) rc = SQLITE_DONE;
+  sqlite3_finalize(stmt);
+  return rc;
+}
+}  // namespace
+
+bool SqliteStore::RawExists(const std::string& key, std::string* error) {
+  bool row = false;
+  int rc = RunOnce(db_, "SELECT 1 FROM prefs WHERE key = ?1", {&key}, &row);
+  if (rc != SQLITE_DONE) *error = CallError(rc);
+  return row;
+}
+
+bool SqliteStore::RawEqual(const std::string& a, const std::string& b, std::string* error) {
+  bool row = false;
+  int rc = RunOnce(db_,
+                   "SELECT 1 FROM prefs x, prefs y WHERE x.key = ?1 AND y.key = ?2 AND x.type IS y.type AND "
+                   "x.ival IS y.ival AND x.fval IS y.fval AND x.sval IS y.sval",
+                   {&a, &b}, &row);
+  if (rc != SQLITE_DONE) *error = CallError(rc);
+  return row;
+}
+
+bool SqliteStore::RawCopy(const std::string& from, const std::string& to, std::string* error) {
+  // The row as it is, whatever its columns hold.
+  int rc = RunOnce(db_,
+                   "INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) "
+                   "SELECT ?2, type, ival, fval, sval FROM prefs WHERE key = ?1",
+                   {&from, &to}, nullptr);
   if (rc != SQLITE_DONE) {
     *error = CallError(rc);
     return false;

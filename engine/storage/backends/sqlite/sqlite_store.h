@@ -1,10 +1,19 @@
 #pragma once
 // The native preference store: one SQLite file in WAL mode with synchronous=NORMAL.
 // Every write is its own autocommitted statement, so it is in the database the
-// moment the setter returns, and a crash after that keeps it.
+// moment the setter returns.
 // WAL checkpoints never run inside a write: a thread of the store's own, on a
 // connection of its own, copies the log back once it passes kCheckpointPages,
 // and Save() (at pause) checkpoints at once.
+//
+// What survives what: a crash of the process (kill -9, a fault) keeps every write
+// whose setter returned. An operating-system crash or a power cut may roll back
+// the last commits (those still only in the WAL, not yet synced), but never
+// leaves the file corrupt: SQLite replays or drops the WAL as a whole on the next
+// open. The game asks for no full sync (synchronous=FULL) of its own: the
+// checkpoint at pause and the one closing the file at quit sync what they copy,
+// so what was written before the player left survives a power cut too, and
+// writes during play cost no sync on the frame.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +30,10 @@ class SqliteStore : public PrefStore {
   // Opens or creates the store at path (":memory:" for a private in-memory database),
   // creating missing parent folders. Returns null with *error naming the path when the
   // file cannot be opened or is not a SQLite database; such a file is left untouched.
-  static std::unique_ptr<SqliteStore> Open(const std::string& path, std::string* error);
+  // *notOurs (when given) tells a file that is not the game's (not a database, a
+  // damaged one, a database without our table) from a place the machine will not
+  // let us use. A file that can only be read opens read-only: every write fails.
+  static std::unique_ptr<SqliteStore> Open(const std::string& path, std::string* error, bool* notOurs = nullptr);
 
   ~SqliteStore() override;
 
@@ -39,6 +51,9 @@ class SqliteStore : public PrefStore {
   bool Write(const std::string& key, const PrefValue& value, std::string* error) override;
   bool Erase(const std::string& key, std::string* error) override;
   bool EraseAll(std::string* error) override;
+  bool RawExists(const std::string& key, std::string* error) override;
+  bool RawEqual(const std::string& a, const std::string& b, std::string* error) override;
+  bool RawCopy(const std::string& from, const std::string& to, std::string* error) override;
   bool Flush(std::string* error) override;
 
  private:

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/platform/web_page.h"
+#include "engine/storage/pref_codec.h"
 
 // Each call returns 0 on success; on failure the browser's message is left
 // in a malloc'd string at *err. Values come back the same way in *out.
@@ -56,48 +57,6 @@ std::string Take(char* p) {
   return s;
 }
 
-// Text the page can hold as it is: valid UTF-8 without NUL bytes.
-bool CleanText(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == 0) return false;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
-    if (n == 0 || i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
-std::string Hex(const std::string& s) {
-  static const char* d = "0123456789abcdef";
-  std::string o;
-  o.reserve(s.size() * 2);
-  for (unsigned char c : s) {
-    o.push_back(d[c >> 4]);
-    o.push_back(d[c & 15]);
-  }
-  return o;
-}
-
-bool Unhex(const char* p, std::string* out) {
-  auto v = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
-  std::size_t n = std::strlen(p);
-  if (n % 2) return false;
-  out->clear();
-  for (std::size_t i = 0; i < n; i += 2) {
-    int hi = v(p[i]), lo = v(p[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out->push_back(static_cast<char>(hi * 16 + lo));
-  }
-  return true;
-}
 // Keys that are not clean text (and keys starting with the marker) are stored
 // hex-encoded behind a \x01 marker, so no two keys meet.
 std::string LocalStorageKey(const std::string& prefix, const std::string& key) {
@@ -105,54 +64,6 @@ std::string LocalStorageKey(const std::string& prefix, const std::string& key) {
   return plain ? prefix + key : prefix + "\x01" + Hex(key);
 }
 }  // namespace
-
-std::string EncodePrefValue(const PrefValue& v) {
-  switch (v.index()) {
-    case 0:
-      return "1:" + std::to_string(std::get<int>(v));
-    case 1: {
-      char buf[32];
-      // Nine significant digits always read back as the same float.
-      std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(std::get<float>(v)));
-      return std::string("2:") + buf;
-    }
-    default: {
-      const std::string& text = std::get<std::string>(v);
-      return CleanText(text) ? "3:" + text : "3h:" + Hex(text);
-    }
-  }
-}
-
-std::optional<PrefValue> DecodePrefValue(const std::string& t) {
-  if (t.compare(0, 3, "3h:") == 0) {
-    std::string bytes;
-    if (!Unhex(t.c_str() + 3, &bytes)) return std::nullopt;
-    return PrefValue(std::move(bytes));
-  }
-  if (t.size() < 2 || t[1] != ':') return std::nullopt;
-  const char* body = t.c_str() + 2;
-  switch (t[0]) {
-    case '1': {
-      if (!*body) return std::nullopt;
-      char* end = nullptr;
-      errno = 0;
-      long v = std::strtol(body, &end, 10);
-      if (*end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-      return PrefValue(static_cast<int>(v));
-    }
-    case '2': {
-      if (!*body) return std::nullopt;
-      char* end = nullptr;
-      float v = std::strtof(body, &end);
-      if (*end) return std::nullopt;
-      return PrefValue(v);
-    }
-    case '3':
-      return PrefValue(t.substr(2));
-    default:
-      return std::nullopt;
-  }
-}
 
 LocalStorageStore::LocalStorageStore(std::string prefix) : prefix_(std::move(prefix)) {
   setErrorSink([](const std::string& message) {
@@ -184,7 +95,42 @@ std::optional<PrefValue> LocalStorageStore::Read(const std::string& key, std::st
     return std::nullopt;
   }
   if (rc > 0) return std::nullopt;
-  return DecodePrefValue(value);
+  std::optional<PrefValue> decoded = DecodePrefValue(value);
+  // Kept aside by the store, as it is, before anything overwrites it.
+  if (!decoded) Undecodable("stored text of " + std::to_string(value.size()) + " bytes in no known form");
+  return decoded;
+}
+
+namespace {
+// The stored text of a key as it is; nullopt when absent, *error on a failure.
+std::optional<std::string> RawText(const std::string& storageKey, std::string* error) {
+  char* out = nullptr;
+  char* err = nullptr;
+  int rc = cf_ls_get(storageKey.c_str(), &out, &err);
+  std::string value = Take(out), e = Take(err);
+  if (rc < 0) *error = e.empty() ? "localStorage read failed" : e;
+  if (rc != 0) return std::nullopt;
+  return value;
+}
+}  // namespace
+
+bool LocalStorageStore::RawExists(const std::string& key, std::string* error) {
+  return RawText(LocalStorageKey(prefix_, key), error).has_value();
+}
+
+bool LocalStorageStore::RawEqual(const std::string& a, const std::string& b, std::string* error) {
+  auto ta = RawText(LocalStorageKey(prefix_, a), error), tb = RawText(LocalStorageKey(prefix_, b), error);
+  return ta && tb && *ta == *tb;
+}
+
+bool LocalStorageStore::RawCopy(const std::string& from, const std::string& to, std::string* error) {
+  auto text = RawText(LocalStorageKey(prefix_, from), error);
+  if (!text) return false;
+  char* err = nullptr;
+  int rc = cf_ls_set(LocalStorageKey(prefix_, to).c_str(), text->c_str(), &err);
+  std::string e = Take(err);
+  if (rc != 0) *error = e.empty() ? "localStorage write failed" : e;
+  return rc == 0;
 }
 
 bool LocalStorageStore::Write(const std::string& key, const PrefValue& value, std::string* error) {

@@ -1,7 +1,8 @@
 #pragma once
 // The browser's preference store: window.localStorage, under a key prefix.
-// Values are stored as "<type code>:<text>" (1 int, 2 float, 3 string), so a
-// value of another type or one that cannot be parsed reads as absent. Every
+// Values are stored as "<type code>:<text>" (1 int, 2 float, 3 string, see
+// pref_codec.h); one that cannot be parsed reads as absent and is kept aside as
+// it is, under the key + ".damaged". Every
 // write is in localStorage when the setter returns. A write the browser
 // refuses (quota full, storage disabled) fails with the browser's message;
 // whatever was stored before stays. Failures also show in the page's error
@@ -24,13 +25,12 @@ class LocalStorageStore : public PrefStore {
   bool Write(const std::string& key, const PrefValue& value, std::string* error) override;
   bool Erase(const std::string& key, std::string* error) override;
   bool EraseAll(std::string* error) override;
+  bool RawExists(const std::string& key, std::string* error) override;
+  bool RawEqual(const std::string& a, const std::string& b, std::string* error) override;
+  bool RawCopy(const std::string& from, const std::string& to, std::string* error) override;
 
  private:
   std::string prefix_;
 };
-
-// "1:42", "2:0.5", "3:text": the stored form of a value, and back (nullopt when unreadable).
-std::string EncodePrefValue(const PrefValue& v);
-std::optional<PrefValue> DecodePrefValue(const std::string& text);
 
 }  // namespace cf
