@@ -1,5 +1,6 @@
 // The main scene: the services, the avatar's owner, the camera and every menu.
 #include "content/battle_zones.h"
+#include "content/capture_content.h"
 #include "content/content.h"
 #include "content/potion.h"
 #include "content/ui_kit.h"
@@ -95,6 +96,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   inGame->blackTransition = Ref<Image>(black);
   game->menuGame = Ref<MenuGame>(inGame);
   BuildBattleMenu(inGame);
+  BuildCaptureMenu(inGame);
 
   auto* win = Panel("MenuWin", root, kShade)->gameObject()->AddComponent<MenuWin>();
   Label("Title", win->transform(), Tr("win"), 140, {1100, 240}, {0.5f, 0.62f}, {}, kPaper);
