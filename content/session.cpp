@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "content/content.h"
+#include "content/house_ads.h"
 #include "engine/input/input.h"
 #include "engine/render/render_module.h"
 #include "game/framework/data_manager.h"
@@ -22,6 +23,8 @@
 #include "game/framework/nv_behaviour.h"
 #include "game/services/analytics_manager.h"
 #include "game/services/nv_manager.h"
+#include "game/services/ads_manager.h"
+#include "game/battle/wild_battle_zone.h"
 
 namespace cf::content {
 
@@ -53,6 +56,12 @@ bool GameSession::Boot(const SessionOptions& options, std::string* error) {
   }
   AnalyticsManager::SetOutputPath(analytics);
 
+  AdsMode ads = AdsMode::None;
+  if (!ParseAdsMode(options.ads, &ads)) {
+    if (error) *error = "unknown ads mode \"" + options.ads + "\" (house, none, nofill or fail)";
+    return false;
+  }
+  SetAdsMode(ads);
   errorsAtBoot_ = Debug::Count(LogLevel::Error);
   NVBehaviour::ResetServiceSlots();
   RegisterResources();
@@ -161,6 +170,20 @@ void GameSession::Observe() {
   }
 }
 
+// The capture's and the ads' figures: attempts and catches, ads shown by
+// kind, and the berries held.
+void GameSession::AddCaptureSummary(Json& j) const {
+  const CaptureCounts& c = WildBattleZone::counts();
+  j["captures_tried"] = c.tried;
+  j["captures_made"] = c.made;
+  NVManager* nv = NVManager::instance.get();
+  AdsManager* ads = nv ? nv->adsManager.get() : nullptr;
+  j["ads_shown"] = Json{{"interstitial", ads ? ads->shown(AdFormat::Interstitial) : 0},
+                        {"rewarded", ads ? ads->shown(AdFormat::Rewarded) : 0},
+                        {"banner", ads ? ads->shown(AdFormat::Banner) : 0}};
+  j["berries"] = store_ ? store_->GetInt("ITEMBAIE1", 0) : 0;
+}
+
 namespace {
 struct Fnv {
   std::uint64_t h = 1469598103934665603ull;
@@ -192,7 +215,7 @@ std::string GameSession::StateText() const {
     return std::string(b);
   };
   for (const char* key : {"MONSTERS1", "HISTORIQUEMONSTERS1", "GAMESAVE1", "LOOP1", "LEVEL1", "BADGES1",
-                          "ITEMCANDYPEX1", "ITEMBAIE1", "FIRSTLAUNCH1"}) {
+                          "ITEMCANDYPEX1", "ITEMBAIE1", "FIRSTLAUNCH1", "INTERSTITIALS_NB1", "REWARDEDS_NB1"}) {
     out += std::string(key) + "=" + store_->GetString(key, "") + "|" +
            std::to_string(store_->GetInt(key, -12345)) + "\n";
   }
@@ -268,6 +291,7 @@ Json GameSession::Summary() const {
   for (auto& m : stats_.mapsVisited) maps.push_back(m);
   j["maps_visited"] = std::move(maps);
   j["loop"] = store_ ? store_->GetInt("LOOP1", 0) : 0;
+  AddCaptureSummary(j);
   j["state_hash"] = StateHash();
   return j;
 }

@@ -338,6 +338,7 @@ void AutoplayBot::Step(GameSession& s) {
       if (it->button && TapIfShown(s, it->button->gameObject())) return;
     if (g->ratePopup->_bImprovementSubmit && TapIfShown(s, g->ratePopup->_bImprovementSubmit->gameObject())) return;
   }
+  if (WatchAd(s)) return;
   switch (g->state()) {
     case Game::States::Home: {
       activity_ = "home";
@@ -380,7 +381,7 @@ void AutoplayBot::Step(GameSession& s) {
         Explore(s);
       } else if (p->currentGameMode() == GameMode::Battle) {
         ReleaseStick(s);
-        Fight(s);
+        if (!Capture(s)) Fight(s);
       } else {
         activity_ = "waiting";
         ReleaseStick(s);

@@ -24,6 +24,10 @@ int MenuCapture::BerryCount() {
   return items ? items->GetItemCount(KEY_BAIE) : 0;
 }
 
+void MenuCapture::GiveStartingBerries() {
+  if (InventoryItems* items = Items()) items->SetItemCount(KEY_BAIE, std::max(0, items->GetItemCount(KEY_BAIE)) + STARTING_BERRIES);
+}
+
 void MenuCapture::DisplayButton(Button* b) {
   if (b) b->gameObject()->SetActive(true);
 }

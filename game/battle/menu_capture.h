@@ -38,8 +38,11 @@ class MenuCapture : public AMenu {
   // Developer key B throws a berry at the wild enemy (none is counted).
   void Update() override;
 
+  static constexpr int STARTING_BERRIES = 3;
   // The berries held; a count that cannot be read is 0.
   static int BerryCount();
+  // A new game starts with a few berries.
+  static void GiveStartingBerries();
 
  private:
   // One press acts once: a second tap landing before the button hides is ignored.

@@ -91,10 +91,8 @@ class WildBattleZone : public ABattleZone {
 
   // The captured monster's happy jumps before the fight closes.
   static constexpr float CAPTURE_JUMP_TIME = 2.5f;
-  // Berries a new game starts with.
-  static constexpr int STARTING_BERRIES = 3;
   // The chance a won wild fight leaves a berry behind.
-  static constexpr float BERRY_REWARD_CHANCE = 0.25f;
+  static constexpr float BERRY_REWARD_CHANCE = 0.2f;
 
  protected:
   bool _captureMode = false;
