@@ -49,11 +49,11 @@ std::function<void()> MenuCapture::GetAction(std::function<void()> a) {
     MenuCapture* m = self.get();
     // Both buttons go with the first press: a second one cannot run either action.
     if (!m || !m->butNoThank || !m->butNoThank->gameObject()->activeSelf()) return;
+    // Hidden before the action, not after: an action that answers at once
+    // (no ad to show) brings them back, and must not see them hidden again.
+    HideButton(m->butNoThank.get());
+    HideButton(m->butReward.get());
     if (a) a();
-    if ((m = self.get())) {
-      HideButton(m->butNoThank.get());
-      HideButton(m->butReward.get());
-    }
   };
 }
 

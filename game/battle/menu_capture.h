@@ -24,8 +24,8 @@ class MenuCapture : public AMenu {
 
   // Hides the three buttons, then the panel.
   void Hide() override;
-  // Shows the second-chance and give-up buttons, each running its action once
-  // pressed and hiding both first.
+  // Shows the second-chance and give-up buttons; a press hides both, then
+  // runs its action once.
   void InitButton(std::function<void()> actionReward, std::function<void()> actionNoThank);
   std::function<void()> GetAction(std::function<void()> a);
   // The berry button, shown only while a berry is held: a press throws one

@@ -82,11 +82,7 @@ void AdsManager::Connect(AdNetwork& n) {
   n.events.displayed = on([](AdsManager& m, AdFormat f) { m.OnDisplayed(f); });
   n.events.hidden = on([](AdsManager& m, AdFormat f) { m.OnHidden(f); });
   n.events.loadFailed = on([](AdsManager& m, AdFormat f) { m.LoadLater(f); });
-  n.events.displayFailed = on([](AdsManager& m, AdFormat f) {
-    // Loaded again at once; the request's continuation does not run, so the
-    // player's next request starts over.
-    if (AdNetwork* net = m.network()) net->Load(f, m.AdUnit(f));
-  });
+  n.events.displayFailed = on([](AdsManager& m, AdFormat f) { m.OnDisplayFailed(f); });
   n.events.clicked = on([](AdsManager&, AdFormat f) { Report(Lower(f) + "_click"); });
   n.events.loaded = on([](AdsManager&, AdFormat f) {
     if (f == AdFormat::Banner) Report("banner_loaded");
@@ -232,6 +228,25 @@ void AdsManager::OnHidden(AdFormat f) {
     if (answer) answer(earned);
     if (earned && RewardedResetRule()) _delayInterstitial = GetInterstitialDelay();
   }
+}
+
+// Loaded again at once. The request still gets its answer: a caller waiting
+// for it (a capture's second chance, the win screen's next) would otherwise
+// be left with nothing to press.
+void AdsManager::OnDisplayFailed(AdFormat f) {
+  if (f == AdFormat::Banner) return;
+  if (AdNetwork* net = network()) net->Load(f, AdUnit(f));
+  Music(true);
+  if (f == AdFormat::Interstitial) {
+    if (iInterstitial) iInterstitial->gameObject()->SetActive(false);
+    std::function<void()> next = std::move(aInterstitial);
+    aInterstitial = nullptr;
+    if (next) next();
+    return;
+  }
+  std::function<void(bool)> answer = std::move(aRewarded);
+  aRewarded = nullptr;
+  if (answer) answer(false);
 }
 
 void AdsManager::LoadLater(AdFormat f) {

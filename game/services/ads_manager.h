@@ -68,6 +68,7 @@ class AdsManager : public Component {
   void Connect(AdNetwork& n);
   void OnDisplayed(AdFormat f);
   void OnHidden(AdFormat f);
+  void OnDisplayFailed(AdFormat f);
   void OnRevenuePaid(const AdInfo& info);
   void LoadLater(AdFormat f);
   bool RewardedResetRule() const;
