@@ -10,6 +10,7 @@
 #include "game/services/house_ad_network.h"
 #include "game/services/i18n_manager.h"
 #include "game/services/nv_config.h"
+#include "game/services/nv_manager.h"
 
 namespace cf::content {
 
@@ -20,6 +21,15 @@ constexpr int kAdsCanvasOrder = 20;
 constexpr float kBannerHeight = 110;
 constexpr Color kAdBackdrop{0.08f, 0.1f, 0.16f, 0.96f};
 constexpr Color kBannerColor{0.16f, 0.42f, 0.7f, 1};
+
+// Every house ad carries a way to the privacy page, as ads do.
+void PrivacyLink(Transform* panel) {
+  Button* b = kit::LabelButton("Privacy", panel, Tr("privacy"), {330, 110}, {0.2f, 0.07f}, {}, kit::kPaper);
+  b->onClick.AddListener([] {
+    NVManager* nv = NVManager::instance.get();
+    if (nv && nv->adsManager) nv->adsManager->DisplayGDPR();
+  });
+}
 }  // namespace
 
 bool ParseAdsMode(const std::string& name, AdsMode* out) {
@@ -108,6 +118,7 @@ void AddHouseAds(GameObject& adsObject, AdsManager& ads) {
       Ref<Text>(Label("Countdown", inter->transform(), "", 60, {600, 90}, {0.78f, 0.95f}, {}, kPaper));
   house->interstitialClose =
       Ref<Button>(LabelButton("Close", inter->transform(), "X", {170, 170}, {0.9f, 0.93f}, {}, kPaper));
+  PrivacyLink(inter->transform());
   inter->gameObject()->SetActive(false);
   house->interstitialPanel = Ref<GameObject>(inter->gameObject());
 
@@ -122,6 +133,7 @@ void AddHouseAds(GameObject& adsObject, AdsManager& ads) {
   Button* close = LabelButton("Close", rewarded->transform(), Tr("ad_no_reward"), {820, 190}, {0.5f, 0.15f}, {}, kPaper);
   house->rewardedClose = Ref<Button>(close);
   house->rewardedCloseLabel = Ref<Text>(close->GetComponentInChildren<Text>(true));
+  PrivacyLink(rewarded->transform());
   rewarded->gameObject()->SetActive(false);
   house->rewardedPanel = Ref<GameObject>(rewarded->gameObject());
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
+#include "engine/platform/url_opener.h"
 #include "game/battle/menu_battle.h"
 #include "game/battle/menu_capture.h"
 #include "game/framework/game.h"
@@ -246,6 +247,25 @@ TEST_F(AdsTest, ThePrivacyActionOpensTheConfiguredPage) {
   Application::SetOpenURLHandler([&](const std::string& url) { opened.push_back(url); });
   manager().DisplayGDPR();
   EXPECT_EQ(opened, std::vector<std::string>{NVManager::instance->config->privacyPolicyUrl});
+}
+
+}  // namespace
+
+namespace {
+
+// Only well-formed web, store and same-site addresses reach the opener.
+TEST(UrlOpenerTest, OnlyWellFormedAddressesAreOpened) {
+  struct Case {
+    const char* url;
+    bool ok;
+  };
+  for (const Case c : {Case{"https://critterfield.example/privacy", true}, Case{"privacy.html", true},
+                       Case{"market://details?id=com.critterfield.game", true}, Case{"", false},
+                       Case{"https://", false}, Case{"-x https://a", false}, Case{"file:///etc/passwd", false},
+                       Case{"https://a.example/$(reboot)", true}, Case{"https://a b", false},
+                       Case{"https://a\";rm", false}, Case{"../secret.html", false}, Case{"/etc/passwd", false}}) {
+    EXPECT_EQ(cf::IsOpenableURL(c.url), c.ok) << c.url;
+  }
 }
 
 }  // namespace
