@@ -107,7 +107,8 @@ function fillStorage(page) {
 
 async function started(page) {
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame, null, { timeout: 30000 });
-  return lib.waitForState(page, 'the home screen', (s) => s.state === 'Home' && s.buttons.length > 0);
+  // The ad banner may be up before the home screen's own buttons.
+  return lib.waitForState(page, 'the home screen', (s) => s.state === 'Home' && s.buttons.some((b) => b.name !== 'Banner'));
 }
 
 async function main() {
@@ -304,6 +305,8 @@ async function main() {
     assert.deepStrictEqual(replayed.avatar.map((v) => v.toFixed(2)), rec.state.avatar.map((v) => v.toFixed(2)), 'the replayed avatar stands elsewhere');
     assert.strictEqual(replayed.state_hash, rec.state.state_hash, 'the browser tape replays to another state');
     await context3.close();
+
+    await require('./capture_steps').run({ browser, server, lib, toClient, tapButton, drag, started, shots: SHOTS, problems });
   } finally {
     await browser.close();
     await server.close();
