@@ -145,7 +145,9 @@ TEST_F(AdsTest, EachFailurePathAnswersAtOnceAndLeavesTimeAlone) {
     store = std::make_shared<MemoryStore>();
     BootWith(c.mode);
     StepSeconds(3);
-    if (*c.log) EXPECT_TRUE(log.Contains(c.log));
+    if (*c.log) {
+      EXPECT_TRUE(log.Contains(c.log));
+    }
     std::vector<bool> answers;
     manager().ShowRewarded([&](bool earned) { answers.push_back(earned); });
     EXPECT_EQ(answers, std::vector<bool>{false});

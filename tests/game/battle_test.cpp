@@ -549,7 +549,9 @@ TEST_F(BattleTest, SeveralFightsInARowHandleEachDeathOnce) {
     used = zone();
     if (f.won) {
       ASSERT_TRUE(StepUntil([&] { return z_captureOrDone(); }, 60)) << f.species;
-      if (battle()->state != BattleSystem::State::None) ASSERT_TRUE(cf::testing::DeclineCapture(*session));
+      if (battle()->state != BattleSystem::State::None) {
+        ASSERT_TRUE(cf::testing::DeclineCapture(*session));
+      }
       ASSERT_EQ(battle()->state, BattleSystem::State::None) << f.species;
       EXPECT_TRUE(NVBehaviour::GAME->menuWin->gameObject()->activeSelf());
       ui::TapObject(world(), NVBehaviour::GAME->menuWin->bNext->gameObject());
