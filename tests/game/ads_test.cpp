@@ -134,6 +134,25 @@ TEST_F(AdsTest, RewardedPaysOnlyWhenWatchedToTheEnd) {
   EXPECT_EQ(store->GetInt("REWARDEDS_NB1", 0), 2);
 }
 
+// A full-screen ad is never shown over another: the second request is
+// answered at once.
+TEST_F(AdsTest, NoFullScreenAdOverAnother) {
+  BootWith("house");
+  manager().ShowInterstitial(nullptr, -1, false);
+  bool answered = false;
+  ASSERT_TRUE(manager().ShowRewarded([&](bool) { answered = true; }));
+  Step();
+  int continued = 0;
+  EXPECT_FALSE(manager().ShowInterstitial([&] { ++continued; }, -1, true));
+  EXPECT_EQ(continued, 1);
+  EXPECT_FALSE(manager().interstitialVisible);
+  EXPECT_FALSE(answered) << "the rewarded ad still shows";
+  StepSeconds(HouseAdNetwork::REWARDED_LENGTH + 0.1f);
+  ASSERT_TRUE(Tap(house().rewardedClose));
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(Time::timeScale(), 1.0f) << "the time scale given back is the one before the ad";
+}
+
 // Every way a request can come to nothing answers it, and never freezes time.
 TEST_F(AdsTest, EachFailurePathAnswersAtOnceAndLeavesTimeAlone) {
   struct Case {

@@ -9,6 +9,7 @@
 
 #include "content/species.h"
 #include "engine/core/engine.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui.h"
@@ -198,6 +199,10 @@ TEST_F(CaptureTest, ABerryOpensTheWholeBarAndCountsOnce) {
   BeatWild(7);
   ASSERT_TRUE(Shown(panel()->butBaieCapture));
   EXPECT_EQ(panel()->nbBaieText->text, "5");
+  // The throw starts under the button, its depth in front of the camera.
+  const Transform* eye = NVBehaviour::CAM->nvCamera->transform();
+  EXPECT_NEAR(Vector3::Dot(LaunchBerry::Instance()->GetPosUIButtonBerry() - eye->position(), eye->forward()),
+              LaunchBerry::START_DEPTH, 1e-3f);
   ASSERT_TRUE(ui::TapObject(world(), panel()->butBaieCapture->gameObject()));
   Step(2);
   EXPECT_EQ(store->GetInt("ITEMBAIE1", 0), 4);
