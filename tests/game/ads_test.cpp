@@ -215,21 +215,6 @@ TEST_F(AdsTest, SmallImpressionsArePooledUntilTheyAreWorthAReport) {
   EXPECT_EQ(store->GetString("SMALL_REVENUES1", "").find("INTERHouseZZ"), std::string::npos) << "reported, pool emptied";
 }
 
-// The big potion's rewarded button pays out through the house ad.
-TEST_F(AdsTest, TheBigPotionRewardPaysOut) {
-  BootWith("house");
-  MenuBattle* menu = NVBehaviour::GAME->menuGame->menuBattle.get();
-  bool answered = false, earned = false;
-  manager().ShowRewarded([&](bool e) {
-    answered = true;
-    earned = e;
-  });
-  StepSeconds(HouseAdNetwork::REWARDED_LENGTH + 0.1f);
-  ASSERT_TRUE(Tap(house().rewardedClose));
-  EXPECT_TRUE(answered && earned);
-  EXPECT_FALSE(menu->isBig) << "only the menu's own press makes potions big";
-}
-
 // The banner sits at the bottom, below every control of the screens.
 TEST_F(AdsTest, TheBannerCoversNoControl) {
   BootWith("house");

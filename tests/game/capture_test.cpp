@@ -16,6 +16,7 @@
 #include "game/battle/battle_system.h"
 #include "game/battle/capture_bar.h"
 #include "game/battle/launch_berry.h"
+#include "game/battle/menu_battle.h"
 #include "game/battle/menu_capture.h"
 #include "game/battle/wild_battle_zone.h"
 #include "game/framework/game.h"
@@ -283,6 +284,28 @@ TEST_F(CaptureTest, AWatchedAdBuysAWiderWindowAndTapsWaitHalfASecond) {
   EXPECT_TRUE(CaptureZone()->captureMode());
   EXPECT_NEAR(bar()->windowWidth(), before + 0.1f, 1e-4f);
   EXPECT_TRUE(bar()->isMoving());
+}
+
+// The battle menu's rewarded potion pays out through a watched house ad.
+TEST_F(CaptureTest, TheRewardedBigPotionPaysOutThroughTheHouseAd) {
+  ads = "house";
+  BootPlaying({DataMonster(0, 20)});
+  Monster* e = Wild(7, 3);
+  e->transform()->SetPosition(avatar()->transform()->position() + Vector3(0, 0, 0.5f));
+  // Just after the fight's start (2.1 s), long before the weak enemy falls.
+  StepSeconds(2.4f);
+  MenuBattle* menu = NVBehaviour::GAME->menuGame->menuBattle.get();
+  ASSERT_TRUE(menu->gameObject()->activeInHierarchy()) << "the fight began";
+  ASSERT_TRUE(ui::TapObject(world(), menu->bRewardHeal->gameObject()));
+  Step(3);
+  auto* house = dynamic_cast<HouseAdNetwork*>(NVManager::instance->adsManager->networkComponent.get());
+  ASSERT_TRUE(house && house->showing());
+  StepSeconds(HouseAdNetwork::REWARDED_LENGTH + 0.1f);
+  ASSERT_TRUE(ui::TapObject(world(), house->rewardedClose->gameObject()));
+  Step(3);
+  EXPECT_TRUE(menu->isBig);
+  EXPECT_FALSE(menu->bRewardHeal->gameObject()->activeSelf());
+  EXPECT_FALSE(menu->bRewardBoost->gameObject()->activeSelf());
 }
 
 // Quitting while a judged capture still jumps keeps the catch.
