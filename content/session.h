@@ -8,6 +8,10 @@
 #include "engine/storage/json.h"
 #include "engine/storage/pref_store.h"
 
+namespace cf {
+class EnemyTrainer;
+}
+
 namespace cf::content {
 
 struct SessionOptions {
@@ -83,6 +87,7 @@ class GameSession {
   void Record(const InputEvent& e);
   void AddCaptureSummary(Json& j) const;
   void Observe();
+  void ObserveTrainerFight();
   bool recording_ = false;
   bool replaying_ = false;
   std::size_t replayNext_ = 0;
@@ -93,6 +98,9 @@ class GameSession {
     int battlesStarted = 0, battlesWon = 0, battlesLost = 0;
     bool inBattle = false, winShown = false, loseShown = false;
     std::vector<std::string> mapsVisited;
+    // Trainer wins (champions included), and champions alone.
+    int trainersBeaten = 0, championsBeaten = 0;
+    Ref<EnemyTrainer> fightingTrainer;
   } stats_;
 };
 

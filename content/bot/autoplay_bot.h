@@ -35,6 +35,10 @@ class AutoplayBot {
   static constexpr int kLookEveryFrames = 10;
   // A team monster below this share of its health gets a heal thrown at it.
   static constexpr float kLowHealth = 0.45f;
+  // It takes on a trainer once its best monster stands this many levels above
+  // the trainer's strongest (a champion asks for more), plus one per extra monster.
+  static constexpr int kTrainerMargin = 2;
+  static constexpr int kChampionMargin = 4;
 
   explicit AutoplayBot(std::uint64_t seed);
   // Decides and injects this frame's input; call once before each Tick.
@@ -56,6 +60,7 @@ class AutoplayBot {
   void Explore(GameSession& s);
   void ChooseGoal(GameSession& s, Vector3 me);
   void Fight(GameSession& s);
+  bool ChooseTrainer(GameSession& s, Vector3 me, int topLevel, bool& badgeToWin);
   // The capture's timing game (capture_bot.cpp); false when none is on.
   bool Capture(GameSession& s);
   // A full-screen ad: watched to its end, then closed; false when none shows.

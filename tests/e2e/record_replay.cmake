@@ -22,8 +22,8 @@ string(JSON ads GET "${rec}" ads_shown interstitial)
 if(caught LESS 1 OR ads LESS 1)
   message(FATAL_ERROR "the recorded run neither captured nor saw an ad: ${rec}")
 endif()
-foreach(key state_hash frames battles_started battles_won battles_lost maps_visited top_level captures_tried
-            captures_made ads_shown berries)
+foreach(key state_hash frames battles_started battles_won battles_lost maps_visited top_level trainers_beaten badges
+            captures_tried captures_made ads_shown berries)
   string(JSON a GET "${rec}" ${key})
   string(JSON b GET "${rep}" ${key})
   if(NOT a STREQUAL b)

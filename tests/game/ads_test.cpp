@@ -12,7 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
-#include "engine/platform/url_opener.h"
+#include "engine/platform/open_url.h"
 #include "game/battle/menu_battle.h"
 #include "game/battle/menu_capture.h"
 #include "game/framework/game.h"
@@ -259,18 +259,16 @@ TEST_F(AdsTest, ThePrivacyActionOpensTheConfiguredPage) {
 
 namespace {
 
-// Only well-formed web, store and same-site addresses reach the opener.
-TEST(UrlOpenerTest, OnlyWellFormedAddressesAreOpened) {
+// Our own site's pages open beside the game; nothing else passes as one.
+TEST(OpenUrlTest, OnlyBareHtmlPagesCountAsOurSitesPages) {
   struct Case {
     const char* url;
     bool ok;
   };
-  for (const Case c : {Case{"https://critterfield.example/privacy", true}, Case{"privacy.html", true},
-                       Case{"market://details?id=com.critterfield.game", true}, Case{"", false},
-                       Case{"https://", false}, Case{"-x https://a", false}, Case{"file:///etc/passwd", false},
-                       Case{"https://a.example/$(reboot)", true}, Case{"https://a b", false},
-                       Case{"https://a\";rm", false}, Case{"../secret.html", false}, Case{"/etc/passwd", false}}) {
-    EXPECT_EQ(cf::IsOpenableURL(c.url), c.ok) << c.url;
+  for (const Case c : {Case{"privacy.html", true}, Case{"help_2-fr.html", true}, Case{".html", false},
+                       Case{"../secret.html", false}, Case{"/etc/x.html", false}, Case{"a b.html", false},
+                       Case{"javascript:x.html", false}, Case{"privacy.htm", false}, Case{"", false}}) {
+    EXPECT_EQ(cf::IsOwnSitePage(c.url), c.ok) << c.url;
   }
 }
 
