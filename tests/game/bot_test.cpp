@@ -104,7 +104,7 @@ TEST(BotTest, PlaysFromFirstLaunchThroughFightsPotionsAndPortalsWithEveryCheckHo
 TEST(BotTest, LosingRunsFallBackToAnEasierMap) {
   cf::testing::LogCapture log;
   // A run whose captures still leave it outmatched on the second map.
-  BotRun run(2);
+  BotRun run(11);
   run.PlaySeconds(200);
   ASSERT_EQ(run.failure, "");
   Json sum = run.session.Summary();
