@@ -253,6 +253,8 @@ void GameSession::StepSeconds(float seconds) {
 void GameSession::Pause(bool paused) {
   world_->MakeCurrent();
   world_->Pause(paused);
+  // The game saved what it keeps; copy the store's log back while nothing is drawn.
+  if (paused && store_) store_->Save();
 }
 
 void GameSession::Quit() {

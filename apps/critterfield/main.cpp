@@ -15,10 +15,12 @@
 #include "content/bot/autoplay_bot.h"
 #include "content/bot/invariants.h"
 #include "content/session.h"
+#include "content/visuals/map_dressing.h"
 #include "engine/core/log.h"
 #include "engine/platform/app_loop.h"
 #include "engine/platform/debug_query.h"
 #include "engine/platform/open_url.h"
+#include "engine/render/mesh_builder.h"
 #include "engine/storage/store_path.h"
 #if defined(CF_HAVE_LOCAL_STORAGE)
 #include "engine/storage/backends/web/local_storage_store.h"
@@ -213,8 +215,12 @@ int main(int argc, char** argv) {
 #else
   const bool interactive = !args.headless && args.replay.empty() && cf::HasWindowSupport();
 #endif
-  // Headless runs draw nothing: the frame is for the game alone.
+  // Headless runs draw nothing: the frame is for the game alone, and no mesh is built.
   opts.render = interactive;
+  cf::MeshBuilder::SetGeometryWanted(interactive);
+#if !defined(__EMSCRIPTEN__)
+  cf::content::visuals::SetDressingThreaded(interactive);
+#endif
   auto wall0 = std::chrono::steady_clock::now();
   static cf::content::GameSession session;
   g_session = &session;
@@ -303,10 +309,16 @@ int main(int argc, char** argv) {
     std::sort(frameMs.begin(), frameMs.end());
     summary["frame_ms_p50"] = static_cast<float>(frameMs[frameMs.size() / 2]);
     summary["frame_ms_p99"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)]);
+    summary["frame_ms_p999"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 999 / 1000)]);
+    summary["frame_ms_max"] = static_cast<float>(frameMs.back());
   }
 #if !defined(__EMSCRIPTEN__)
   rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) == 0) summary["peak_rss_mb"] = static_cast<float>(usage.ru_maxrss / 1024.0);
+  if (getrusage(RUSAGE_SELF, &usage) == 0) {
+    summary["peak_rss_mb"] = static_cast<float>(usage.ru_maxrss / 1024.0);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    summary["cpu_seconds"] = static_cast<float>(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+  }
 #endif
   if (args.check) {
     summary["checks"] = checker.checks();

@@ -326,21 +326,23 @@ void MapBuilder::Finish() {
   if (gate_) GateMeshes(surface, ground);
 
   // Looks only: the land beyond the edges and small things on the ground,
-  // kept off every path, surface and obstacle.
+  // kept off every path, surface and obstacle. They are made over the frames
+  // after the map's build, under the loading screen, so no frame pays for all.
   const Palette& p = palette_;
   visuals::MapLook look{index_, kHalfSize, p.ground, p.path, p.foliage, p.foliageTip, p.trunk, p.rock, p.accent};
-  visuals::DressMap(root_->transform(), look, [this](float x, float z) {
-    for (const Area& k : KeepClearAreas()) {
-      // Grass may grow where encounters stand; paths and arrivals stay bare.
-      const bool encounters = k.minX == kEncounterArea.minX && k.minZ == kEncounterArea.minZ;
-      if (!encounters && k.Grown(0.5f).Contains(x, z)) return true;
-    }
-    for (const Area& a : patches_)
-      if (a.Grown(0.4f).Contains(x, z)) return true;
-    for (const Area& o : obstacles_)
-      if (o.Contains(x, z)) return true;
-    return false;
-  });
+  World::Current().scenes().DeferBuildWork(visuals::DressMapInSteps(
+      Ref<GameObject>(root_), look, [patches = patches_, obstacles = obstacles_](float x, float z) {
+        for (const Area& k : KeepClearAreas()) {
+          // Grass may grow where encounters stand; paths and arrivals stay bare.
+          const bool encounters = k.minX == kEncounterArea.minX && k.minZ == kEncounterArea.minZ;
+          if (!encounters && k.Grown(0.5f).Contains(x, z)) return true;
+        }
+        for (const Area& a : patches)
+          if (a.Grown(0.4f).Contains(x, z)) return true;
+        for (const Area& o : obstacles)
+          if (o.Contains(x, z)) return true;
+        return false;
+      }));
 }
 
 }  // namespace cf::content::maps
