@@ -123,7 +123,9 @@ async function main() {
     const cdp = await context.newCDPSession(page);
 
     // -- A first visit: the page fills a portrait phone at its pixel ratio.
-    await page.goto(server.url);
+    // No ads here: in a slow browser a chance wild fight on the walk is followed by a house
+    // interstitial that would cover the trainer's challenge; the ads have a step of their own.
+    await page.goto(server.url + '?ads=none');
     let s = await started(page);
     const layout = await page.evaluate(() => {
       const c = document.getElementById('canvas');
