@@ -137,7 +137,7 @@ endif()
 set(_web ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(_out ${CMAKE_BINARY_DIR})
 set(_site_files "")
-foreach(f index.html manifest.webmanifest icon.svg)
+foreach(f index.html manifest.webmanifest icon.svg privacy.html)
   add_custom_command(OUTPUT ${_out}/${f} COMMAND ${CMAKE_COMMAND} -E copy ${_web}/${f} ${_out}/${f}
                      DEPENDS ${_web}/${f} VERBATIM)
   list(APPEND _site_files ${_out}/${f})

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "content/capture_content.h"
 #include "content/ui_kit.h"
+#include "content/visuals/scene_look.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/ui.h"
 #include "game/battle/battle_system.h"
@@ -97,6 +99,8 @@ WildBattleZone* AddWildBattleZone(Transform* parent, Vector3 center) {
   zone->_allySpawn = Ref<GameObject>(Row("AllySpawn", root->transform(), kArenaAllyRow));
   zone->_enemySpawn = Ref<GameObject>(Row("EnemySpawn", root->transform(), kArenaEnemyRow));
   zone->_fxGainXp = FxGainXpTemplate();
+  zone->_prefCaptureCam = visuals::CaptureCamTemplate();
+  zone->_fxGoodCapture = FxGoodCaptureTemplate();
 
   zone->_vcam = Ref<VirtualCamera>(ArenaCamera(root->transform()));
   return zone;

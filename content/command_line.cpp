@@ -66,7 +66,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& a, std::st
     }
     static const char* const kValued[] = {"--frames", "--seconds",    "--store",     "--seed",
                                           "--record", "--replay",     "--screenshot", "--screenshot-frame",
-                                          "--visit",  "--bot"};
+                                          "--visit",  "--bot",        "--ads"};
     bool valued = false;
     for (const char* v : kValued) valued = valued || flag == v;
     if (!valued) return fail("unknown option " + flag);
@@ -95,6 +95,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& a, std::st
       if (!style) return fail("--bot wants expert or novice, not \"" + value + "\"");
       a.botStyle = *style;
       a.autoplay = true;
+    } else if (flag == "--ads") {
+      if (value != "house" && value != "none" && value != "nofill" && value != "fail")
+        return fail("--ads wants house, none, nofill or fail, not \"" + value + "\"");
+      a.ads = value;
     } else if (flag == "--seed") {
       if (!ParseWhole(value, std::numeric_limits<std::uint64_t>::max(), &whole))
         return fail("--seed needs a whole number from 0 to 18446744073709551615, not \"" + value + "\"");

@@ -27,6 +27,7 @@ struct CommandLine {
   std::string replay;
   std::string screenshot;
   long screenshotFrame = 0;
+  std::string ads = "house";  // house, none, nofill or fail
 };
 
 // The longest run a command line or a tape may ask for: 46 hours at 60 Hz.

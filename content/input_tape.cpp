@@ -117,6 +117,12 @@ bool InputTape::FromJson(const Json& j, InputTape& out, std::string* error) {
       if (!r.Bool(s[flag], std::string("settings.") + flag, &value)) return false;
       t.settings[flag] = value;
     }
+    if (s.contains("ads")) {
+      const Json& ads = s["ads"];
+      const bool known = ads.is_string() && (ads == "house" || ads == "none" || ads == "nofill" || ads == "fail");
+      if (!known) return r.Fail("settings.ads", "must be \"house\", \"none\", \"nofill\" or \"fail\"");
+      t.settings["ads"] = ads;
+    }
   }
   if (!j.contains("events")) return r.Fail("events", "is missing");
   const Json& events = j["events"];

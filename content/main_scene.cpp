@@ -1,5 +1,6 @@
 // The main scene: the services, the avatar's owner, the camera and every menu.
 #include "content/battle_zones.h"
+#include "content/capture_content.h"
 #include "content/content.h"
 #include "content/potion.h"
 #include "content/store_warning.h"
@@ -98,6 +99,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   inGame->blackTransition = Ref<Image>(black);
   game->menuGame = Ref<MenuGame>(inGame);
   BuildBattleMenu(inGame);
+  BuildCaptureMenu(inGame);
   BuildBadgeMenu(inGame);
 
   auto* win = Panel("MenuWin", root, kShade)->gameObject()->AddComponent<MenuWin>();

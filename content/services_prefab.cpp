@@ -1,5 +1,6 @@
 // The publisher services root, instantiated before the first scene.
 #include "content/content.h"
+#include "content/house_ads.h"
 #include "engine/core/engine.h"
 #include "game/services/ads_manager.h"
 #include "game/services/analytics_manager.h"
@@ -23,10 +24,11 @@ T* Child(GameObject& parent, const char* name) {
 }  // namespace
 
 void RegisterServicesPrefab() {
-  // The shipped configuration: no ad units (no mediation SDK on our platforms).
+  // The packaged configuration has no ad units; each run's root gets the
+  // configuration of its ads mode (house ads unless told otherwise).
   Resources::Register(NVConfig::RESOURCE, std::make_shared<NVConfig>());
   Resources::Register(NVManager::RESOURCE, MakePrefab("NVManager", [](GameObject& root) {
-    root.AddComponent<NVManager>();
+    root.AddComponent<NVManager>()->config = ShippedConfig(CurrentAdsMode());
     Child<AnalyticsManager>(root, "AnalyticsManager");
     Child<VibrationManager>(root, "VibrationManager");
     Child<NVDataManager>(root, "NVDataManager");
@@ -37,7 +39,8 @@ void RegisterServicesPrefab() {
     content->SetActive(false);
     settings->content = Ref<GameObject>(content);
     Child<SoundManager>(root, "SoundManager");
-    Child<AdsManager>(root, "AdsManager");
+    auto* ads = Child<AdsManager>(root, "AdsManager");
+    AddHouseAds(*ads->gameObject(), *ads);
   }));
 }
 

@@ -6,6 +6,7 @@
 
 #include "content/collection_menus.h"
 #include "content/content.h"
+#include "content/house_ads.h"
 #include "content/store_warning.h"
 #include "engine/input/input.h"
 #include "engine/render/render_module.h"
@@ -58,6 +59,12 @@ bool GameSession::Boot(const SessionOptions& options, std::string* error) {
   }
   AnalyticsManager::SetOutputPath(analytics);
 
+  AdsMode ads = AdsMode::None;
+  if (!ParseAdsMode(options.ads, &ads)) {
+    if (error) *error = "unknown ads mode \"" + options.ads + "\" (house, none, nofill or fail)";
+    return false;
+  }
+  SetAdsMode(ads);
   errorsAtBoot_ = Debug::Count(LogLevel::Error);
   NVBehaviour::ResetServiceSlots();
   RegisterResources();
@@ -222,7 +229,7 @@ std::string GameSession::StateText() const {
     return std::string(b);
   };
   for (const char* key : {"MONSTERS1", "HISTORIQUEMONSTERS1", "GAMESAVE1", "LOOP1", "LEVEL1", "BADGES1",
-                          "ITEMCANDYPEX1", "ITEMBAIE1", "FIRSTLAUNCH1"}) {
+                          "ITEMCANDYPEX1", "ITEMBAIE1", "FIRSTLAUNCH1", "INTERSTITIALS_NB1", "REWARDEDS_NB1"}) {
     out += std::string(key) + "=" + store_->GetString(key, "") + "|" +
            std::to_string(store_->GetInt(key, -12345)) + "\n";
   }
@@ -307,6 +314,7 @@ Json GameSession::Summary() const {
   for (auto& m : stats_.mapsVisited) maps.push_back(m);
   j["maps_visited"] = std::move(maps);
   j["loop"] = store_ ? store_->GetInt("LOOP1", 0) : 0;
+  AddCaptureSummary(j);
   j["trainers_beaten"] = stats_.trainersBeaten;
   j["champions_beaten"] = stats_.championsBeaten;
   j["badges"] = store_ ? store_->GetInt("BADGES1", 0) : 0;

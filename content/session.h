@@ -26,6 +26,8 @@ struct SessionOptions {
   std::string analyticsPath;
   // Collect a frame for the renderer each Tick (windows and the browser).
   bool render = true;
+  // Which ads the run gets: "house", "none", "nofill" or "fail".
+  std::string ads = "none";
 };
 
 // One run of the game: the store, the world with the game's scenes, the
@@ -85,6 +87,7 @@ class GameSession {
   double bootSeconds_ = 0;
   long errorsAtBoot_ = 0;
   void Record(const InputEvent& e);
+  void AddCaptureSummary(Json& j) const;
   void Observe();
   void ObserveTrainerFight();
   bool recording_ = false;

@@ -4,7 +4,7 @@
 const CACHE = 'critterfield-@CF_WEB_STAMP@';
 const APP = '@CF_WEB_APP@';
 const FILES = [
-  './', 'index.html', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png',
+  './', 'index.html', 'privacy.html', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png',
   APP + '.js', APP + '.wasm', APP + '.data',
 ];
 

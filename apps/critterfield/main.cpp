@@ -47,6 +47,8 @@ std::uint64_t g_recordSeed = 1;
 // The window session's summary, taken at quit before the world is torn down.
 bool g_wantSummary = false;
 std::string g_windowSummary;
+// The run's ads mode, stamped on its tapes.
+std::string g_adsMode = "house";
 
 // The tape so far stamped with the run; a copy, so recording can go on.
 cf::content::InputTape StampedTape(const cf::content::GameSession& session, std::uint64_t seed, bool autoplay) {
@@ -54,6 +56,7 @@ cf::content::InputTape StampedTape(const cf::content::GameSession& session, std:
   tape.seed = seed;
   tape.settings["frames"] = session.frames();
   tape.settings["autoplay"] = autoplay;
+  tape.settings["ads"] = g_adsMode;
   // A fixed-step run needs no frame times: the replay steps the same way.
   bool fixed = true;
   for (float d : tape.deltas) fixed = fixed && d == session.fixedStep();
@@ -87,6 +90,7 @@ void Usage() {
       "  --check      (headless) check the game's invariants; stop at the first failure with exit code 3\n"
       "  --record F   write the seed, settings, screen, frame times and every input event to F\n"
       "  --replay F   play F back headless and print the summary\n"
+      "  --ads MODE   house (our own ads, the default), none, nofill (nothing loads) or fail (ads fail to show)\n"
       "  --screenshot F  (window) save frame --screenshot-frame N (default 60) as a PNG\n"
       "Valued options also take --option=VALUE. Exit codes: 1 a file that cannot be used (a tape, a save\n"
       "file that is not the game's), 2 a bad command line, 3 a failed --check, 4 progress not saved.");
@@ -117,14 +121,17 @@ int main(int argc, char** argv) {
     args.frames = replayTape.settings.value("frames", args.frames);
     args.store = ":memory:";
     args.autoplay = false;
+    args.ads = replayTape.settings.value("ads", std::string("none"));
     if (!replayTape.settings.value("fresh_store", true))
       std::fprintf(stderr,
                    "critterfield: %s was recorded on an existing save; replayed from an empty one it may part\n",
                    args.replay.c_str());
   }
+  g_adsMode = args.ads;
   cf::content::SessionOptions opts;
   opts.storePath = args.store.empty() ? cf::DefaultStorePath() : args.store;
   opts.seed = args.seed;
+  opts.ads = args.ads;
 #if defined(CF_HAVE_LOCAL_STORAGE)
   if (args.store.empty()) opts.store = std::make_shared<cf::LocalStorageStore>();
 #endif
@@ -257,7 +264,9 @@ int main(int argc, char** argv) {
                               {"map_changes", bot.mapChanges()},
                               {"retreats", bot.retreats()},
                               {"style", bot.style().name},
-                              {"collection_visits", bot.collection().visits()}};
+                              {"collection_visits", bot.collection().visits()},
+                              {"capture_taps", bot.captureTaps()},
+                              {"ads_watched", bot.adsWatched()}};
   if (!args.record.empty() && !SaveRecording(session, args.record, args.seed, args.autoplay))
     exitCode = exitCode ? exitCode : 1;
   // Quit saved too: progress that never reached the store fails the run.

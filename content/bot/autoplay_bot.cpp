@@ -132,11 +132,14 @@ void AutoplayBot::ChooseGoal(GameSession& s, Vector3 me) {
   const float onMap = static_cast<float>(s.frames() - mapSince_) / 60.0f;
   int topLevel = 0;
   for (const auto& d : p->dataMonster()) topLevel = std::max(topLevel, d.monsterLvl);
-  std::vector<std::pair<GameObject*, bool>> wild;
+  std::vector<std::pair<GameObject*, bool>> wild, newSpecies;
   for (BaseMonster* m : s.world().FindObjectsOfType<BaseMonster>()) {
     if (m->currentState() != BaseMonster::MonsterState::Wild) continue;
     topWildLevel_ = std::max(topWildLevel_, m->lvl());
     wild.push_back({m->gameObject(), m->isAlive()});
+    bool owned = false;
+    for (const auto& d : p->dataMonster()) owned = owned || d.monsterID == m->id();
+    newSpecies.push_back({m->gameObject(), m->isAlive() && !owned});
   }
   if (!retreating_ && lossesOnMap_ >= winsOnMap_ + kLossesToRetreat && !previousMap_.empty()) {
     retreating_ = true;
@@ -171,6 +174,11 @@ void AutoplayBot::ChooseGoal(GameSession& s, Vector3 me) {
       goalActivity_ = "heading for the portal";
       return;
     }
+  }
+  // A species it does not own yet can be caught: worth the walk first.
+  if (nearest(newSpecies, kSightRange)) {
+    goalActivity_ = "hunting a new species";
+    return;
   }
   if (nearest(wild, kSightRange)) goalActivity_ = "hunting";
 }
@@ -390,6 +398,7 @@ void AutoplayBot::Step(GameSession& s) {
       if (it->button && TapIfShown(s, it->button->gameObject())) return;
     if (g->ratePopup->_bImprovementSubmit && TapIfShown(s, g->ratePopup->_bImprovementSubmit->gameObject())) return;
   }
+  if (WatchAd(s)) return;
   switch (g->state()) {
     case Game::States::Home: {
       activity_ = "home";
@@ -437,7 +446,7 @@ void AutoplayBot::Step(GameSession& s) {
         Explore(s);
       } else if (p->currentGameMode() == GameMode::Battle) {
         ReleaseStick(s);
-        Fight(s);
+        if (!Capture(s)) Fight(s);
       } else {
         activity_ = "waiting";
         ReleaseStick(s);

@@ -79,6 +79,10 @@ class AutoplayBot {
   void ChooseGoal(GameSession& s, Vector3 me);
   void Fight(GameSession& s);
   bool ChooseTrainer(GameSession& s, Vector3 me, int topLevel, bool& badgeToWin);
+  // The capture's timing game (capture_bot.cpp); false when none is on.
+  bool Capture(GameSession& s);
+  // A full-screen ad: watched to its end, then closed; false when none shows.
+  bool WatchAd(GameSession& s);
   // Steers along a navigation path towards a point of the ground.
   Vector2 SteerTo(Vector3 from, Vector3 to);
   void NewMap(const std::string& name, long frame);
@@ -129,6 +133,17 @@ class AutoplayBot {
 
   long taps_ = 0, drags_ = 0, potionsThrown_ = 0, mapChanges_ = 0, retreats_ = 0;
   CollectionBot collection_;
+
+  // The capture: frames until the committed tap lands (-1: none), and the
+  // second chances asked for in this capture.
+  int captureTapIn_ = -1;
+  int secondChances_ = 0;
+  bool captureSeen_ = false;
+  long captureTaps_ = 0, adsWatched_ = 0;
+
+ public:
+  long captureTaps() const { return captureTaps_; }
+  long adsWatched() const { return adsWatched_; }
 };
 
 }  // namespace content

@@ -7,6 +7,10 @@
 #include "game/battle/battle_system.h"
 #include "game/battle/enemy_trainer.h"
 #include "game/battle/trainer_battle_zone.h"
+#include "game/framework/game.h"
+#include "game/framework/menus.h"
+#include "game/monsters/evolution_system.h"
+#include "game/ui/menu_inventory.h"
 #include "game/monsters/base_monster.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/wild_monster_ai.h"
@@ -26,6 +30,17 @@ bool Roams(const BaseMonster& m) {
 std::string Name(const BaseMonster& m) {
   return "\"" + m.gameObject()->name + "\" (species " + std::to_string(m.id()) + ")";
 }
+// Swaps in the open team menu and an evolution are applied to the followers
+// (and the swaps saved) when the menu closes, so until then the order and the
+// species of the records are ahead of the followers and of the stored text.
+bool CollectionBeingArranged(GameSession& s) {
+  Game* game = NVBehaviour::GAME.get();
+  MenuGame* inGame = game ? game->menuGame.get() : nullptr;
+  if (inGame && inGame->menuInventory && inGame->menuInventory->gameObject()->activeInHierarchy()) return true;
+  for (EvolutionSystem* e : s.world().FindObjectsOfType<EvolutionSystem>(true))
+    if (e->running() > 0) return true;
+  return false;
+}
 }  // namespace
 
 std::string InvariantChecker::AfterFrame(GameSession& s) {
@@ -38,6 +53,7 @@ std::string InvariantChecker::AfterFrame(GameSession& s) {
   ++saves_;
   Player* p = NVBehaviour::PLAYER.get();
   if (!p || stored.empty()) return "";
+  if (CollectionBeingArranged(s)) return "";
   // A damaged roster (kept aside, read as none) stays in place until the game
   // writes its first roster over it; until then there is nothing to compare.
   if (p->dataMonster().empty()) {
@@ -58,7 +74,7 @@ std::string InvariantChecker::Check(GameSession& s) {
   Player* p = NVBehaviour::PLAYER.get();
   if (!p) return "";
   const auto& roster = p->dataMonster();
-  if (Character* c = p->character.get()) {
+  if (Character* c = p->character.get(); c && !CollectionBeingArranged(s)) {
     const auto& allies = c->allyMonster();
     std::size_t expect = std::min<std::size_t>(3, roster.size());
     if (allies.size() != expect)

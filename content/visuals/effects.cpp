@@ -99,6 +99,27 @@ void AddFxParticles(GameObject& root, FxKind kind) {
       ps->main.gravityModifier = -0.25f;
       ps->shape.radius = 0.5f;
       break;
+    case FxKind::GoodCapture:
+      // A fountain of gold and white stars.
+      ps = Burst(root, 48, 0.4f);
+      ps->SetSharedMaterial(Glow());
+      ps->main.startLifetime = MinMaxFloat(0.8f, 1.6f);
+      ps->main.startSpeed = MinMaxFloat(2.0f, 4.5f);
+      ps->main.startSize = MinMaxFloat(0.15f, 0.35f);
+      ps->main.startColor = MinMaxColor(Color::FromHex(0xffd23f), Color::FromHex(0xffffff));
+      ps->main.gravityModifier = 0.5f;
+      ps->shape.radius = 0.3f;
+      break;
+    case FxKind::BerryBurst:
+      ps = Burst(root, 22, 0.2f);
+      ps->SetSharedMaterial(Glow());
+      ps->main.startLifetime = MinMaxFloat(0.3f, 0.6f);
+      ps->main.startSpeed = MinMaxFloat(1.5f, 3.0f);
+      ps->main.startSize = MinMaxFloat(0.1f, 0.22f);
+      ps->main.startColor = MinMaxColor(Color::FromHex(0xd94fd0), Color::FromHex(0xffc4f5));
+      ps->main.gravityModifier = 0.4f;
+      ps->shape.radius = 0.2f;
+      break;
   }
 }
 

@@ -10,7 +10,7 @@ class GameObject;
 
 namespace cf::content::visuals {
 
-enum class FxKind { Hit, Death, Stun, Healing, Damage };
+enum class FxKind { Hit, Death, Stun, Healing, Damage, GoodCapture, BerryBurst };
 
 // Adds the effect's particle system to an effect template's root.
 void AddFxParticles(GameObject& root, FxKind kind);

@@ -37,11 +37,12 @@ VirtualCamera* AddFollowRig(Transform* target) {
 
 PrefabRef CaptureCamTemplate() {
   static PrefabRef rig = MakePrefab("CaptureCam", [](GameObject& root) {
-    // Low and close behind the team, looking at the enemy's place, so the
-    // capture bar over its head and the monster fill the screen.
+    // The rig stands on the beaten monster: the eye is low on the team's side
+    // of it, looking at it, so the monster and the capture bar over its head
+    // fill the screen.
     GameObject* cam = GameObject::Create("CaptureVirtualCamera");
     cam->transform()->SetParent(root.transform(), false);
-    const Vector3 eye{0, 2.8f, -1.2f}, target{0, 0.6f, kArenaEnemyRow};
+    const Vector3 eye{0, 2.6f, -4.4f}, target{0, 0.7f, 0};
     cam->transform()->SetLocalPosition(eye);
     cam->transform()->SetLocalRotation(Quaternion::LookRotation(target - eye));
     auto* v = cam->AddComponent<VirtualCamera>();

@@ -25,12 +25,32 @@ bool IsPlainWebAddress(const std::string& url) {
   return true;
 }
 
+bool IsOwnSitePage(const std::string& url) {
+  const std::string ext = ".html";
+  if (url.size() <= ext.size() || url.size() > 64 || url.compare(url.size() - ext.size(), ext.size(), ext) != 0)
+    return false;
+  for (std::size_t i = 0; i + ext.size() < url.size(); ++i) {
+    const char c = url[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+      return false;
+  }
+  return true;
+}
+
 #if defined(__EMSCRIPTEN__)
 EM_JS(void, cf_js_open_tab, (const char* url), { window.open(UTF8ToString(url), '_blank', 'noopener'); });
 #endif
 
 void InstallUrlOpener() {
   Application::SetOpenURLHandler([](const std::string& url) {
+    if (IsOwnSitePage(url)) {
+#if defined(__EMSCRIPTEN__)
+      cf_js_open_tab(url.c_str());
+#else
+      Debug::Log("[Application] " + url + " is a page of the game's web site");
+#endif
+      return;
+    }
     if (!IsPlainWebAddress(url)) {
       Debug::LogWarning("[Application] refused to open \"" + url + "\": not a plain web address");
       return;

@@ -6,8 +6,17 @@
 #include "engine/render/virtual_camera.h"
 #include "engine/tween/tweens.h"
 #include "game/battle/battle_system.h"
+#include "engine/render/camera.h"
+#include "engine/ui/slider.h"
 #include "game/battle/capture_bar.h"
+#include "game/battle/launch_berry.h"
 #include "game/battle/menu_battle.h"
+#include "game/battle/menu_capture.h"
+#include "game/framework/data_manager.h"
+#include "game/items/inventory_items.h"
+#include "game/monsters/pick_up_monster.h"
+#include "game/services/ads_manager.h"
+#include "game/world/ui_joystick.h"
 #include "game/framework/game.h"
 #include "game/framework/menus.h"
 #include "game/monsters/monster.h"
@@ -35,6 +44,11 @@ void Cry(const Monster* m) {
 }
 
 Character* Avatar() { return NVBehaviour::PLAYER ? NVBehaviour::PLAYER->character.get() : nullptr; }
+
+MenuCapture* CaptureMenu() {
+  Game* g = NVBehaviour::GAME.get();
+  return g && g->menuGame ? g->menuGame->menuCapture.get() : nullptr;
+}
 
 Vector3 ChildPosition(const GameObject* holder, int index) {
   if (!holder || index >= holder->transform()->childCount()) return holder ? holder->transform()->position() : Vector3();
@@ -173,9 +187,167 @@ void WildBattleZone::CloseMenuBattle() {
   if (game && game->menuGame && game->menuGame->menuBattle) game->menuGame->menuBattle->Hide();
 }
 
-void WildBattleZone::CaptureOrNot(Monster*) {
+CaptureCounts& WildBattleZone::counts() { return PerWorld<CaptureCounts>(); }
+
+void WildBattleZone::Awake() {
+  ABattleZone::Awake();
+  Game* g = GAME.get();
+  UiJoystick* stick = g && g->menuGame ? g->menuGame->uiJoystick.get() : nullptr;
+  if (!stick) return;
+  _joystickOwner = Ref<GameObject>(stick->gameObject());
+  Ref<WildBattleZone> self(this);
+  _moveListener = stick->onMove.AddListener([self](Vector2, UiJoystick::e_Action action) {
+    WildBattleZone* z = self.get();
+    if (!z || action != UiJoystick::e_Action::BEGAN || !GAME || GAME->state() != Game::States::Playing) return;
+    if (z->_captureMode && !z->_monsterEnemies.empty()) z->Capture();
+  });
+}
+
+void WildBattleZone::OnDestroy() {
+  if (GameObject* owner = _joystickOwner.get())
+    if (auto* stick = owner->GetComponent<UiJoystick>()) stick->onMove.RemoveListener(_moveListener);
+  ABattleZone::OnDestroy();
+}
+
+bool WildBattleZone::HasAlreadyMonster() const {
+  Monster* e = enemy();
+  if (!e || !PLAYER) return false;
+  for (const DataMonster& d : PLAYER->dataMonster())
+    if (d.monsterID == e->id()) return true;
+  return false;
+}
+
+void WildBattleZone::OfferBerry() {
+  MenuCapture* menu = CaptureMenu();
+  if (!menu) return;
+  Ref<Monster> target(enemy());
+  menu->ShowBaieCapture([target] {
+    ++counts().berriesThrown;
+    if (target && LaunchBerry::Instance()) LaunchBerry::Instance()->LaunchB(target->transform()->position());
+  });
+}
+
+void WildBattleZone::CaptureOrNot(Monster* m) {
   CloseMenuBattle();
-  CloseBattle();
+  if (!m || m != enemy()) return;
+  if (HasAlreadyMonster()) {
+    CloseBattle();
+    return;
+  }
+  MenuCapture* menu = CaptureMenu();
+  if (menu) menu->Display();
+  OfferBerry();
+  if (_captureCam) return;
+  m->ChangeStateMonster(State::Capture);
+  if (_prefCaptureCam)
+    _captureCam = Ref<GameObject>(Instantiate(*_prefCaptureCam, m->transform()->position(), Quaternion::identity(), transform()));
+  _captureMode = true;
+  _captureBar = Ref<CaptureBar>(m->GetComponentInChildren<CaptureBar>(false));
+  ++counts().tried;
+  // The team steps aside so the stunned monster has the stage.
+  std::vector<Ref<Monster>>& allies = monsterAllies();
+  const std::size_t n = std::min<std::size_t>(allies.size(), Player::MAX_SIZE_TEAM);
+  for (std::size_t i = 0; i < n; ++i)
+    if (Monster* a = allies[i].get(); a && a->gameObject()->activeInHierarchy()) a->DeadMonster();
+}
+
+void WildBattleZone::Capture() {
+  // One tap, one judgement: the closing frames never see a second.
+  if (!_captureMode || !_captureBar) return;
+  if (MenuCapture* menu = CaptureMenu()) menu->HideButtonBaie();
+  _captureMode = false;
+  _captureBar->StopMove();
+  TransitionCapture(_captureBar->WinOrNot());
+}
+
+void WildBattleZone::TransitionCapture(bool succes) {
+  Monster* e = enemy();
+  if (!e) return;
+  SoundManager* sounds = Sounds();
+  if (!succes) {
+    if (sounds) sounds->PlayEffect("Fail");
+    if (MenuCapture* menu = CaptureMenu()) {
+      Ref<WildBattleZone> self(this);
+      menu->InitButton([self] { if (self) self->NewChanceCapture(); }, [self] { if (self) self->CloseBattle(); });
+    }
+    return;
+  }
+  ++counts().made;
+  _capturePending = true;
+  if (sounds) sounds->PlayEffect("Captured");
+  Cry(e);
+  if (CaptureBar* bar = e->GetComponentInChildren<CaptureBar>(true)) bar->gameObject()->SetActive(false);
+  if (_fxGoodCapture) Instantiate(*_fxGoodCapture, e->transform()->position(), Quaternion::Euler(-90, 0, 0));
+  e->DeleteStunFX();
+  const Vector3 eye = CAM && CAM->nvCamera ? CAM->nvCamera->transform()->position() : e->transform()->position() + Vector3::back();
+  Ref<WildBattleZone> self(this);
+  Ref<Monster> captured(e);
+  DOLookAt(e->transform(), eye, 0.2f).OnComplete([self, captured] {
+    Monster* m = captured.get();
+    if (!m) return;
+    DOJump(m->transform(), m->transform()->position() + Vector3::up() * 0.15f, 1.0f, 4, CAPTURE_JUMP_TIME)
+        .SetEase(Ease::Linear)
+        .OnComplete([self] {
+          WildBattleZone* z = self.get();
+          if (!z || !z->_capturePending) return;
+          z->ResetBattleZone(true);
+          if (SoundManager* s = Sounds()) s->PlayEffect("Win");
+        });
+  });
+}
+
+void WildBattleZone::NewChanceCapture() {
+  if (!_captureBar) return;
+  NVManager* nv = NVManager::instance.get();
+  AdsManager* ads = nv ? nv->adsManager.get() : nullptr;
+  Ref<WildBattleZone> self(this);
+  auto answer = [self](bool earned) {
+    WildBattleZone* z = self.get();
+    // The fight may have closed while the ad showed.
+    if (!z || !z->_captureBar) return;
+    if (earned) {
+      ++counts().secondChances;
+      z->_captureBar->ResetBar();
+      z->OfferBerry();
+      z->InvokeCallback(0.5f, [self] {
+        if (self && self->_captureBar) self->_captureMode = true;
+      });
+      return;
+    }
+    if (MenuCapture* menu = CaptureMenu())
+      menu->InitButton([self] { if (self) self->NewChanceCapture(); }, [self] { if (self) self->CloseBattle(); });
+  };
+  if (ads)
+    ads->ShowRewarded(answer);
+  else
+    answer(false);
+}
+
+void WildBattleZone::BaieCapture() {
+  if (_captureBar) _captureBar->FullCapture();
+}
+
+void WildBattleZone::KeepCapturedRecord() {
+  Monster* e = enemy();
+  if (!_capturePending || !e || !PLAYER) return;
+  _capturePending = false;
+  // Record only: the live monster is the zone's to send away.
+  PLAYER->TryToAddMonster(e->id(), e->lvl(), e->isSuperEvolve());
+}
+
+void WildBattleZone::OnApplicationQuit() {
+  ABattleZone::OnApplicationQuit();
+  KeepCapturedRecord();
+}
+
+void WildBattleZone::MaybeDropBerry() {
+  if (Random::value() >= BERRY_REWARD_CHANCE) return;
+  DataManager* dm = DATAMANAGER.get();
+  InventoryItems* items = dm ? dm->inventoryItems.get() : nullptr;
+  if (!items) return;
+  // A damaged negative count starts again from nothing rather than swallow the gift.
+  items->SetItemCount(MenuCapture::KEY_BAIE, std::max(0, items->GetItemCount(MenuCapture::KEY_BAIE)) + 1);
+  ++counts().berriesFound;
 }
 
 void WildBattleZone::ResetBattleZoneIfLoose() {
@@ -184,6 +356,8 @@ void WildBattleZone::ResetBattleZoneIfLoose() {
   _captureCam.reset();
   if (_vcam) _vcam->gameObject()->SetActive(false);
   _captureBar.reset();
+  _captureMode = false;
+  _capturePending = false;
   if (Monster* e = enemy()) {
     e->DeleteStunFX();
     e->DeadMonsterWithDestroy();
@@ -205,6 +379,7 @@ void WildBattleZone::ResetBattleZone(bool win) {
   Monster* e = enemy();
   const int L = e ? e->lvl() : 0;
   UnsubscribeDeaths();
+  _captureMode = false;
   NVManager* nv = NVManager::instance.get();
   if (win && nv) nv->OnGameFinished(true, 0);
   if (GameObject* cam = _captureCam.get()) DestroyImmediate(cam);
@@ -249,6 +424,7 @@ void WildBattleZone::ResetBattleZone(bool win) {
   }
 
   if (e && win && PLAYER) {
+    _capturePending = false;
     e->DeleteStunFX();
     DOKill(e->transform());
     if (allies.size() < static_cast<std::size_t>(Player::MAX_SIZE_TEAM)) {
@@ -258,11 +434,19 @@ void WildBattleZone::ResetBattleZone(bool win) {
       e->ChangeStateMonster(State::Follow);
       if (GAME) e->transform()->SetParent(GAME->transform(), true);
     } else {
-      // Storage keeps only the record; the monster's object goes.
-      PLAYER->TryToAddMonster(e);
+      // Storage keeps only the record, saved here before anything can be
+      // cut short; the monster itself stays ours to shrink, and once it is
+      // gone its icon flies to the inventory.
+      const int id = e->id();
+      PLAYER->TryToAddMonster(id, e->lvl(), e->isSuperEvolve());
+      e->DeadMonsterWithDestroy([id] {
+        Character* a = Avatar();
+        if (PickUpMonster* pick = PickUpMonster::Instance(); pick && a) pick->LaunchPickUp(a->transform()->position(), id);
+      });
     }
     _monsterEnemies[0].reset();
   }
+  MaybeDropBerry();
 
   if (BattleSystem* bs = BattleSystem::Instance()) bs->EndBattle();
   if (PLAYER) PLAYER->SaveMonster();

@@ -13,6 +13,15 @@ class VirtualCamera;
 // to arena scale, the view blends to its camera, and 2.1 s later the fight
 // begins. A beaten enemy is knocked down and handed to the capture phase; the
 // fight closes with experience for the whole collection and the win screen.
+// What the capture did in this world's run (the run's summary reads them).
+struct CaptureCounts {
+  int tried = 0;
+  int made = 0;
+  int berriesThrown = 0;
+  int berriesFound = 0;
+  int secondChances = 0;
+};
+
 class WildBattleZone : public ABattleZone {
  public:
   // Seconds of each placement move and turn.
@@ -39,6 +48,9 @@ class WildBattleZone : public ABattleZone {
   Ref<VirtualCamera> _vcam;
 
   bool captureMode() const { return _captureMode; }
+  CaptureBar* captureBar() const { return _captureBar.get(); }
+  GameObject* captureCam() const { return _captureCam.get(); }
+  static CaptureCounts& counts();
   // The enemy (entry 0 of the enemy list), or nullptr.
   Monster* enemy() const;
 
@@ -53,14 +65,34 @@ class WildBattleZone : public ABattleZone {
   void StartBattle();
   void DeadMonster(Monster* m) override;
   void ResetBattleZoneIfLoose() override;
-  // The knock-down is over: the capture phase starts here. Until it exists
-  // the beaten monster simply vanishes and the fight closes.
+  // The knock-down is over: the capture phase, unless the species is owned
+  // already (then the fight closes at once).
   void CaptureOrNot(Monster* m);
+  // Some record of the roster (team and storage) is of the enemy's species.
+  bool HasAlreadyMonster() const;
+  // A tap while aiming: the cursor stops and is judged.
+  void Capture();
+  void TransitionCapture(bool succes);
+  // After a miss: a rewarded ad buys another try with a wider window.
+  void NewChanceCapture();
+  // A berry landed: the window opens to the whole bar.
+  void BaieCapture();
   // Closes a won fight without a capture: the beaten monster vanishes.
   void CloseBattle();
   // Closes a won fight: experience for every owned monster, the captured one
   // joining the player (win), the roster saved, the win screen.
   void ResetBattleZone(bool win);
+
+  // On creation: listens to the in-game stick for the taps of the capture.
+  void Awake() override;
+  void OnDestroy() override;
+  // A capture judged a success is kept even if the game quits during its jumps.
+  void OnApplicationQuit() override;
+
+  // The captured monster's happy jumps before the fight closes.
+  static constexpr float CAPTURE_JUMP_TIME = 2.5f;
+  // The chance a won wild fight leaves a berry behind.
+  static constexpr float BERRY_REWARD_CHANCE = 0.2f;
 
  protected:
   bool _captureMode = false;
@@ -70,6 +102,13 @@ class WildBattleZone : public ABattleZone {
  private:
   void KnockDown(Monster* m);
   void CloseMenuBattle();
+  void OfferBerry();
+  void KeepCapturedRecord();
+  void MaybeDropBerry();
+  ListenerId _moveListener = 0;
+  Ref<GameObject> _joystickOwner;
+  // Judged a success, its record not yet added (the jumps are playing).
+  bool _capturePending = false;
 };
 
 }  // namespace cf

@@ -1,5 +1,7 @@
 #include "game/framework/menu_start.h"
 
+#include "game/battle/menu_capture.h"
+
 #include "engine/tween/tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -40,6 +42,7 @@ void MenuStart::OnSelect(GameObject* g, int id) {
     }
   }
   if (player()) player()->TryToAddMonster(id, 5, false);
+  MenuCapture::GiveStartingBerries();
   if (dataManager()) dataManager()->SetFistLaunch();
 }
 

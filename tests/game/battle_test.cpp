@@ -30,6 +30,7 @@
 #include "game/battle/capture_bar.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
+#include "support/capture_steps.h"
 #include "support/game_fixture.h"
 
 using namespace cf;
@@ -121,6 +122,9 @@ class BattleTest : public cf::testing::GameFixture {
     }
     return pred();
   }
+
+  // The capture phase has begun, or the fight is over.
+  bool z_captureOrDone() { return battle()->state == BattleSystem::State::None || (zone() && zone()->captureMode()); }
 
   std::vector<WildBattleZone*> Zones() { return FindObjectsOfType<WildBattleZone>(true); }
 
@@ -269,9 +273,13 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
   EXPECT_FALSE(enemyWidget->uiMonsterStats->activeInHierarchy()) << "a beaten monster shows no statistics";
   EXPECT_FALSE(enemyWidget->uiCaptureBar->gameObject()->activeInHierarchy());
 
-  // 2 s after the death the fight closes (no capture yet): win screen, experience, save.
-  ASSERT_TRUE(StepUntil([&] { return battle()->state == BattleSystem::State::None; }, 2.0f - 0.6f + 0.1f));
+  // 2 s after the death the capture phase begins; a miss and give-up close
+  // the fight: win screen, experience, save.
+  ASSERT_TRUE(StepUntil([&] { return z->captureMode(); }, 2.0f - 0.6f + 0.1f));
   EXPECT_NEAR(Time::time() - death, 2.0f, 2 * kDt);
+  EXPECT_FALSE(SoundPlayed("Win"));
+  ASSERT_TRUE(cf::testing::DeclineCapture(*session));
+  ASSERT_EQ(battle()->state, BattleSystem::State::None);
   EXPECT_TRUE(SoundPlayed("Win"));
   EXPECT_FALSE(battle()->battleZone);
   EXPECT_FALSE(z->gameObject()->activeSelf());
@@ -329,7 +337,8 @@ TEST_F(BattleTest, TeamFallingAfterTheEnemyStillWins) {
   Step();
   EXPECT_EQ(player().currentGameMode(), GameMode::Battle);
   EXPECT_FALSE(NVBehaviour::GAME->menuLose->gameObject()->activeSelf());
-  ASSERT_TRUE(StepUntil([&] { return battle()->state == BattleSystem::State::None; }, 2.2f));
+  ASSERT_TRUE(cf::testing::DeclineCapture(*session)) << "the capture is offered, not the lose screen";
+  ASSERT_EQ(battle()->state, BattleSystem::State::None);
   EXPECT_TRUE(NVBehaviour::GAME->menuWin->gameObject()->activeSelf());
   EXPECT_FALSE(NVBehaviour::GAME->menuLose->gameObject()->activeSelf());
   for (auto& m : team()) EXPECT_EQ(m->pv(), m->maxPv()) << "back on their feet";
@@ -554,7 +563,11 @@ TEST_F(BattleTest, SeveralFightsInARowHandleEachDeathOnce) {
     }
     used = zone();
     if (f.won) {
-      ASSERT_TRUE(StepUntil([&] { return battle()->state == BattleSystem::State::None; }, 60)) << f.species;
+      ASSERT_TRUE(StepUntil([&] { return z_captureOrDone(); }, 60)) << f.species;
+      if (battle()->state != BattleSystem::State::None) {
+        ASSERT_TRUE(cf::testing::DeclineCapture(*session));
+      }
+      ASSERT_EQ(battle()->state, BattleSystem::State::None) << f.species;
       EXPECT_TRUE(NVBehaviour::GAME->menuWin->gameObject()->activeSelf());
       ui::TapObject(world(), NVBehaviour::GAME->menuWin->bNext->gameObject());
     } else {

@@ -104,7 +104,8 @@ TEST(BotTest, PlaysFromFirstLaunchThroughFightsPotionsAndPortalsWithEveryCheckHo
 // the first to grow stronger rather than losing there forever.
 TEST(BotTest, LosingRunsFallBackToAnEasierMap) {
   cf::testing::LogCapture log;
-  BotRun run(1);
+  // A run whose captures still leave it outmatched on the second map.
+  BotRun run(3);
   run.PlaySeconds(200);
   ASSERT_EQ(run.failure, "");
   Json sum = run.session.Summary();

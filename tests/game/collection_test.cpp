@@ -437,7 +437,8 @@ TEST_F(CollectionTest, TheBotArrangesItsTeamSpendsCandiesAndVisitsTheRegisterByT
   }
   ASSERT_GE(bot.collection().registerVisits(), 1);
   const auto& roster = player()->dataMonster();
-  ASSERT_EQ(roster.size(), 5u) << "nothing lost on the way";
+  // Captures on the way may add to it.
+  ASSERT_GE(roster.size(), 5u) << "nothing lost on the way";
   auto level = [](const DataMonster& a, const DataMonster& b) { return a.monsterLvl < b.monsterLvl; };
   const int weakestTeam = std::min_element(roster.begin(), roster.begin() + 3, level)->monsterLvl;
   const int strongestStorage = std::max_element(roster.begin() + 3, roster.end(), level)->monsterLvl;

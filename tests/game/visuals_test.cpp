@@ -162,8 +162,10 @@ TEST_F(VisualsTest, ArenaCameraBlendsInForAFightAndBackWhenItGoes) {
   const Vector3 vp = camera()->WorldToViewportPoint(enemy->transform()->position());
   EXPECT_TRUE(vp.z > 0 && vp.x > 0 && vp.x < 1 && vp.y > 0 && vp.y < 1) << "the enemy is in the arena view";
 
-  // The capture rig, once the enemy is down, takes over and hands back.
-  Ref<GameObject> capture(Instantiate(*content::visuals::CaptureCamTemplate(), zone->transform()));
+  // The capture rig, once the enemy is down, takes over and hands back; the
+  // capture puts it on the enemy, under the zone.
+  Ref<GameObject> capture(Instantiate(*content::visuals::CaptureCamTemplate(), enemy->transform()->position(),
+                                      Quaternion::identity(), zone->transform()));
   Step(2);
   ASSERT_TRUE(brain()->ActiveVirtualCamera());
   EXPECT_EQ(brain()->ActiveVirtualCamera()->priority, content::visuals::kCapturePriority);
@@ -171,7 +173,7 @@ TEST_F(VisualsTest, ArenaCameraBlendsInForAFightAndBackWhenItGoes) {
   StepSeconds(1);
   const Vector3 close = camera()->WorldToViewportPoint(enemy->transform()->position());
   EXPECT_TRUE(close.z > 0 && close.x > 0.2f && close.x < 0.8f && close.y > 0.1f && close.y < 0.9f)
-      << "the capture view frames the enemy";
+      << "the capture view frames the enemy " << close.x << "," << close.y << "," << close.z;
   EXPECT_LT(Vector3::Distance(camera()->transform()->position(), enemy->transform()->position()),
             Vector3::Distance(zone->_vcam->statePosition(), enemy->transform()->position()))
       << "closer than the arena view";

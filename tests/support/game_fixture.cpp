@@ -36,6 +36,7 @@ void GameFixture::Boot(std::uint64_t seed) {
   content::SessionOptions o;
   o.store = store;
   o.seed = seed;
+  o.ads = ads;
   std::string err;
   ASSERT_TRUE(session->Boot(o, &err)) << err;
 }

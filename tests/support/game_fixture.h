@@ -46,6 +46,8 @@ class GameFixture : public ::testing::Test {
   World& world() { return session->world(); }
 
   std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+  // The run's ads ("house", "none", "nofill", "fail"); set before Boot.
+  std::string ads = "none";
   std::unique_ptr<content::GameSession> session;
   LogCapture log;
 };

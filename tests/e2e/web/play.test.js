@@ -92,7 +92,8 @@ function fillStorage(page) {
 
 async function started(page) {
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame, null, { timeout: 30000 });
-  return lib.waitForState(page, 'the home screen', (s) => s.state === 'Home' && s.buttons.length > 0);
+  // The ad banner may be up before the home screen's own buttons.
+  return lib.waitForState(page, 'the home screen', (s) => s.state === 'Home' && s.buttons.some((b) => b.name !== 'Banner'));
 }
 
 async function main() {
@@ -107,7 +108,9 @@ async function main() {
     const cdp = await context.newCDPSession(page);
 
     // -- A first visit: the page fills a portrait phone at its pixel ratio.
-    await page.goto(server.url);
+    // No ads here: in a slow browser a chance wild fight on the walk is followed by a house
+    // interstitial that would cover the trainer's challenge; the ads have a step of their own.
+    await page.goto(server.url + '?ads=none');
     let s = await started(page);
     const layout = await page.evaluate(() => {
       const c = document.getElementById('canvas');
@@ -312,6 +315,7 @@ async function main() {
     const aside = await page4.evaluate(() => localStorage.getItem('critterfield.MONSTERS1.damaged'));
     assert.strictEqual(aside, '9:[{"monsterID":4', 'the damaged roster was not kept aside as it was');
     await context4.close();
+    await require('./capture_steps').run({ browser, server, lib, toClient, tapButton, drag, started, shots: SHOTS, problems });
   } finally {
     await browser.close();
     await server.close();

@@ -1,0 +1,28 @@
+#pragma once
+// Our house ad network's content and which ads a run gets.
+#include <memory>
+#include <string>
+
+namespace cf {
+class AdsManager;
+class GameObject;
+class NVConfig;
+}  // namespace cf
+
+namespace cf::content {
+
+// house: our own ads fill every request; none: no ad unit (ads off);
+// nofill: nothing ever loads; fail: ads load but fail to show.
+enum class AdsMode { House, None, NoFill, Fail };
+// False for a name that is none of "house", "none", "nofill", "fail".
+bool ParseAdsMode(const std::string& name, AdsMode* out);
+const char* ToString(AdsMode m);
+// The mode the next services root is built with (one per process, set at boot).
+void SetAdsMode(AdsMode m);
+AdsMode CurrentAdsMode();
+// The shipped configuration for a mode: the house ad units unless none.
+std::shared_ptr<NVConfig> ShippedConfig(AdsMode m);
+// The house network beside the ads manager, with its panels and banner strip.
+void AddHouseAds(GameObject& adsObject, AdsManager& ads);
+
+}  // namespace cf::content

@@ -1,0 +1,104 @@
+// The capture in the browser, by touch on a phone-sized page: hunt a wild
+// monster with the joystick, watch a house rewarded ad for a big potion during
+// the fight (and open the privacy page from it), throw a berry at the beaten
+// monster and tap the screen to catch it; it is still ours after a reload.
+// Screenshots of the capture panel and of the house ads join the others.
+'use strict';
+const assert = require('assert');
+const path = require('path');
+
+const has = (s, name) => s.buttons.some((b) => b.name === name && b.interactable);
+
+async function run({ browser, server, lib, toClient, tapButton, drag, started, shots, problems }) {
+  const context = await lib.phoneContext(browser);
+  const page = await context.newPage();
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  const cdp = await context.newCDPSession(page);
+  await page.goto(server.url + '?ads=house');
+  await started(page);
+  await tapButton(page, 'Starter0');
+  await lib.waitForState(page, 'the starter and its berries', (st) => st.monsters_owned === 1 && st.berries === 3);
+  await tapButton(page, 'Play');
+  await lib.waitForState(page, 'play on a map', (st) => st.state === 'Playing' && st.avatar);
+  const css = await page.$eval('#canvas', (el) => { const r = el.getBoundingClientRect(); return { w: r.width, h: r.height }; });
+  const stick = { x: css.w * 0.5, y: css.h * 0.72 };
+
+  // Hunt until a beaten monster is offered for capture.
+  let s;
+  let sawRewarded = false;
+  const end = Date.now() + 240000;
+  for (;;) {
+    s = await lib.debugState(page);
+    if (s.capture && s.capture.aiming) break;
+    assert.ok(Date.now() < end, 'no capture offered in time; last state: ' + JSON.stringify(s));
+    const fighting = s.battles_started > s.battles_won + s.battles_lost;
+    // A full-screen ad covers the rest; each tap gets a moment to land
+    // (the page runs few frames a second), so the next look is fresh.
+    const tapped = async (name) => { await tapButton(page, name); await page.waitForTimeout(800); };
+    if (has(s, 'Close')) { await tapped('Close'); continue; }
+    if (has(s, 'Retry')) { await tapped('Retry'); continue; }
+    if (has(s, 'Next')) { await tapped('Next'); continue; }
+    if (fighting) {
+      if (!sawRewarded && has(s, 'RewardHeal')) {
+        await tapButton(page, 'RewardHeal');
+        await lib.waitForState(page, 'the house rewarded ad', (st) => has(st, 'Privacy'));
+        sawRewarded = true;
+        await page.screenshot({ path: path.join(shots, '7-house-rewarded.png') });
+        // The privacy page opens in a tab of its own.
+        const popup = context.waitForEvent('page');
+        await tapButton(page, 'Privacy');
+        const privacy = await popup;
+        await privacy.waitForLoadState();
+        assert.ok(privacy.url().endsWith('/privacy.html'), 'the privacy action opened ' + privacy.url());
+        assert.ok(/privacy/i.test(await privacy.title()), 'the privacy page has no title');
+        await privacy.close();
+        // Watched to its end, it pays: the reward buttons go.
+        await lib.waitForState(page, 'the end of the ad', (st) => st.ad_showing && st.ad_showing.reward, 30000);
+        await tapButton(page, 'Close');
+        const paid = await lib.waitForState(page, 'the reward', (st) => !has(st, 'Privacy'));
+        assert.ok(!has(paid, 'RewardHeal') && paid.ads_shown.rewarded === 1, 'the watched ad did not pay: ' + JSON.stringify(paid));
+        continue;
+      }
+      await page.waitForTimeout(300);
+      continue;
+    }
+    if (!s.nearest_wild) { await page.waitForTimeout(300); continue; }
+    // Screen up is world +z, right is +x.
+    const dx = s.nearest_wild[0] - s.avatar[0], dz = s.nearest_wild[2] - s.avatar[2];
+    const len = Math.hypot(dx, dz) || 1;
+    await drag(page, cdp, stick, { x: stick.x + (dx / len) * 55, y: stick.y - (dz / len) * 55 }, 700);
+  }
+  assert.ok(sawRewarded, 'no fight offered the rewarded big potion');
+
+  // The capture panel: the berry button shows the three berries.
+  await page.screenshot({ path: path.join(shots, '6-capture.png') });
+  await tapButton(page, 'BaieCapture');
+  s = await lib.waitForState(page, 'the berry to open the window', (st) => st.capture && st.capture.window > 0.999);
+  assert.strictEqual(s.berries, 2);
+  // A tap anywhere off the buttons stops the cursor: inside the whole bar.
+  await page.touchscreen.tap(css.w * 0.5, css.h * 0.45);
+  s = await lib.waitForState(page, 'the win screen after the capture', (st) => has(st, 'Next'), 15000);
+  assert.strictEqual(s.monsters_owned, 2, 'the capture did not join: ' + JSON.stringify(s));
+  assert.strictEqual(s.captures_made, 1);
+  await tapButton(page, 'Next');
+  // After a long enough fight the next screen comes with a house interstitial.
+  const ad = await lib.waitForState(page, 'an interstitial', (st) => has(st, 'Privacy') || st.ads_shown.interstitial > 0, 3000).catch(() => null);
+  if (ad && ad.ads_shown.interstitial > 0) {
+    await page.screenshot({ path: path.join(shots, '8-house-interstitial.png') });
+    await lib.waitForState(page, 'the interstitial close button', (st) => has(st, 'Close'), 8000);
+    await tapButton(page, 'Close');
+  } else {
+    console.log('no interstitial after the capture (the pacing interval had not passed)');
+  }
+
+  // Still ours after a reload.
+  await page.reload();
+  s = await started(page);
+  assert.strictEqual(s.monsters_owned, 2, 'the captured monster was lost on reload');
+  const roster = await page.evaluate(() => localStorage.getItem('critterfield.MONSTERS1'));
+  assert.strictEqual((roster.match(/"monsterID"/g) || []).length, 2, 'the store does not hold the capture: ' + roster);
+  console.log(`captured by taps: roster ${roster}`);
+  await context.close();
+}
+
+module.exports = { run };
