@@ -1,6 +1,7 @@
 // The main scene: the services, the avatar's owner, the camera and every menu.
 #include "content/battle_zones.h"
 #include "content/content.h"
+#include "content/economy.h"
 #include "content/potion.h"
 #include "content/ui_kit.h"
 #include "content/visuals/home_look.h"
@@ -144,6 +145,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   rate->_improvementWindow = Ref<GameObject>(improve->gameObject());
   rate->gameObject()->SetActive(false);
   game->ratePopup = Ref<NVRatePopup>(rate);
+  BuildEconomy(game);
 }
 
 void BuildMainScene(Scene&) {

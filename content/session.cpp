@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "content/content.h"
+#include "content/economy.h"
+#include "game/framework/dev_keys.h"
 #include "engine/input/input.h"
 #include "engine/render/render_module.h"
 #include "game/framework/data_manager.h"
@@ -59,6 +61,7 @@ bool GameSession::Boot(const SessionOptions& options, std::string* error) {
   world_ = std::make_unique<World>(options.seed);
   world_->scenes().SetBuildList(GameBuildList());
   world_->Module<RenderModule>().renderingEnabled = options.render;
+  DevMode::Set(options.developer);
   NVManager::Boot();
   world_->scenes().LoadSceneNow(kMainScene, LoadSceneMode::Single);
   bootSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -196,6 +199,7 @@ std::string GameSession::StateText() const {
     out += std::string(key) + "=" + store_->GetString(key, "") + "|" +
            std::to_string(store_->GetInt(key, -12345)) + "\n";
   }
+  for (const std::string& key : EconomyStateKeys()) out += key + "=" + std::to_string(store_->GetInt(key, -12345)) + "\n";
   if (Player* p = NVBehaviour::PLAYER.get()) {
     for (const auto& d : p->dataMonster()) out += "team " + DumpJson(Json(d)) + "\n";
     if (p->character) out += "avatar " + vec(p->character->transform()->position()) + "\n";
@@ -268,6 +272,7 @@ Json GameSession::Summary() const {
   for (auto& m : stats_.mapsVisited) maps.push_back(m);
   j["maps_visited"] = std::move(maps);
   j["loop"] = store_ ? store_->GetInt("LOOP1", 0) : 0;
+  AddEconomySummary(j, *store_);
   j["state_hash"] = StateHash();
   return j;
 }

@@ -21,6 +21,8 @@ struct SessionOptions {
   std::string analyticsPath;
   // Collect a frame for the renderer each Tick (windows and the browser).
   bool render = true;
+  // Developer mode: the quality and scene overlays.
+  bool developer = false;
 };
 
 // One run of the game: the store, the world with the game's scenes, the

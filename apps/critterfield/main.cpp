@@ -15,6 +15,8 @@
 #include "content/bot/autoplay_bot.h"
 #include "content/bot/invariants.h"
 #include "content/session.h"
+#include "game/services/setting_manager.h"
+#include "game/services/vibration_manager.h"
 #include "engine/core/log.h"
 #include "engine/platform/app_loop.h"
 #include "engine/platform/debug_query.h"
@@ -26,7 +28,15 @@
 #include "engine/audio/backends/openal/openal_backend.h"
 #endif
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+// The browser's vibration, where it has one (phones' Chrome; not Safari or desktops).
+EM_JS(int, cf_js_can_vibrate, (), { return (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') ? 1 : 0; });
+EM_JS(void, cf_js_vibrate, (int ms), { try { navigator.vibrate(ms); } catch (e) {} });
+#endif
+
 namespace {
+
 
 struct Args {
   bool headless = false;
@@ -38,6 +48,7 @@ struct Args {
   bool help = false;
   bool autoplay = false;
   bool check = false;
+  bool dev = false;
   std::string record;
   std::string replay;
   std::string screenshot;
@@ -89,6 +100,7 @@ void Usage() {
       "  --store PATH the save file (default: the user's data folder); :memory: keeps nothing\n"
       "  --seed N     seed of the game's random generator\n"
       "  --autoplay   the bot plays (through touches only), headless or in the window\n"
+      "  --dev        developer mode: quality and scene overlays\n"
       "  --check      (headless) check the game's invariants; stop at the first failure with exit code 3\n"
       "  --record F   write the seed, settings, screen, frame times and every input event to F\n"
       "  --replay F   play F back headless and print the summary\n"
@@ -127,6 +139,8 @@ bool Parse(int argc, char** argv, Args& a, std::string& err) {
       a.seed = std::strtoull(v, nullptr, 10);
     } else if (s == "--autoplay") {
       a.autoplay = true;
+    } else if (s == "--dev") {
+      a.dev = true;
     } else if (s == "--check") {
       a.check = true;
     } else if (s == "--record") {
@@ -180,6 +194,8 @@ int main(int argc, char** argv) {
     args.frames = replayTape.settings.value("frames", args.frames);
     args.store = ":memory:";
     args.autoplay = false;
+    // Overlays take touches, so a replay shows them exactly when the recording did.
+    args.dev = replayTape.settings.value("developer", false);
     if (!replayTape.settings.value("fresh_store", true))
       std::fprintf(stderr,
                    "critterfield: %s was recorded on an existing save; replayed from an empty one it may part\n",
@@ -188,6 +204,11 @@ int main(int argc, char** argv) {
   cf::content::SessionOptions opts;
   opts.storePath = args.store.empty() ? cf::DefaultStorePath() : args.store;
   opts.seed = args.seed;
+  opts.developer = args.dev;
+#if defined(__EMSCRIPTEN__)
+  cf::SettingManager::SetVibrationAvailable(cf_js_can_vibrate() != 0);
+  cf::VibrationManager::SetBackend([](int ms) { cf_js_vibrate(ms); });
+#endif
 #if defined(CF_HAVE_LOCAL_STORAGE)
   if (args.store.empty()) opts.store = std::make_shared<cf::LocalStorageStore>();
 #endif
@@ -210,6 +231,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // A replay starts from an empty store; say in the tape when this run did not.
+  session.tape().settings["developer"] = args.dev;
   session.tape().settings["fresh_store"] = !session.store().HasKey("MONSTERS1") && !session.store().HasKey("GAMESAVE1");
   if (interactive) {
     cf::AppConfig cfg;

@@ -1,0 +1,103 @@
+#include "game/items/store.h"
+
+#include <climits>
+
+#include "engine/storage/player_prefs.h"
+#include "engine/tween/tweens.h"
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/framework/data_manager.h"
+#include "game/framework/stored_count.h"
+#include "game/items/inventory_items.h"
+#include "game/world/player.h"
+
+namespace cf {
+
+void MenuShop::Start() {
+  Ref<MenuShop> self(this);
+  if (bBack) bBack->onClick.AddListener([self] {
+      if (self) self->Hide();
+    });
+}
+
+void MenuShop::Display() {
+  AMenu::Display();
+  if (verticalScrollBar) verticalScrollBar->SetValue(1);
+  DOKill(transform());
+  DOMoveY(transform(), static_cast<float>(Screen::height() / 2), SLIDE_DURATION);
+}
+
+void MenuShop::Hide() {
+  DOKill(transform());
+  Ref<MenuShop> self(this);
+  DOMoveY(transform(), -static_cast<float>(Screen::height() / 2), SLIDE_DURATION).OnComplete([self] {
+    if (!self) return;
+    self->AMenu::Hide();
+    if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Free);
+  });
+}
+
+void Store::Awake() {
+  NVBehaviour::Awake();
+  _btsStore.clear();
+  for (BtStore* b : gameObject()->GetComponentsInChildren<BtStore>(true)) _btsStore.emplace_back(b);
+}
+
+int BtStore::GrantCount() { return ReadStoredCount(key, 0, std::max(maxBuy, 0)); }
+
+void BtStore::Start() {
+  if (tTitle) tTitle->text = title;
+  if (tDescription) tDescription->text = description;
+  SetupUI();
+}
+
+void BtStore::SetupUI() {
+  if (!bBuy) return;
+  if (!SoldOut()) {
+    Ref<BtStore> self(this);
+    bBuy->onClick.AddListener([self] {
+      if (self) self->Reward();
+    });
+  } else {
+    DisableButton();
+  }
+}
+
+void BtStore::DisableButton() {
+  if (bBuy) {
+    bBuy->interactable = false;
+    bBuy->RefreshState(true);
+  }
+}
+
+void BtStore::Reward() {
+  // Held at the limit even when called twice before the button updates.
+  if (SoldOut()) {
+    DisableButton();
+    return;
+  }
+  const int count = GrantCount() + 1;
+  SetInt(key, count);
+  if (count >= maxBuy && bBuy) {
+    bBuy->onClick.RemoveAllListeners();
+    DisableButton();
+  }
+  GiveReward();
+}
+
+void BtStoreItem::GiveReward() {
+  InventoryItems* inv = DATAMANAGER ? DATAMANAGER->inventoryItems.get() : nullptr;
+  if (!inv) return;
+  const long long sum = static_cast<long long>(inv->GetItemCount(itemName)) + nbItems;
+  inv->SetItemCount(itemName, static_cast<int>(std::min<long long>(sum, INT_MAX)));
+}
+
+void BtStoreMonster::GiveReward() {
+  if (!DATAMANAGER || !PLAYER) return;
+  for (const DataMonster& d : DATAMANAGER->GetDataMonster())
+    if (d.monsterID == dataMonster.monsterID) return;
+  PLAYER->TryToAddMonster(dataMonster.monsterID, dataMonster.monsterLvl, false);
+}
+
+}  // namespace cf
