@@ -1,6 +1,7 @@
 // Coins, the store, the trade menu and the quality level, built into the main scene.
 #include "content/economy.h"
 
+#include "content/sounds.h"
 #include "content/ui_kit.h"
 #include "content/visuals/sprites.h"
 #include "engine/ui/mask.h"
@@ -19,6 +20,7 @@
 #include "game/items/trader.h"
 #include "game/items/ui_trade.h"
 #include "game/services/i18n_manager.h"
+#include "game/services/sound_manager.h"
 #include "game/world/player.h"
 
 namespace cf::content {
@@ -27,6 +29,18 @@ using namespace kit;
 
 namespace {
 constexpr Color kGold{1.0f, 0.8f, 0.2f, 1};
+constexpr float kMusicVolume = 0.5f;
+
+// Starts the theme once music is allowed: at start, or when the settings
+// switch turns it on for the first time in a session that began silent.
+class MusicStarter : public Component {
+ public:
+  void Update() override {
+    SoundManager* s = Sounds();
+    if (!s || s->GetMusicAudiosource() || !s->CanMusic()) return;
+    s->PlayMusic(kMainTheme, kMusicVolume);
+  }
+};
 
 std::shared_ptr<Sprite> CoinSprite() {
   static std::shared_ptr<Sprite> s = visuals::Disc(96, 0);
@@ -53,8 +67,9 @@ void BuildStore(Transform* root, MenuGame* inGame) {
   Label("Title", shop->transform(), Tr("store"), 110, {1000, 180}, {0.5f, 0.9f}, {}, kPaper);
   shop->bBack = Ref<Button>(LabelButton("Back", shop->transform(), Tr("back"), {520, 190}, {0.5f, 0.07f}));
 
-  Image* view = ui::CreateImage("Viewport", shop->transform(), {1100, 1900}, {}, Color(1, 1, 1, 0.06f));
-  Place(view->rectTransform(), {0.5f, 0.47f}, {1100, 1900});
+  // Shorter than the list: the last entry peeks in under the others.
+  Image* view = ui::CreateImage("Viewport", shop->transform(), {1100, 1560}, {}, Color(1, 1, 1, 0.06f));
+  Place(view->rectTransform(), {0.5f, 0.5f}, {1100, 1560});
   view->gameObject()->AddComponent<RectMask2D>();
   auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
   scroll->horizontal = false;
@@ -65,13 +80,13 @@ void BuildStore(Transform* root, MenuGame* inGame) {
   lrt->SetAnchors({0, 1}, {1, 1});
   lrt->SetPivot({0.5f, 1});
   const auto& entries = StoreEntries();
-  constexpr float kRow = 420;
+  constexpr float kRow = 560;
   lrt->SetSizeDelta({0, kRow * static_cast<float>(entries.size()) + 40});
   scroll->content = Ref<RectTransform>(lrt);
   auto* store = list->AddComponent<Store>();
 
-  Image* track = ui::CreateImage("Scrollbar", shop->transform(), {24, 1900}, {}, Color(1, 1, 1, 0.15f));
-  Place(track->rectTransform(), {0.5f, 0.47f}, {24, 1900}, {575, 0});
+  Image* track = ui::CreateImage("Scrollbar", shop->transform(), {24, 1560}, {}, Color(1, 1, 1, 0.15f));
+  Place(track->rectTransform(), {0.5f, 0.5f}, {24, 1560}, {575, 0});
   auto* bar = track->gameObject()->AddComponent<Scrollbar>();
   bar->direction = Scrollbar::Direction::BottomToTop;
   GameObject* slide = ui::CreateUIObject("Slide", track->transform());
@@ -105,13 +120,13 @@ void BuildStore(Transform* root, MenuGame* inGame) {
     bt->maxBuy = e.maxBuy;
     bt->title = Tr(e.titleKey);
     bt->description = Tr(e.textKey);
-    bt->tTitle = Ref<Text>(Label("Title", card->transform(), bt->title, 72, {640, 110}, {0.36f, 0.72f}));
-    Text* desc = Label("Description", card->transform(), bt->description, 48, {640, 150}, {0.36f, 0.35f});
+    bt->tTitle = Ref<Text>(Label("Title", card->transform(), bt->title, 80, {640, 130}, {0.36f, 0.72f}));
+    Text* desc = Label("Description", card->transform(), bt->description, 56, {640, 220}, {0.36f, 0.35f});
     desc->resizeTextForBestFit = true;
     desc->resizeTextMinSize = 30;
-    desc->resizeTextMaxSize = 48;
+    desc->resizeTextMaxSize = 56;
     bt->tDescription = Ref<Text>(desc);
-    bt->bBuy = Ref<Button>(LabelButton("Take", card->transform(), Tr("take"), {300, 170}, {0.82f, 0.5f}, {}, kGreen));
+    bt->bBuy = Ref<Button>(LabelButton("Take", card->transform(), Tr("take"), {300, 190}, {0.82f, 0.5f}, {}, kGreen));
   }
   store->gameObject()->SetActive(true);
   shop->gameObject()->SetActive(false);
@@ -188,6 +203,7 @@ const std::vector<StoreEntrySpec>& StoreEntries() {
 
 void BuildEconomy(Game* game) {
   GameObject::Create("CoinModule")->AddComponent<CoinModule>();
+  game->gameObject()->AddComponent<MusicStarter>();
   Transform* root = game->menuHome->transform()->parent();
   BuildQuality(game->transform());
 

@@ -68,7 +68,8 @@ class DebugScene : public NVBehaviour {
 
  private:
   std::shared_ptr<TouchScreenKeyboard> _keyboard;
-  int _nextScene = 0;
+  // The field starts on "Map0", the first scene after the main one.
+  int _nextScene = 1;
 };
 
 }  // namespace cf
