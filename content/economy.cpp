@@ -31,6 +31,11 @@ namespace {
 constexpr Color kGold{1.0f, 0.8f, 0.2f, 1};
 constexpr float kMusicVolume = 0.5f;
 
+class CoinsOnWin : public Component {
+ public:
+  void OnEnable() override { CoinModule::AddCoins(kCoinsPerWin); }
+};
+
 // Starts the theme once music is allowed: at start, or when the settings
 // switch turns it on for the first time in a session that began silent.
 class MusicStarter : public Component {
@@ -135,9 +140,11 @@ void BuildStore(Transform* root, MenuGame* inGame) {
   Button* open = LabelButton("Store", inGame->mainHUD->leftHUD->transform(), Tr("store"), {170, 150}, {0.5f, 0.78f},
                              {}, kPaper);
   Ref<MenuShop> s(shop);
+  // The menu button opens it from free walking only, never over a fight.
   open->onClick.AddListener([s] {
-    if (!s) return;
-    if (NVBehaviour::PLAYER) NVBehaviour::PLAYER->SetCurrentGameMode(GameMode::Menu);
+    Player* p = NVBehaviour::PLAYER.get();
+    if (!s || !p || p->currentGameMode() != GameMode::Free) return;
+    p->SetCurrentGameMode(GameMode::Menu);
     s->Display();
   });
 }
@@ -147,6 +154,8 @@ void BuildTradeMenu(MenuGame* inGame) {
   auto* trade = Container("UITrade", inGame->transform())->gameObject()->AddComponent<UITrade>();
   Image* card = Card("Card", trade->transform(), {1000, 420});
   Place(card->rectTransform(), {0.5f, 0.2f}, {1000, 420});
+  // Only its buttons take touches: a thumb on the card still walks away.
+  card->raycastTarget = false;
   Label("Question", card->transform(), Tr("trade_offer"), 80, {900, 130}, {0.5f, 0.78f});
   trade->bAcceptTrade =
       Ref<Button>(LabelButton("Accept", card->transform(), Tr("accept"), {420, 190}, {0.27f, 0.33f}, {}, kGreen));
@@ -220,10 +229,9 @@ void BuildEconomy(Game* game) {
   BuildTradeMenu(inGame);
   BuildStore(root, inGame);
 
-  // A won fight pays; the wallet keeps it in memory until home, pause or quit.
-  game->onStateChange.AddListener([](Game::States s) {
-    if (s == Game::States::Win) CoinModule::AddCoins(kCoinsPerWin);
-  });
+  // A won fight pays when its win screen shows; while playing the wallet
+  // keeps it in memory until home, pause or quit.
+  game->menuWin->gameObject()->AddComponent<CoinsOnWin>();
 }
 
 std::vector<std::string> EconomyStateKeys() {

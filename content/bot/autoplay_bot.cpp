@@ -372,6 +372,7 @@ void AutoplayBot::Step(GameSession& s) {
         TapIfShown(s, g->menuLose->bRetry ? g->menuLose->bRetry->gameObject() : nullptr);
         return;
       }
+      if (Errands(s)) return;
       if (p->currentGameMode() == GameMode::Free) {
         inFight_ = false;
         if (aim_ == Aim::Dragging) s.InjectTouch(kAimFinger, TouchPhase::Ended, aimFinger_);

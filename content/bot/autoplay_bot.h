@@ -46,6 +46,7 @@ class AutoplayBot {
   long potionsThrown() const { return potionsThrown_; }
   long mapChanges() const { return mapChanges_; }
   long retreats() const { return retreats_; }
+  bool traded() const { return traded_; }
 
  private:
   enum class Aim { None, Armed, Dragging };
@@ -59,6 +60,9 @@ class AutoplayBot {
   // Steers along a navigation path towards a point of the ground.
   Vector2 SteerTo(Vector3 from, Vector3 to);
   void NewMap(const std::string& name, long frame);
+  // Trading once, taking the store's entries, flipping a setting (economy_bot.cpp);
+  // true when it used this frame.
+  bool Errands(GameSession& s);
 
   Rng rng_;
   std::string activity_ = "start";
@@ -99,6 +103,11 @@ class AutoplayBot {
   bool inFight_ = false;
 
   long taps_ = 0, drags_ = 0, potionsThrown_ = 0, mapChanges_ = 0, retreats_ = 0;
+
+  // Errands: 0 not yet, 1 under way, 2 done.
+  bool traded_ = false, flippedSetting_ = false;
+  int storeErrand_ = 0, settingErrand_ = 0;
+  int errandFrames_ = 0;
 };
 
 }  // namespace content

@@ -21,14 +21,33 @@ void MenuShop::Start() {
     });
 }
 
+void MenuShop::HoldMenuMode() {
+  if (_modeListener || !PLAYER) return;
+  _modeSource = PLAYER;
+  Ref<MenuShop> self(this);
+  _modeListener = PLAYER->onGameModeChange.AddListener([self](GameMode mode) {
+    if (self && self->_open && mode == GameMode::Free && PLAYER) PLAYER->SetCurrentGameMode(GameMode::Menu);
+  });
+}
+
+void MenuShop::OnDestroy() {
+  if (_modeSource && _modeListener) _modeSource->onGameModeChange.RemoveListener(_modeListener);
+  _modeListener = 0;
+  AMenu::OnDestroy();
+}
+
 void MenuShop::Display() {
   AMenu::Display();
+  _open = true;
+  HoldMenuMode();
+  if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Menu);
   if (verticalScrollBar) verticalScrollBar->SetValue(1);
   DOKill(transform());
   DOMoveY(transform(), static_cast<float>(Screen::height() / 2), SLIDE_DURATION);
 }
 
 void MenuShop::Hide() {
+  _open = false;
   DOKill(transform());
   Ref<MenuShop> self(this);
   DOMoveY(transform(), -static_cast<float>(Screen::height() / 2), SLIDE_DURATION).OnComplete([self] {

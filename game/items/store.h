@@ -8,6 +8,7 @@
 namespace cf {
 
 class Button;
+class Player;
 class Scrollbar;
 class Text;
 
@@ -21,6 +22,16 @@ class MenuShop : public AMenu {
   void Start() override;
   void Display() override;
   void Hide() override;
+  void OnDestroy() override;
+  bool open() const { return _open; }
+
+ private:
+  // While open the game stays in Menu mode: a fight's delayed return to Free
+  // would otherwise let a wild monster start a battle behind the store.
+  void HoldMenuMode();
+  bool _open = false;
+  Ref<Player> _modeSource;
+  ListenerId _modeListener = 0;
 };
 
 class BtStore;

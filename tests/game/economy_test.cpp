@@ -102,10 +102,16 @@ TEST_F(EconomyTest, CoinsAreWrittenAtOnceOutsidePlayAndOnReturnHomeWhilePlaying)
 TEST_F(EconomyTest, AWonFightPaysCoinsThatSurviveARestart) {
   BootHome();
   Play();
-  game()->SetState(Game::States::Win);
-  EXPECT_EQ(store->GetInt("COINS", -1), content::kCoinsPerWin) << "the win screen is outside play: written at once";
+  game()->Win();
+  Step(1);
+  EXPECT_EQ(CoinModule::Total(), content::kCoinsPerWin) << "the win screen pays";
+  EXPECT_FALSE(store->HasKey("COINS")) << "still playing: kept in memory";
+  Tap(game()->menuWin->bNext->gameObject());
+  game()->Win();
+  Step(1);
+  EXPECT_EQ(CoinModule::Current(), 2 * content::kCoinsPerWin) << "each win screen pays once";
   Restart();
-  EXPECT_EQ(CoinModule::Total(), content::kCoinsPerWin);
+  EXPECT_EQ(CoinModule::Total(), 2 * content::kCoinsPerWin) << "quitting wrote them";
 }
 
 TEST_F(EconomyTest, TheAnimatedCounterPulsesUpOnAGainAndShowsTheOldValueFirst) {
