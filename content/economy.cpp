@@ -20,6 +20,8 @@
 #include "game/items/trader.h"
 #include "game/items/ui_trade.h"
 #include "game/services/i18n_manager.h"
+#include "game/services/nv_data_manager.h"
+#include "game/services/nv_manager.h"
 #include "game/services/sound_manager.h"
 #include "game/world/player.h"
 
@@ -253,6 +255,12 @@ void AddEconomySummary(Json& summary, PrefStore& store) {
   // The wallet's balance, with the gains of a game in progress not yet written.
   summary["coins"] = CoinModule::Instance() ? CoinModule::Total() : store.GetInt(CoinModule::COINS, 0);
   summary["store_claims"] = claims;
+  NVManager* nv = NVManager::instance.get();
+  if (nv && nv->dataManager && nv->i18nManager)
+    summary["settings"] = {{"sound", nv->dataManager->GetSoundEffect()},
+                           {"music", nv->dataManager->GetSoundMusic()},
+                           {"vibration", nv->dataManager->GetVibration()},
+                           {"language", nv->i18nManager->currentLanguage()}};
 }
 
 }  // namespace cf::content

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/storage/json.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_factory.h"
 
 namespace cf::DebugQuery {
@@ -29,7 +30,10 @@ cf::Json TappableButtons() {
     GameObject* go = b->gameObject();
     if (!ui::CanTap(*w, go)) continue;
     Vector2 c = ui::ScreenCenter(go);
-    list.push_back({{"name", b->name()}, {"x", c.x}, {"y", c.y}, {"interactable", b->IsInteractable()}});
+    // What the button says, so a test can read the screen's language.
+    const Text* label = go->GetComponentInChildren<Text>();
+    list.push_back({{"name", b->name()}, {"x", c.x}, {"y", c.y}, {"interactable", b->IsInteractable()},
+                    {"label", label ? label->text : std::string()}});
   }
   return list;
 }
