@@ -125,10 +125,10 @@ void BuildStore(Transform* root, MenuGame* inGame) {
     }
     bt->key = e.key;
     bt->maxBuy = e.maxBuy;
-    bt->title = Tr(e.titleKey);
-    bt->description = Tr(e.textKey);
-    bt->tTitle = Ref<Text>(Label("Title", card->transform(), bt->title, 80, {640, 130}, {0.36f, 0.72f}));
-    Text* desc = Label("Description", card->transform(), bt->description, 56, {640, 220}, {0.36f, 0.35f});
+    bt->title = e.titleKey;
+    bt->description = e.textKey;
+    bt->tTitle = Ref<Text>(Label("Title", card->transform(), Tr(bt->title), 80, {640, 130}, {0.36f, 0.72f}));
+    Text* desc = Label("Description", card->transform(), Tr(bt->description), 56, {640, 220}, {0.36f, 0.35f});
     desc->resizeTextForBestFit = true;
     desc->resizeTextMinSize = 30;
     desc->resizeTextMaxSize = 56;

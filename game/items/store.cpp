@@ -10,6 +10,7 @@
 #include "game/framework/data_manager.h"
 #include "game/framework/stored_count.h"
 #include "game/items/inventory_items.h"
+#include "game/services/i18n_manager.h"
 #include "game/world/player.h"
 
 namespace cf {
@@ -66,8 +67,10 @@ void Store::Awake() {
 int BtStore::GrantCount() { return ReadStoredCount(key, 0, std::max(maxBuy, 0)); }
 
 void BtStore::Start() {
-  if (tTitle) tTitle->text = title;
-  if (tDescription) tDescription->text = description;
+  // Texts may be translation keys: an entry first shown after a language
+  // change reads in the new language (a plain text passes unchanged).
+  if (tTitle) tTitle->text = Tr(title);
+  if (tDescription) tDescription->text = Tr(description);
   SetupUI();
 }
 

@@ -18,6 +18,7 @@
 #include "game/framework/manager_quality_setting.h"
 #include "game/framework/menu_home.h"
 #include "game/framework/menus.h"
+#include "game/items/store.h"
 #include "game/services/i18n_manager.h"
 #include "game/services/nv_data_manager.h"
 #include "game/services/nv_manager.h"
@@ -117,6 +118,15 @@ TEST_F(SettingsTest, TheLanguageButtonSwitchesEveryVisibleTextAndIsSaved) {
       << "hidden screens too";
   panel()->Close();
   Tap(NVBehaviour::GAME->menuHome->bPlay->gameObject());
+  // The store first opens after the switch: its entries wake up in French.
+  Tap(NVBehaviour::GAME->menuGame->mainHUD->leftHUD->transform()->Find("Store")->gameObject());
+  for (BtStore* entry : world().FindObjectsOfType<BtStore>(true))
+    if (entry->key == "STORE_BERRIES") EXPECT_EQ(entry->tTitle->text, "Panier de baies");
+  for (MenuShop* shop : world().FindObjectsOfType<MenuShop>(true)) {
+    StepSeconds(1);
+    Tap(shop->bBack->gameObject());
+    StepSeconds(1);
+  }
   Tap(NVBehaviour::GAME->menuGame->bSetting->gameObject());
   ASSERT_TRUE(panel()->shown()) << "the in-game gear opens it";
   Tap(panel()->bLang->gameObject());
