@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -19,25 +20,26 @@ namespace {
 Color Shade(Color c, float f) { return {std::min(1.0f, c.r * f), std::min(1.0f, c.g * f), std::min(1.0f, c.b * f), c.a}; }
 Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
 
-// Body radii, limbs, tail and wings by species, in the table's order. Pairs
-// of an evolution line share a plan; the evolved form grows a feature.
-const CreatureShape kShapes[] = {
-    {{0.50f, 0.42f, 0.55f}, Limbs::Four, Tail::Leaf, false, 1.1f},    // Sproutle
-    {{0.55f, 0.46f, 0.66f}, Limbs::Four, Tail::Leaf, false, 0.9f},    // Thornwhelm
-    {{0.42f, 0.48f, 0.42f}, Limbs::Two, Tail::Flame, false, 1.1f},    // Embrix
-    {{0.48f, 0.56f, 0.48f}, Limbs::Two, Tail::Flame, false, 0.9f},    // Pyrrhorn
-    {{0.52f, 0.40f, 0.52f}, Limbs::None, Tail::Fin, false, 1.2f},     // Dribbet
-    {{0.46f, 0.48f, 0.74f}, Limbs::None, Tail::Fin, false, 0.9f},     // Tidalisk
-    {{0.58f, 0.40f, 0.56f}, Limbs::Four, Tail::None, false, 0.9f},    // Pebblit
-    {{0.62f, 0.50f, 0.68f}, Limbs::Four, Tail::Stub, false, 0.8f},    // Bouldrake
-    {{0.38f, 0.42f, 0.38f}, Limbs::Two, Tail::Bolt, false, 1.2f},     // Zapkin
-    {{0.44f, 0.54f, 0.44f}, Limbs::Two, Tail::Bolt, true, 1.0f},      // Voltarch
-    {{0.38f, 0.40f, 0.38f}, Limbs::Hover, Tail::None, true, 1.2f},    // Mothley
-    {{0.44f, 0.48f, 0.44f}, Limbs::Hover, Tail::Stub, true, 1.0f},    // Lumineer
-    {{0.50f, 0.44f, 0.56f}, Limbs::Four, Tail::Bushy, false, 1.0f},   // Snorrel
-    {{0.48f, 0.48f, 0.48f}, Limbs::Two, Tail::Stub, false, 1.1f},     // Frostuft
-    {{0.44f, 0.36f, 0.50f}, Limbs::Four, Tail::None, false, 1.1f},    // Quillip
-    {{0.40f, 0.40f, 0.40f}, Limbs::Hover, Tail::None, true, 1.0f},    // Duskwing
+// Body radii, limbs, tail and wings by species name, so the species table can be
+// reordered or grown without a monster borrowing another's body. Pairs of an
+// evolution line share a plan; the evolved form grows a feature.
+const NamedShape kShapes[] = {
+    {"Sproutle", {{0.50f, 0.42f, 0.55f}, Limbs::Four, Tail::Leaf, false, 1.1f}},
+    {"Thornwhelm", {{0.55f, 0.46f, 0.66f}, Limbs::Four, Tail::Leaf, false, 0.9f}},
+    {"Embrix", {{0.42f, 0.48f, 0.42f}, Limbs::Two, Tail::Flame, false, 1.1f}},
+    {"Pyrrhorn", {{0.48f, 0.56f, 0.48f}, Limbs::Two, Tail::Flame, false, 0.9f}},
+    {"Dribbet", {{0.52f, 0.40f, 0.52f}, Limbs::None, Tail::Fin, false, 1.2f}},
+    {"Tidalisk", {{0.46f, 0.48f, 0.74f}, Limbs::None, Tail::Fin, false, 0.9f}},
+    {"Pebblit", {{0.58f, 0.40f, 0.56f}, Limbs::Four, Tail::None, false, 0.9f}},
+    {"Bouldrake", {{0.62f, 0.50f, 0.68f}, Limbs::Four, Tail::Stub, false, 0.8f}},
+    {"Zapkin", {{0.38f, 0.42f, 0.38f}, Limbs::Two, Tail::Bolt, false, 1.2f}},
+    {"Voltarch", {{0.44f, 0.54f, 0.44f}, Limbs::Two, Tail::Bolt, true, 1.0f}},
+    {"Mothley", {{0.38f, 0.40f, 0.38f}, Limbs::Hover, Tail::None, true, 1.2f}},
+    {"Lumineer", {{0.44f, 0.48f, 0.44f}, Limbs::Hover, Tail::Stub, true, 1.0f}},
+    {"Snorrel", {{0.50f, 0.44f, 0.56f}, Limbs::Four, Tail::Bushy, false, 1.0f}},
+    {"Frostuft", {{0.48f, 0.48f, 0.48f}, Limbs::Two, Tail::Stub, false, 1.1f}},
+    {"Quillip", {{0.44f, 0.36f, 0.50f}, Limbs::Four, Tail::None, false, 1.1f}},
+    {"Duskwing", {{0.40f, 0.40f, 0.40f}, Limbs::Hover, Tail::None, true, 1.0f}},
 };
 
 float LegHeight(Limbs l) {
@@ -183,9 +185,11 @@ void AddLimbs(MeshBuilder& b, const SpeciesDef& s, const CreatureShape& sh, floa
 
 }  // namespace
 
-CreatureShape ShapeOf(int id, const SpeciesDef& s) {
-  constexpr int known = static_cast<int>(sizeof(kShapes) / sizeof(kShapes[0]));
-  if (id >= 0 && id < known) return kShapes[id];
+std::span<const NamedShape> NamedShapes() { return kShapes; }
+
+CreatureShape ShapeOf(int, const SpeciesDef& s) {
+  for (const NamedShape& n : kShapes)
+    if (s.name && std::strcmp(n.species, s.name) == 0) return n.shape;
   // An unknown species still gets a stable shape of its own.
   std::uint32_t h = 2166136261u;
   for (const char* c = s.name; c && *c; ++c) h = (h ^ static_cast<std::uint8_t>(*c)) * 16777619u;

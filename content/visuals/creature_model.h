@@ -4,6 +4,7 @@
 // A model reads like its icon: a round body with a face, belly and crest.
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "content/species.h"
 #include "engine/core/component.h"
@@ -28,8 +29,15 @@ struct CreatureShape {
   float eyeSize = 1.0f;
 };
 
-// The shape of species `id` (a shape made up from the name for an id the
-// table does not know).
+struct NamedShape {
+  const char* species;
+  CreatureShape shape;
+};
+// Every hand-made shape with the species name it belongs to.
+std::span<const NamedShape> NamedShapes();
+
+// The shape of species `s`, found by its name (a shape made up from the name
+// for a species the shape table does not know).
 CreatureShape ShapeOf(int id, const SpeciesDef& s);
 
 // Height of the top of the head above the feet, at size 1.

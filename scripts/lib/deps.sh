@@ -32,4 +32,4 @@ CF_BROWSER_TEST_PACKAGES=(chromium nodejs)
 # The native window test under a virtual X server (Mesa draws in software).
 CF_XVFB_PACKAGES=(xvfb xauth libgl1-mesa-dri)
 
-cf_jobs() { nproc 2>/dev/null || echo 2; }
+cf_jobs() { echo "${CF_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }

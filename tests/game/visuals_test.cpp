@@ -317,3 +317,14 @@ TEST(VisualSpritesTest, GearPanelAndDiscHaveTheirShapes) {
 }
 
 }  // namespace
+
+// The looks and the statistics are two tables; they meet by species name.
+TEST(SpeciesLooks, EverySpeciesHasItsOwnShapeAndEveryShapeASpecies) {
+  std::set<std::string> species, shaped;
+  for (const content::SpeciesDef& s : content::Species()) species.insert(s.name);
+  for (const content::visuals::NamedShape& n : content::visuals::NamedShapes()) {
+    EXPECT_TRUE(shaped.insert(n.species).second) << n.species << " has two shapes";
+    EXPECT_TRUE(species.count(n.species)) << "the shape " << n.species << " names no species";
+  }
+  for (const std::string& name : species) EXPECT_TRUE(shaped.count(name)) << name << " has no shape of its own";
+}
