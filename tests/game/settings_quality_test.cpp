@@ -120,8 +120,11 @@ TEST_F(SettingsTest, TheLanguageButtonSwitchesEveryVisibleTextAndIsSaved) {
   Tap(NVBehaviour::GAME->menuHome->bPlay->gameObject());
   // The store first opens after the switch: its entries wake up in French.
   Tap(NVBehaviour::GAME->menuGame->mainHUD->leftHUD->transform()->Find("Store")->gameObject());
-  for (BtStore* entry : world().FindObjectsOfType<BtStore>(true))
-    if (entry->key == "STORE_BERRIES") EXPECT_EQ(entry->tTitle->text, "Panier de baies");
+  for (BtStore* entry : world().FindObjectsOfType<BtStore>(true)) {
+    if (entry->key == "STORE_BERRIES") {
+      EXPECT_EQ(entry->tTitle->text, "Panier de baies");
+    }
+  }
   for (MenuShop* shop : world().FindObjectsOfType<MenuShop>(true)) {
     StepSeconds(1);
     Tap(shop->bBack->gameObject());
