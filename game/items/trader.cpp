@@ -33,6 +33,17 @@ void Trader::Start() {
   } else {
     ChooseWantedMonster();
   }
+  if (PLAYER) {
+    // A fight that starts beside the post closes the offer: accepting during
+    // it would hand a walking monster to the fighting team.
+    Ref<Trader> self(this);
+    _modeListener = PLAYER->onGameModeChange.AddListener([self](GameMode mode) {
+      if (!self || !self->_showing || (mode != GameMode::Battle && mode != GameMode::Trainer)) return;
+      self->_showing = false;
+      if (UITrade* menu = TradeMenu()) menu->Hide();
+      if (self->uiTradeBubble) self->uiTradeBubble->Hide();
+    });
+  }
   if (!tradeMonsterPool.empty()) {
     // Every entry can be drawn, the last one included.
     const int i = Random::Range(0, static_cast<int>(tradeMonsterPool.size()));
@@ -42,7 +53,8 @@ void Trader::Start() {
 
 void Trader::OnDestroy() {
   if (PLAYER && _addListener) PLAYER->onAddMonster.RemoveListener(_addListener);
-  _addListener = 0;
+  if (PLAYER && _modeListener) PLAYER->onGameModeChange.RemoveListener(_modeListener);
+  _addListener = _modeListener = 0;
   Pnj::OnDestroy();
 }
 
@@ -66,6 +78,7 @@ void Trader::DisplayMonsterProposal(const DataMonster& m) {
 bool Trader::IsTradePossible() const { return PLAYER && !PLAYER->dataMonster().empty(); }
 
 void Trader::DisplayProposalUI() {
+  _showing = true;
   if (SoundManager* s = Sounds()) s->PlayEffect("TradeVoice", 1, 1);
   if (UITrade* menu = TradeMenu()) menu->DisplayUiTrade(this, IsTradePossible() && !_traded);
   if (MainHUD* hud = Hud()) hud->Hide();
@@ -78,6 +91,7 @@ void Trader::DisplayProposalUI() {
 }
 
 void Trader::HideProposalUI() {
+  _showing = false;
   if (UITrade* menu = TradeMenu()) menu->Hide();
   if (MainHUD* hud = Hud()) hud->Display();
   if (uiTradeBubble) uiTradeBubble->Hide();

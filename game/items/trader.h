@@ -50,7 +50,10 @@ class Trader : public Pnj {
   int _wantedMonsterId = -1;
   Ref<Monster> _proposedMonster;
   ListenerId _addListener = 0;
+  ListenerId _modeListener = 0;
   bool _traded = false;
+  // The offer is on screen (between DisplayProposalUI and HideProposalUI).
+  bool _showing = false;
 };
 
 }  // namespace cf

@@ -358,6 +358,19 @@ TEST_F(TraderTest, AnImpossibleTradeGreysAcceptAndTheNextPossibleOneWorks) {
   EXPECT_NE(player()->dataMonster()[0].monsterID, 0);
 }
 
+TEST_F(TraderTest, AFightStartingBesideThePostClosesTheOffer) {
+  BootHome();
+  Play();
+  Trader* trader = FindTrader();
+  Approach();
+  ASSERT_TRUE(Menu()->gameObject()->activeSelf());
+  player()->SetCurrentGameMode(GameMode::Battle);
+  Step(1);
+  EXPECT_FALSE(Menu()->gameObject()->activeSelf()) << "no trade over a fight";
+  EXPECT_FALSE(trader->uiTradeBubble->gameObject()->activeSelf());
+  EXPECT_EQ(Species(), std::vector<int>{0});
+}
+
 TEST_F(TraderTest, ATraderMetBeforeAnyMonsterAsksForTheFirstOneGot) {
   Boot();  // first launch: nothing owned yet, the map loads behind the starter choice
   StepSeconds(3);
