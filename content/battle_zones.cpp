@@ -7,6 +7,7 @@
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/ui.h"
 #include "game/battle/battle_system.h"
+#include "game/battle/trainer_battle_zone.h"
 #include "game/battle/wild_battle_zone.h"
 #include "game/monsters/text_xp_effect.h"
 
@@ -37,6 +38,22 @@ GameObject* Row(const std::string& name, Transform* parent, float z) {
   GameObject* row = Marker(name, parent, {0, 0, z});
   for (int i = 0; i < 3; ++i) Marker(name + std::to_string(i), row->transform(), {(i - 1) * kArenaSpacing, 0, 0});
   return row;
+}
+
+// The zone's own camera, resting off until its fight.
+VirtualCamera* ArenaCamera(Transform* root) {
+  GameObject* camObj = Marker("ArenaCam", root, kArenaCameraOffset);
+  auto* vcam = camObj->AddComponent<VirtualCamera>();
+  vcam->priority = kArenaCameraPriority;
+  vcam->follow = Ref<Transform>(root);
+  vcam->lookAt = Ref<Transform>(root);
+  vcam->body = VirtualCamera::Body::WorldOffset;
+  vcam->followOffset = kArenaCameraOffset;
+  vcam->aim = VirtualCamera::Aim::LookAt;
+  vcam->lookAtOffset = kArenaLookOffset;
+  vcam->fieldOfView = kArenaFieldOfView;
+  camObj->SetActive(false);
+  return vcam;
 }
 }  // namespace
 
@@ -73,18 +90,27 @@ WildBattleZone* AddWildBattleZone(Transform* parent, Vector3 center) {
   zone->_enemySpawn = Ref<GameObject>(Row("EnemySpawn", root->transform(), kArenaEnemyRow));
   zone->_fxGainXp = FxGainXpTemplate();
 
-  GameObject* camObj = Marker("ArenaCam", root->transform(), kArenaCameraOffset);
-  auto* vcam = camObj->AddComponent<VirtualCamera>();
-  vcam->priority = kArenaCameraPriority;
-  vcam->follow = Ref<Transform>(root->transform());
-  vcam->lookAt = Ref<Transform>(root->transform());
-  vcam->body = VirtualCamera::Body::WorldOffset;
-  vcam->followOffset = kArenaCameraOffset;
-  vcam->aim = VirtualCamera::Aim::LookAt;
-  vcam->lookAtOffset = kArenaLookOffset;
-  vcam->fieldOfView = kArenaFieldOfView;
-  camObj->SetActive(false);
-  zone->_vcam = Ref<VirtualCamera>(vcam);
+  zone->_vcam = Ref<VirtualCamera>(ArenaCamera(root->transform()));
+  return zone;
+}
+
+TrainerBattleZone* AddTrainerBattleZone(Transform* parent, Vector3 center) {
+  GameObject* root = GameObject::Create("TrainerBattleZone");
+  root->SetActive(false);
+  if (parent) root->transform()->SetParent(parent, false);
+  root->transform()->SetPosition(center);
+  auto* zone = root->AddComponent<TrainerBattleZone>();
+  zone->tPlayerPos = Ref<GameObject>(Marker("PlayerPos", root->transform(), kArenaPlayerMarker));
+  zone->tEnemyPos = Ref<GameObject>(Marker("EnemyPos", root->transform(), {0, 0, kArenaTrainerRow}));
+  // Filled middle first, so a lone monster stands in the middle of its row.
+  Transform* allies = Row("AllyPos", root->transform(), kArenaAllyRow)->transform();
+  Transform* enemies = Row("MonsterEnemyPos", root->transform(), kArenaEnemyRow)->transform();
+  for (int i : {1, 0, 2}) {
+    zone->tMonsterAllyPos.emplace_back(allies->GetChild(i)->gameObject());
+    zone->tMonsterEnemyPos.emplace_back(enemies->GetChild(i)->gameObject());
+  }
+  zone->_fxGainXp = FxGainXpTemplate();
+  zone->vcam = Ref<VirtualCamera>(ArenaCamera(root->transform()));
   return zone;
 }
 

@@ -5,6 +5,7 @@
 
 namespace cf {
 class BattleSystem;
+class TrainerBattleZone;
 class WildBattleZone;
 }  // namespace cf
 
@@ -17,11 +18,17 @@ inline constexpr Vector3 kArenaPlayerMarker{0, 0, -3.0f};
 inline constexpr float kArenaAllyRow = -0.8f;
 inline constexpr float kArenaEnemyRow = 2.2f;
 inline constexpr float kArenaSpacing = 1.5f;
+// A trainer stands behind its monsters.
+inline constexpr float kArenaTrainerRow = 4.2f;
 
 // A wild battle zone at center under parent, resting inactive as zones do:
 // the avatar's marker, three team markers, three enemy markers (the enemy's
 // place is the middle one), the arena camera and the experience text.
 WildBattleZone* AddWildBattleZone(Transform* parent, Vector3 center);
+// A trainer battle zone at center, resting inactive; it stays where it is put:
+// the avatar's and the trainer's markers, three markers for each side's
+// monsters, the arena camera and the experience text.
+TrainerBattleZone* AddTrainerBattleZone(Transform* parent, Vector3 center);
 // The main scene's battle coordinator, on an object of its own.
 BattleSystem* AddBattleSystem(Transform* parent = nullptr);
 // The "+N" that rises over a monster gaining experience (a TextXpEffect).

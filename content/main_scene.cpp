@@ -3,6 +3,7 @@
 #include "content/content.h"
 #include "content/economy.h"
 #include "content/potion.h"
+#include "content/trainers.h"
 #include "content/ui_kit.h"
 #include "content/visuals/home_look.h"
 #include "content/visuals/scene_look.h"
@@ -96,6 +97,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   inGame->blackTransition = Ref<Image>(black);
   game->menuGame = Ref<MenuGame>(inGame);
   BuildBattleMenu(inGame);
+  BuildBadgeMenu(inGame);
 
   auto* win = Panel("MenuWin", root, kShade)->gameObject()->AddComponent<MenuWin>();
   Label("Title", win->transform(), Tr("win"), 140, {1100, 240}, {0.5f, 0.62f}, {}, kPaper);

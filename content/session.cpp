@@ -9,6 +9,9 @@
 #include "game/framework/dev_keys.h"
 #include "engine/input/input.h"
 #include "engine/render/render_module.h"
+#include "game/battle/battle_system.h"
+#include "game/battle/enemy_trainer.h"
+#include "game/battle/trainer_battle_zone.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/menus.h"
 #include "game/framework/nv_scene_manager.h"
@@ -146,6 +149,7 @@ void GameSession::Observe() {
   bool battle = p && p->currentGameMode() == GameMode::Battle;
   if (battle && !stats_.inBattle) stats_.battlesStarted++;
   stats_.inBattle = battle;
+  ObserveTrainerFight();
   Game* g = NVBehaviour::GAME.get();
   if (g) {
     bool win = g->menuWin && g->menuWin->gameObject()->activeSelf();
@@ -162,6 +166,19 @@ void GameSession::Observe() {
           if (!seen) stats_.mapsVisited.push_back(s->name());
         }
   }
+}
+
+void GameSession::ObserveTrainerFight() {
+  BattleSystem* bs = BattleSystem::Instance();
+  auto* zone = bs ? dynamic_cast<TrainerBattleZone*>(bs->battleZone.get()) : nullptr;
+  // Watched while unbeaten: the win is counted once, when its flag turns.
+  if (zone && zone->enemyTrainer() && !zone->enemyTrainer()->looser())
+    stats_.fightingTrainer = Ref<EnemyTrainer>(zone->enemyTrainer());
+  EnemyTrainer* t = stats_.fightingTrainer.get();
+  if (!t || !t->looser()) return;
+  stats_.trainersBeaten++;
+  if (t->arenaChampion) stats_.championsBeaten++;
+  stats_.fightingTrainer.reset();
 }
 
 namespace {
@@ -204,6 +221,8 @@ std::string GameSession::StateText() const {
     for (const auto& d : p->dataMonster()) out += "team " + DumpJson(Json(d)) + "\n";
     if (p->character) out += "avatar " + vec(p->character->transform()->position()) + "\n";
   }
+  for (EnemyTrainer* t : world_->FindObjectsOfType<EnemyTrainer>(true))
+    out += "trainer " + t->gameObject()->name + (t->looser() ? " beaten" : "") + " at " + vec(t->transform()->position()) + "\n";
   for (BaseMonster* m : world_->FindObjectsOfType<BaseMonster>(true)) {
     out += "monster " + std::to_string(m->id()) + " lvl " + std::to_string(m->lvl()) + " at " +
            vec(m->transform()->position()) + "\n";
@@ -272,6 +291,27 @@ Json GameSession::Summary() const {
   for (auto& m : stats_.mapsVisited) maps.push_back(m);
   j["maps_visited"] = std::move(maps);
   j["loop"] = store_ ? store_->GetInt("LOOP1", 0) : 0;
+  j["trainers_beaten"] = stats_.trainersBeaten;
+  j["champions_beaten"] = stats_.championsBeaten;
+  j["badges"] = store_ ? store_->GetInt("BADGES1", 0) : 0;
+  // For the browser test: the mode, whether a trainer fight runs, and the
+  // nearest unbeaten trainer that spots the avatar.
+  if (p) j["game_mode"] = ToString(p->currentGameMode());
+  BattleSystem* bs = BattleSystem::Instance();
+  j["trainer_fight"] = bs && bs->state == BattleSystem::State::TrainerBattle;
+  if (p && p->character) {
+    const Vector3 me = p->character->transform()->position();
+    EnemyTrainer* nearest = nullptr;
+    for (EnemyTrainer* t : world_->FindObjectsOfType<EnemyTrainer>())
+      if (!t->looser() && !t->arenaChampion &&
+          (!nearest || Vector3::Distance(me, t->transform()->position()) <
+                           Vector3::Distance(me, nearest->transform()->position())))
+        nearest = t;
+    if (nearest) {
+      const Vector3 at = nearest->transform()->position();
+      j["nearest_trainer"] = Json::array({at.x, at.y, at.z});
+    }
+  }
   AddEconomySummary(j, *store_);
   j["state_hash"] = StateHash();
   return j;

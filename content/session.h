@@ -8,6 +8,10 @@
 #include "engine/storage/json.h"
 #include "engine/storage/pref_store.h"
 
+namespace cf {
+class EnemyTrainer;
+}
+
 namespace cf::content {
 
 struct SessionOptions {
@@ -82,6 +86,7 @@ class GameSession {
   long errorsAtBoot_ = 0;
   void Record(const InputEvent& e);
   void Observe();
+  void ObserveTrainerFight();
   bool recording_ = false;
   bool replaying_ = false;
   std::size_t replayNext_ = 0;
@@ -92,6 +97,9 @@ class GameSession {
     int battlesStarted = 0, battlesWon = 0, battlesLost = 0;
     bool inBattle = false, winShown = false, loseShown = false;
     std::vector<std::string> mapsVisited;
+    // Trainer wins (champions included), and champions alone.
+    int trainersBeaten = 0, championsBeaten = 0;
+    Ref<EnemyTrainer> fightingTrainer;
   } stats_;
 };
 

@@ -20,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/app_loop.h"
 #include "engine/platform/debug_query.h"
+#include "engine/platform/open_url.h"
 #include "engine/storage/store_path.h"
 #if defined(CF_HAVE_LOCAL_STORAGE)
 #include "engine/storage/backends/web/local_storage_store.h"
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
   session.tape().settings["developer"] = args.dev;
   session.tape().settings["fresh_store"] = !session.store().HasKey("MONSTERS1") && !session.store().HasKey("GAMESAVE1");
   if (interactive) {
+    cf::InstallUrlOpener();
     cf::AppConfig cfg;
     cfg.screenshotPath = args.screenshot;
     cfg.screenshotFrame = args.screenshotFrame;

@@ -8,6 +8,10 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui.h"
 #include "game/battle/combat_character.h"
+#include "game/battle/enemy_trainer.h"
+#include "game/framework/data_manager.h"
+#include "game/items/badge_data_manager.h"
+#include "game/items/check_badge.h"
 #include "game/battle/menu_battle.h"
 #include "game/framework/game.h"
 #include "game/framework/menu_home.h"
@@ -150,8 +154,13 @@ void AutoplayBot::ChooseGoal(GameSession& s, Vector3 me) {
       return;
     }
   }
-  const bool ready = (winsOnMap_ >= kWinsPerMap && topLevel >= topWildLevel_ + kLevelMargin && topWildLevel_ > 0) ||
-                     (onMap > kMostSecondsPerMap && lossesOnMap_ <= winsOnMap_);
+  bool badgeToWin = false;
+  if (ChooseTrainer(s, me, topLevel, badgeToWin)) return;
+  // A standing gate blocks the way on; a champion's badge is won before leaving.
+  const bool gateStands = !s.world().FindObjectsOfType<CheckBadge>().empty();
+  const bool ready = ((winsOnMap_ >= kWinsPerMap && topLevel >= topWildLevel_ + kLevelMargin && topWildLevel_ > 0) ||
+                      (onMap > kMostSecondsPerMap && lossesOnMap_ <= winsOnMap_)) &&
+                     !badgeToWin && !gateStands;
   if (ready) {
     std::vector<std::pair<GameObject*, bool>> ways;
     for (Portail* portal : s.world().FindObjectsOfType<Portail>()) {
@@ -165,6 +174,32 @@ void AutoplayBot::ChooseGoal(GameSession& s, Vector3 me) {
     }
   }
   if (nearest(wild, kSightRange)) goalActivity_ = "hunting";
+}
+
+// Trainers it is strong enough for, and the map's champion while its badge
+// is still to win (badgeToWin tells the caller not to leave before).
+bool AutoplayBot::ChooseTrainer(GameSession& s, Vector3 me, int topLevel, bool& badgeToWin) {
+  DataManager* dm = NVBehaviour::DATAMANAGER.get();
+  const int held = dm && dm->badgeDataManager ? dm->badgeDataManager->GetNbBadges() : 0;
+  const int loopBonus = dm ? 90 * dm->GetLoopNumber() : 0;
+  float best = 1e9f;
+  for (EnemyTrainer* t : s.world().FindObjectsOfType<EnemyTrainer>()) {
+    if (t->looser()) continue;
+    const bool wantsBadge = t->arenaChampion && t->badge > held;
+    badgeToWin = badgeToWin || wantsBadge;
+    if (t->arenaChampion && !wantsBadge) continue;
+    int strongest = 0;
+    for (const auto& d : t->monsters) strongest = std::max(strongest, d.monsterLvl + loopBonus);
+    const int margin = (t->arenaChampion ? kChampionMargin : kTrainerMargin) + static_cast<int>(t->monsters.size()) - 1;
+    if (topLevel < strongest + margin) continue;
+    const float d = Vector3::Distance(me, t->transform()->position());
+    if (d < best) {
+      best = d;
+      goal_ = Ref<GameObject>(t->gameObject());
+      goalActivity_ = t->arenaChampion ? "challenging the champion" : "challenging a trainer";
+    }
+  }
+  return static_cast<bool>(goal_);
 }
 
 void AutoplayBot::Explore(GameSession& s) {

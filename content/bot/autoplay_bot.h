@@ -35,6 +35,10 @@ class AutoplayBot {
   static constexpr int kLookEveryFrames = 10;
   // A team monster below this share of its health gets a heal thrown at it.
   static constexpr float kLowHealth = 0.45f;
+  // It takes on a trainer once its best monster stands this many levels above
+  // the trainer's strongest (a champion asks for more), plus one per extra monster.
+  static constexpr int kTrainerMargin = 2;
+  static constexpr int kChampionMargin = 4;
 
   explicit AutoplayBot(std::uint64_t seed);
   // Decides and injects this frame's input; call once before each Tick.
@@ -57,6 +61,7 @@ class AutoplayBot {
   void Explore(GameSession& s);
   void ChooseGoal(GameSession& s, Vector3 me);
   void Fight(GameSession& s);
+  bool ChooseTrainer(GameSession& s, Vector3 me, int topLevel, bool& badgeToWin);
   // Steers along a navigation path towards a point of the ground.
   Vector2 SteerTo(Vector3 from, Vector3 to);
   void NewMap(const std::string& name, long frame);
@@ -108,6 +113,7 @@ class AutoplayBot {
   bool traded_ = false, flippedSetting_ = false;
   int storeErrand_ = 0, settingErrand_ = 0;
   int errandFrames_ = 0;
+  int storeTries_ = 0, settingTries_ = 0;
 };
 
 }  // namespace content

@@ -1,6 +1,6 @@
-// The bot's errands beside fighting, once it has come two maps on and won
-// there: one trade with a trader in reach, the store's entries, and one
-// settings switch. Like the rest of the bot it only looks and taps.
+// The bot's errands beside fighting, once it has come a map on and won
+// there: the store's entries, one trade with a trader in reach (or the first
+// offer it walks into), and one settings switch. Like the rest of the bot it only looks and taps.
 #include "content/bot/autoplay_bot.h"
 #include "content/session.h"
 #include "engine/ui/button.h"
@@ -21,9 +21,12 @@ namespace cf::content {
 namespace {
 // How far it goes out of its way to a trader.
 constexpr float kTraderDetour = 45.0f;
-constexpr int kErrandsAfterMapChanges = 2;
+constexpr int kErrandsAfterMapChanges = 1;
 // Give up an errand that does not come off in this many frames.
 constexpr int kErrandPatience = 600;
+// A menu that has not opened this long after the tap did not take it.
+constexpr int kOpenWait = 120;
+constexpr int kErrandTries = 5;
 
 bool Up(const GameObject* go) { return go && go->activeInHierarchy(); }
 MenuShop* Shop(GameSession& s) {
@@ -54,8 +57,11 @@ bool AutoplayBot::Errands(GameSession& s) {
   if (settingErrand_ == 1 && settings) {
     ReleaseStick(s);
     activity_ = "settings";
-    if (!settings->shown() || ++errandFrames_ > kErrandPatience) {
-      settingErrand_ = 2;
+    ++errandFrames_;
+    if (!settings->shown() && !flippedSetting_ && errandFrames_ <= kOpenWait) return true;
+    if (!settings->shown() || errandFrames_ > kErrandPatience) {
+      // Not open (the tap was lost): try again later, a few times.
+      settingErrand_ = flippedSetting_ || ++settingTries_ >= kErrandTries ? 2 : 0;
       return false;
     }
     if (settings->bVibration && settings->bVibration->gameObject()->activeInHierarchy() && errandFrames_ < 1000 &&
@@ -72,11 +78,17 @@ bool AutoplayBot::Errands(GameSession& s) {
     ReleaseStick(s);
     activity_ = "shopping";
     MenuShop* shop = Shop(s);
-    if (!shop || ++errandFrames_ > kErrandPatience) {
+    ++errandFrames_;
+    if (!shop || errandFrames_ > kErrandPatience) {
       storeErrand_ = 2;
       return false;
     }
-    if (!Up(shop->gameObject())) return true;  // still sliding in
+    if (!Up(shop->gameObject())) {
+      // The tap came at a moment the store does not open (a trainer's call,
+      // a fight ending): try again later.
+      if (errandFrames_ > kOpenWait) storeErrand_ = ++storeTries_ < kErrandTries ? 0 : 2;
+      return storeErrand_ == 1;
+    }
     for (BtStore* entry : s.world().FindObjectsOfType<BtStore>())
       if (entry->bBuy && entry->bBuy->interactable && TapIfShown(s, entry->bBuy->gameObject())) return true;
     if (TapIfShown(s, shop->bBack->gameObject())) storeErrand_ = 2;
@@ -84,8 +96,8 @@ bool AutoplayBot::Errands(GameSession& s) {
   }
 
   if (p->currentGameMode() != GameMode::Free || !Up(inGame->gameObject())) return false;
-  // Errands wait until it has come some way (two maps on, a win there): the
-  // store's gifts would otherwise carry a weak start through its first maps.
+  // Errands wait until it has come some way (a map on, a win there): the
+  // store's gifts would otherwise carry a weak start through its first map.
   const bool wonOnce = mapChanges_ >= kErrandsAfterMapChanges && winsOnMap_ > 0;
   if (wonOnce && storeErrand_ == 0) {
     Transform* open = inGame->mainHUD ? inGame->mainHUD->leftHUD->transform()->Find("Store") : nullptr;

@@ -5,6 +5,8 @@
 #include "content/session.h"
 #include "game/battle/a_battle_zone.h"
 #include "game/battle/battle_system.h"
+#include "game/battle/enemy_trainer.h"
+#include "game/battle/trainer_battle_zone.h"
 #include "game/monsters/base_monster.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/wild_monster_ai.h"
@@ -73,7 +75,10 @@ std::string InvariantChecker::Check(GameSession& s) {
   }
   BattleSystem* bs = BattleSystem::Instance();
   ABattleZone* zone = bs && bs->state != BattleSystem::State::None ? bs->battleZone.get() : nullptr;
-  if (zone && p->currentGameMode() == GameMode::Battle) {
+  // A won trainer fight closes behind a fade: its team follows again before the mode is Free.
+  auto* trainerZone = dynamic_cast<TrainerBattleZone*>(zone);
+  const bool closing = trainerZone && trainerZone->enemyTrainer() && trainerZone->enemyTrainer()->looser();
+  if (zone && !closing && p->currentGameMode() == GameMode::Battle) {
     auto fighterRoams = [](const std::vector<Ref<Monster>>& side) -> std::string {
       for (const auto& ref : side) {
         const Monster* m = ref.get();

@@ -34,6 +34,7 @@ void BuildForest(Scene&) {
   m.Gate(true, Id::A, MapName(0), false);
   m.Gate(false, Id::B, MapName(2), false);
   m.Encounters();
+  m.Trainers();
   m.Finish();
 }
 

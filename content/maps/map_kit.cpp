@@ -322,7 +322,8 @@ void MapBuilder::Finish() {
   ground.outline = NavMeshBuildPolygon::Rectangle(-edge, -edge, edge, edge);
   ground.holes = holes_;
   GameObject* go = Make("NavMesh", root_->transform(), {});
-  go->AddComponent<NavMeshSurface>(NavMeshData::Build({ground}));
+  auto* surface = go->AddComponent<NavMeshSurface>(NavMeshData::Build({ground}));
+  if (gate_) GateMeshes(surface, ground);
 
   // Looks only: the land beyond the edges and small things on the ground,
   // kept off every path, surface and obstacle.

@@ -25,6 +25,7 @@
 namespace cf {
 class Trader;
 class Map;
+class NavMeshSurface;
 class ZoneManager;
 class Portail;
 }  // namespace cf
@@ -118,6 +119,14 @@ class MapBuilder {
   // A trading post south of the path, west of the start (see trader_posts.cpp).
   Trader* TraderPost(const std::string& traderId, std::vector<DataMonster> pool);
 
+  // This map's trainers, arena champion, trainer battle zone and badge gate
+  // (content/maps/map_trainers.cpp holds each map's cast).
+  void Trainers();
+  // A gate across the portal (north) and the forward passage (east) that
+  // stands until badge `badge` is held; the navigation mesh leaves those
+  // passages out while it stands.
+  GameObject* BadgeGate(int badge, bool north, bool east);
+
   // Builds and registers the navigation mesh.
   void Finish();
 
@@ -126,6 +135,9 @@ class MapBuilder {
 
  private:
   bool Reserve(const std::string& name, Area footprint);
+  // With a badge gate: the surface gets the mesh with the gate's passages cut
+  // out, and the gate keeps `open` to hand over once it is gone.
+  void GateMeshes(NavMeshSurface* surface, const NavMeshBuildPolygon& open);
   GameObject* Make(const std::string& name, Transform* parent, Vector3 position);
 
   int index_;
@@ -136,7 +148,15 @@ class MapBuilder {
   std::vector<Area> obstacles_;
   std::vector<Area> patches_;  // surfaces laid on the ground (kept free of dressing)
   std::vector<std::vector<Vector3>> holes_;
+  // The badge gate and the passages it cuts out of the walkable square.
+  GameObject* gate_ = nullptr;
+  bool gateNorth_ = false, gateEast_ = false;
 };
+
+// The walkable ground where a badge gate stands: the portal's plaza and the
+// forward passage are cut out of the square's edge.
+inline constexpr Area kGateNorthCut{-4, 22, 4, kHalfSize};
+inline constexpr Area kGateEastCut{27, -7.2f, kHalfSize, 7.2f};
 
 // The map builders, one per place.
 void BuildMeadow(Scene& scene);  // Map0

@@ -37,6 +37,7 @@ void BuildMeadow(Scene&) {
   m.Gate(true, Id::E, "", false, /*wired=*/false);
   m.Gate(false, Id::A, MapName(1), false);
   m.Encounters();
+  m.Trainers();
   m.TraderPost("Meadow", {{3, 6, 0, false}, {10, 6, 0, false}});
   m.Finish();
 }

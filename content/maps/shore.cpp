@@ -39,6 +39,7 @@ void BuildShore(Scene&) {
   m.Gate(true, Id::B, MapName(1), false);
   m.Gate(false, Id::C, MapName(3), false);
   m.Encounters();
+  m.Trainers();
   m.TraderPost("Shore", {{7, 13, 0, false}, {13, 13, 0, false}});
   m.Finish();
 }

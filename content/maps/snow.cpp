@@ -35,6 +35,7 @@ void BuildSnow(Scene&) {
   m.Gate(true, Id::C, MapName(2), false);
   m.Gate(false, Id::D, MapName(4), false);
   m.Encounters();
+  m.Trainers();
   m.Finish();
 }
 

@@ -36,6 +36,7 @@ void BuildTown(Scene&) {
   // Leaving through the station starts the next loop of the world, from the meadow.
   m.Gate(false, Id::E, MapName(0), /*isLast=*/true);
   m.Encounters();
+  m.Trainers();
   m.TraderPost("Town", {{1, 26, 0, false}, {5, 26, 0, false}});
   m.Finish();
 }

@@ -189,6 +189,30 @@ void ABattleZone::OnLoseRetry() {
   }
 }
 
+void ABattleZone::FadeBlack(float alpha, float duration, std::function<void()> done) {
+  Image* black = BlackTransition();
+  if (!black) {
+    if (done) done();
+    return;
+  }
+  ShowBlack(black);
+  Tween t = FadeImage(black, alpha, duration);
+  if (done) t.OnComplete(std::move(done));
+}
+
+void ABattleZone::HideBlack() {
+  if (Image* b = BlackTransition()) b->gameObject()->SetActive(false);
+}
+
+void ABattleZone::GiveStorageXp(int xp) {
+  if (!PLAYER) return;
+  std::vector<DataMonster>& roster = PLAYER->dataMonster();
+  for (std::size_t i = Player::MAX_SIZE_TEAM; i < roster.size(); ++i) {
+    roster[i].monsterExperience += static_cast<float>(xp);
+    roster[i].UseXpForLevels();
+  }
+}
+
 void ABattleZone::ResetBattleZoneIfLoose() {
   UnsubscribeDeaths();
   Character* avatar = PLAYER && PLAYER->character ? PLAYER->character.get() : nullptr;

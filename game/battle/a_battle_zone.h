@@ -72,6 +72,13 @@ class ABattleZone : public NVBehaviour {
   bool IsAlly(const Monster* m);
   // The game time continuation of LooseBattle, once the retry button is pressed.
   void OnLoseRetry();
+  // The in-game screen's full-screen fade: brought over every panel and shown,
+  // then its alpha tweened; `done` runs when the tween ends (at once without
+  // a fade image).
+  static void FadeBlack(float alpha, float duration, std::function<void()> done);
+  static void HideBlack();
+  // The monsters in storage exist only as records: they gain xp by arithmetic.
+  static void GiveStorageXp(int xp);
 
   std::vector<Ref<Monster>> _monsterEnemies;
 

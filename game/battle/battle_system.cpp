@@ -1,9 +1,12 @@
 #include "game/battle/battle_system.h"
 
+#include "game/battle/enemy_trainer.h"
 #include "game/battle/menu_battle.h"
+#include "game/battle/trainer_battle_zone.h"
 #include "game/battle/wild_battle_zone.h"
 #include "game/framework/game.h"
 #include "game/framework/menus.h"
+#include "game/framework/nv_scene_manager.h"
 #include "game/monsters/monster.h"
 #include "game/services/sound_manager.h"
 #include "game/world/character.h"
@@ -42,6 +45,18 @@ void BattleSystem::OnDestroy() {
 void BattleSystem::ConnectHooks() {
   // Both go through Instance, so they stay right whichever coordinator is
   // registered, and do nothing once none is.
+  // The world save reads and restores the beaten trainers of the loaded maps
+  // (a source set beforehand, by a test, stays).
+  if (!NvSceneManager::trainerSource) NvSceneManager::trainerSource = [] {
+    std::vector<NvSceneManager::TrainerView> out;
+    for (EnemyTrainer* t : FindObjectsOfType<EnemyTrainer>(true)) {
+      Ref<EnemyTrainer> ref(t);
+      out.push_back({t->gameObject()->name, t->looser(), t->arenaChampion, [ref] {
+                       if (ref) ref->SetLooser(true);
+                     }});
+    }
+    return out;
+  };
   Character::startWildBattle = [](Monster* m) {
     if (BattleSystem* bs = Instance()) bs->StartWildBattle(m);
   };
@@ -75,6 +90,25 @@ void BattleSystem::_StartWildBattle(Monster* m) {
   if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Battle);
 }
 
+void BattleSystem::StartTrainerBattle(EnemyTrainer* trainer) {
+  if (state == State::None) _StartTrainerBattle(trainer);
+}
+
+void BattleSystem::_StartTrainerBattle(EnemyTrainer* trainer) {
+  if (!trainer) return;
+  TrainerBattleZone* zone = GetClosestTrainerBattleZone(trainer->transform()->position());
+  if (!zone) {
+    Debug::LogWarning("[BattleSystem] no trainer battle zone in the loaded scenes: no fight");
+    return;
+  }
+  ConnectHooks();
+  state = State::TrainerBattle;
+  zone->gameObject()->SetActive(true);
+  zone->SetUpArena(trainer);
+  battleZone = Ref<ABattleZone>(zone);
+  if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Battle);
+}
+
 void BattleSystem::EndBattle() {
   if (state == State::None) return;
   state = State::None;
@@ -84,6 +118,10 @@ void BattleSystem::EndBattle() {
 
 WildBattleZone* BattleSystem::GetClosestWildBattleZone(Vector3 worldPos) {
   return GetClosestZone<WildBattleZone>(worldPos);
+}
+
+TrainerBattleZone* BattleSystem::GetClosestTrainerBattleZone(Vector3 worldPos) {
+  return GetClosestZone<TrainerBattleZone>(worldPos);
 }
 
 }  // namespace cf

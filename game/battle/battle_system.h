@@ -9,7 +9,9 @@
 namespace cf {
 
 class ABattleZone;
+class EnemyTrainer;
 class Monster;
+class TrainerBattleZone;
 class WildBattleZone;
 
 // The one coordinator that starts and ends fights: it knows whether a fight
@@ -39,11 +41,17 @@ class BattleSystem : public NVBehaviour {
   // The fight itself. Without a wild zone in the loaded scenes it logs and
   // starts nothing, so no state is left without a zone.
   void _StartWildBattle(Monster* m);
+  // Starts a fight against trainer, unless a fight is running.
+  void StartTrainerBattle(EnemyTrainer* trainer);
+  // The nearest trainer zone is woken where it stands. Without one it logs
+  // and starts nothing.
+  void _StartTrainerBattle(EnemyTrainer* trainer);
   // Back to no fight and the mode Free; nothing at all outside a fight.
   void EndBattle();
 
   // The wild zone nearest to worldPos (inactive ones included), or nullptr.
   WildBattleZone* GetClosestWildBattleZone(Vector3 worldPos);
+  TrainerBattleZone* GetClosestTrainerBattleZone(Vector3 worldPos);
 
   // The zone of kind T nearest to worldPos among every loaded one, inactive
   // included; at equal distance the one found first. nullptr when there is none.

@@ -22,6 +22,7 @@ std::string TrainerId(std::string name) {
 void NvSceneManager::InitloadScene() {
   if (dataManager()->SaveGameExist()) {
     data = dataManager()->GetSaveGame();
+    _dataRead = true;
     if (data.lastScene && !data.lastScene->empty()) {
       if (IsMapScene(*data.lastScene)) {
         LoadScene(*data.lastScene, nullptr);
@@ -100,7 +101,13 @@ void NvSceneManager::OnDisplay(std::string sceneName, std::function<void()> onLo
 }
 
 void NvSceneManager::SaveThisScene() {
-  if (!dataManager()->SaveGameExist()) data = DataGame{};
+  if (!dataManager()->SaveGameExist()) {
+    data = DataGame{};
+  } else if (!_dataRead) {
+    // Paused or quit before the home state read the save: keep what it holds.
+    data = dataManager()->GetSaveGame();
+  }
+  _dataRead = true;
   Scene* s = loadedScene();
   std::string name = s ? s->name() : std::string();
   DataScene* entry = nullptr;

@@ -37,8 +37,8 @@ class NvSceneManager : public NVBehaviour {
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 
-  // Trainers (written with the trainer battles) plug in here: each returns the
-  // trainers of the loaded scenes as (object name, beaten, is champion, set beaten).
+  // The trainers of the loaded scenes as (object name, beaten, is champion, set
+  // beaten); the battle coordinator plugs them in (the framework cannot name them).
   struct TrainerView {
     std::string objectName;
     bool looser = false;
@@ -52,6 +52,9 @@ class NvSceneManager : public NVBehaviour {
   Scene* _loadedScene = nullptr;
   std::shared_ptr<AsyncOperation> _pending;
   bool _loading = false;
+  // Whether `data` holds the stored world save yet (a save before the first
+  // load must not write an empty record over it).
+  bool _dataRead = false;
   // Counts map changes, so a finished change's delayed steps know a newer one began.
   int _change = 0;
 };

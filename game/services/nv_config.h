@@ -27,6 +27,9 @@ class NVConfig : public Asset {
   bool Vibration = true;
 
   std::string applicationId = "com.critterfield.game";
+  // The game's own page, where a high rating sends the player (a fixed
+  // address: the rating opens nothing else).
+  std::string storePageUrl = "https://critterfield.example/";
   std::string privacyPolicyUrl = "https://critterfield.example/privacy";
   std::string appVersion = "0.1.0";
 };

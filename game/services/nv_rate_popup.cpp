@@ -3,6 +3,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/framework/a_data_manager.h"
+#include "game/services/nv_config.h"
 #include "game/services/nv_manager.h"
 
 namespace cf {
@@ -76,9 +77,10 @@ void NVRatePopup::Close() {
 }
 
 void NVRatePopup::OpenStorePage() {
+  // The game ships in browsers and on desktops, where an app-store address
+  // opens nothing: its own page, a fixed setting, stands in for the store.
   auto* nv = NVManager::instance.get();
-  std::string id = nv && nv->config ? nv->config->applicationId : "";
-  _lastUrl = "market://details?id=" + id;
+  _lastUrl = nv && nv->config ? nv->config->storePageUrl : NVConfig().storePageUrl;
   Application::OpenURL(_lastUrl);
 }
 

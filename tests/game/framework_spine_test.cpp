@@ -255,7 +255,7 @@ TEST_F(GameStateTest, RatePopupCompletionPaysThreeCandiesOnlyForARating) {
   g->ratePopup->Show(-1);
   g->ratePopup->SelectStar(4, true);
   EXPECT_EQ(inv->GetItemCount("CANDYPEX"), 3);
-  EXPECT_EQ(g->ratePopup->lastOpenedUrl().rfind("market://details?id=", 0), 0u);
+  EXPECT_EQ(g->ratePopup->lastOpenedUrl(), "https://critterfield.example/") << "the game's page, never an app store's";
   g->ratePopup->Show(-1);
   EXPECT_FALSE(g->ratePopup->gameObject()->activeSelf()) << "a completed rating never shows again";
 }

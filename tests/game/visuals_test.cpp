@@ -81,7 +81,7 @@ TEST_F(VisualsTest, FollowRigKeepsTheAvatarInViewFromBehindAndAbove) {
   ASSERT_TRUE(brain() && brain()->ActiveVirtualCamera());
   EXPECT_EQ(brain()->ActiveVirtualCamera()->priority, content::visuals::kFollowPriority);
 
-  for (Vector3 at : {kField, Vector3{12, 0, -26}, Vector3{-14, 0, -18}}) {
+  for (Vector3 at : {kField, Vector3{12, 0, -26}, Vector3{-16, 0, -27}}) {
     avatar()->RespawnCharacter(at);
     StepSeconds(1.5f);
     const Vector3 a = avatar()->transform()->position(), c = camera()->transform()->position();

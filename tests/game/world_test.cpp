@@ -18,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui.h"
 #include "game/framework/data_manager.h"
+#include "game/items/badge_data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/main_hud.h"
 #include "game/framework/menu_home.h"
@@ -216,12 +217,15 @@ TEST_F(WorldTest, SavedLastMapLoadsAtTheNextStart) {
 TEST_F(WorldTest, LastPassageStartsTheNextLoopInTheMeadow) {
   StartPlaying();
   DataManager* dm = NVBehaviour::DATAMANAGER.get();
+  // The station's gate opens with the third badge.
+  dm->badgeDataManager->SetNbBadges(3);
   Loader()->LoadScene("Map4", nullptr);
   WaitLoaded();
   ASSERT_EQ(MapNow(), "Map4");
   ASSERT_EQ(dm->GetLoopNumber(), 0);
   ASSERT_TRUE(Walk({{20, 0, 0}, {31, 0, 0}}));
   EXPECT_EQ(dm->GetLoopNumber(), 1) << "leaving through the station counts a loop";
+  EXPECT_EQ(dm->badgeDataManager->GetNbBadges(), 0) << "a new loop starts without badges";
   WaitLoaded();
   ASSERT_EQ(MapNow(), "Map0");
   EXPECT_LT(FlatDistance(Avatar()->transform()->position(), maps::kWestPoint), 0.05f)
@@ -304,6 +308,8 @@ TEST_F(MapContentTest, EveryMapIsAPlaceOfItsOwnWithAllItsParts) {
   std::set<int> layersSeen;
   std::set<std::string> groundLayerSets;
   int previousMin = 0, previousMax = 0;
+  // Every badge held: no gate stands in the way of the passages checked below.
+  NVBehaviour::DATAMANAGER->badgeDataManager->SetNbBadges(99);
   for (int n = 0; n < maps::kMapCount; ++n) {
     const std::string name = maps::MapName(n);
     SCOPED_TRACE(name);

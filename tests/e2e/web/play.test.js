@@ -196,6 +196,9 @@ async function main() {
     // Left behind, the gap would have grown by the whole walk.
     assert.ok(gapAfter < Math.max(gapBefore, 2.5) * 2 + 1, `the follower lost the avatar: gap ${gapBefore} -> ${gapAfter}`);
 
+    // -- A trainer spots the avatar, walks up and challenges it.
+    await require('./trainer_step').challenge(page, cdp, layout, drag, tapButton, SHOTS);
+
     // -- Come back later: the starter is still ours, no starter choice again.
     const stored = await storedValues(page);
     assert.ok(Object.keys(stored).length > 0, 'nothing in localStorage');

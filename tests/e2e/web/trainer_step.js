@@ -1,0 +1,77 @@
+// A trainer's challenge on the phone page: the avatar is steered with the
+// joystick into an ordinary trainer's sight, the trainer walks up to it and
+// the touch starts the fight in the trainer's arena. Screenshots of both.
+'use strict';
+const assert = require('assert');
+const path = require('path');
+const lib = require('./lib');
+
+const SIGHT = 4.5;
+
+// Taps through a win or lose screen left by a wild monster met on the way.
+async function dismissScreens(page, tapButton, s) {
+  for (const name of ['Next', 'Retry']) {
+    if (s.buttons.some((b) => b.name === name && b.interactable)) {
+      await tapButton(page, name);
+      await page.waitForTimeout(1500);
+      return true;
+    }
+  }
+  return false;
+}
+
+async function challenge(page, cdp, layout, drag, tapButton, shots) {
+  const from = { x: layout.w * 0.5, y: layout.h * 0.75 };
+  let s = await lib.debugState(page);
+  assert.ok(s.nearest_trainer, 'no trainer on the map: ' + JSON.stringify(s));
+  let spotted = null;
+  // While a drag runs, look often: the walk up takes about a second.
+  const watch = async () => {
+    const st = await lib.debugState(page);
+    if (st && st.game_mode === 'Trainer' && !spotted) {
+      spotted = st;
+      await page.screenshot({ path: path.join(shots, '6-trainer-spotted.png') });
+    }
+    return st;
+  };
+  // Short drags towards a point just inside the sight.
+  for (let i = 0; i < 40 && !spotted && !s.trainer_fight; i++) {
+    if (await dismissScreens(page, tapButton, s)) {
+      s = await lib.debugState(page);
+      continue;
+    }
+    if (s.game_mode !== 'Free') {
+      await page.waitForTimeout(300);
+      s = await watch();
+      continue;
+    }
+    const t = s.nearest_trainer;
+    const dx = t[0] - s.avatar[0];
+    const dz = t[2] + SIGHT - 1.5 - s.avatar[2];
+    const len = Math.hypot(dx, dz) || 1;
+    // Screen right is world +x, screen up world +z.
+    const to = { x: from.x + (dx / len) * 55, y: from.y - (dz / len) * 55 };
+    let done = false;
+    const dragging = drag(page, cdp, from, to, Math.min(900, 150 + len * 120)).then(() => { done = true; });
+    while (!done) {
+      s = (await watch()) || s;
+      await page.waitForTimeout(80);
+    }
+    await dragging;
+    s = await watch();
+  }
+  assert.ok(spotted || s.trainer_fight, 'the trainer never spotted the avatar: ' + JSON.stringify(s));
+  // The walk up and the touch: the fight starts; the arena fades in and everyone is placed.
+  s = await lib.waitForState(page, 'the trainer fight', (st) => st.trainer_fight && st.game_mode === 'Battle', 30000);
+  await page.waitForTimeout(3500);
+  s = await lib.debugState(page);
+  await page.screenshot({ path: path.join(shots, '7-trainer-fight.png') });
+  assert.ok(s.trainer_fight, 'the trainer fight ended at once: ' + JSON.stringify(s));
+  // The arena's avatar marker, 3 behind the middle of the meadow's trainer zone.
+  const off = Math.hypot(s.avatar[0] - 0, s.avatar[2] + 28);
+  console.log(`trainer challenge: spotted ${spotted ? 'at ' + spotted.avatar.map((v) => v.toFixed(1)) : 'between looks'}, ` +
+    `avatar ${off.toFixed(2)} from its arena marker`);
+  assert.ok(off < 1, 'the avatar was not placed in the arena: ' + JSON.stringify(s.avatar));
+}
+
+module.exports = { challenge };
