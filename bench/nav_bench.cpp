@@ -5,6 +5,7 @@
 // builder makes the convex polygons; Detour gets exactly those polygons (same
 // vertices, same links), so both search the same graph.
 #include <DetourCrowd.h>
+#include <DetourPathCorridor.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -373,6 +374,9 @@ struct Roam {
 };
 
 constexpr float kDt = 1.0f / 60.0f;
+// Long enough for every agent's first timer (0..4 s) to have run out and its
+// walk to be under way, on both sides, before anything is timed.
+constexpr int kWarmUpFrames = 9 * 60;
 
 void BM_Agents_Ours(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -389,7 +393,7 @@ void BM_Agents_Ours(benchmark::State& state) {
   }
   NavMeshWorld& nav = world.Module<NavMeshWorld>();
   auto retarget = [&](int i, Vector3 p) { agents[static_cast<std::size_t>(i)]->SetDestination(p); };
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < kWarmUpFrames; ++i) {
     roam.Tick(kDt, retarget);
     nav.UpdateAgents(kDt);
   }
@@ -405,7 +409,9 @@ void BM_Agents_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Agents_Ours)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-void AgentsDetour(benchmark::State& state, bool avoidance) {
+enum class CrowdFeatures { PathOnly, Separation, SeparationAndAvoidance };
+
+void AgentsDetour(benchmark::State& state, CrowdFeatures features) {
   const int n = static_cast<int>(state.range(0));
   Fixture& f = Shared();
   DetourMesh& d = *f.detour;
@@ -420,7 +426,8 @@ void AgentsDetour(benchmark::State& state, bool avoidance) {
   ap.collisionQueryRange = ap.radius * 12;
   ap.pathOptimizationRange = ap.radius * 30;
   ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-  if (avoidance) ap.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  if (features != CrowdFeatures::PathOnly) ap.updateFlags |= DT_CROWD_SEPARATION;
+  if (features == CrowdFeatures::SeparationAndAvoidance) ap.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
   ap.separationWeight = 2;
   ap.obstacleAvoidanceType = 3;
   std::vector<int> ids;
@@ -432,7 +439,7 @@ void AgentsDetour(benchmark::State& state, bool avoidance) {
     crowd->getNavMeshQuery()->findNearestPoly(&p.x, ext, crowd->getFilter(0), &ref, np);
     if (ref) crowd->requestMoveTarget(ids[static_cast<std::size_t>(i)], ref, np);
   };
-  for (int i = 0; i < 120; ++i) {
+  for (int i = 0; i < kWarmUpFrames; ++i) {
     roam.Tick(kDt, retarget);
     crowd->update(kDt, nullptr);
   }
@@ -451,12 +458,95 @@ void AgentsDetour(benchmark::State& state, bool avoidance) {
   dtFreeCrowd(crowd);
 }
 
-void BM_Agents_DetourCrowd(benchmark::State& state) { AgentsDetour(state, false); }
+// Path following only, as ours.
+void BM_Agents_DetourCrowd(benchmark::State& state) { AgentsDetour(state, CrowdFeatures::PathOnly); }
 BENCHMARK(BM_Agents_DetourCrowd)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// With agents kept apart (separation), the feature ours is to gain next.
+void BM_Agents_DetourCrowdSeparating(benchmark::State& state) { AgentsDetour(state, CrowdFeatures::Separation); }
+BENCHMARK(BM_Agents_DetourCrowdSeparating)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // With Detour's local avoidance and separation on (ours has neither), for scale.
-void BM_Agents_DetourCrowdAvoiding(benchmark::State& state) { AgentsDetour(state, true); }
+void BM_Agents_DetourCrowdAvoiding(benchmark::State& state) { AgentsDetour(state, CrowdFeatures::SeparationAndAvoidance); }
 BENCHMARK(BM_Agents_DetourCrowdAvoiding)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Like for like with ours, without the crowd: each agent keeps a Detour path
+// corridor, walks to its next corner at its speed (turning and accelerating
+// as ours do not matter here) and moves the corridor along.
+void BM_Agents_DetourCorridor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Fixture& f = Shared();
+  DetourMesh& d = *f.detour;
+  Roam roam(n);
+  const float ext[3] = {0.5f, 1, 0.5f};
+  constexpr int kMaxPath = 256;
+  struct Walker {
+    dtPathCorridor corridor;
+    Vector3 pos;
+    bool going = false;
+  };
+  std::vector<std::unique_ptr<Walker>> walkers;
+  for (int i = 0; i < n; ++i) {
+    auto w = std::make_unique<Walker>();
+    w->corridor.init(kMaxPath);
+    dtPolyRef ref = 0;
+    d.query->findNearestPoly(&roam.starts[static_cast<std::size_t>(i)].x, ext, &d.filter, &ref, &w->pos.x);
+    w->corridor.reset(ref, &w->pos.x);
+    walkers.push_back(std::move(w));
+  }
+  std::vector<dtPolyRef> path(kMaxPath);
+  auto retarget = [&](int i, Vector3 p) {
+    Walker& w = *walkers[static_cast<std::size_t>(i)];
+    dtPolyRef end = 0;
+    float np[3];
+    d.query->findNearestPoly(&p.x, ext, &d.filter, &end, np);
+    int npath = 0;
+    if (!end || dtStatusFailed(d.query->findPath(w.corridor.getFirstPoly(), end, &w.pos.x, np, &d.filter, path.data(),
+                                                 &npath, kMaxPath)))
+      return;
+    w.corridor.setCorridor(np, path.data(), npath);
+    w.going = true;
+  };
+  auto step = [&] {
+    float corners[3 * 2];
+    unsigned char flags[2];
+    dtPolyRef refs[2];
+    for (auto& wp : walkers) {
+      Walker& w = *wp;
+      if (!w.going) continue;
+      const int nc = w.corridor.findCorners(corners, flags, refs, 2, d.query, &d.filter);
+      if (nc == 0) {
+        w.going = false;
+        continue;
+      }
+      Vector3 to{corners[0] - w.pos.x, 0, corners[2] - w.pos.z};
+      const float len = to.magnitude();
+      const float stepLen = 3.5f * kDt;
+      if (len < 0.05f && nc == 1) {
+        w.going = false;
+        continue;
+      }
+      Vector3 target = len <= stepLen ? Vector3{corners[0], w.pos.y, corners[2]} : w.pos + to * (stepLen / len);
+      w.corridor.movePosition(&target.x, d.query, &d.filter);
+      const float* at = w.corridor.getPos();
+      w.pos = {at[0], at[1], at[2]};
+    }
+  };
+  for (int i = 0; i < kWarmUpFrames; ++i) {
+    roam.Tick(kDt, retarget);
+    step();
+  }
+  for (auto _ : state) {
+    roam.Tick(kDt, retarget);
+    step();
+  }
+  int moving = 0;
+  for (auto& w : walkers) moving += w->going;
+  state.counters["moving"] = moving;
+  state.counters["us_per_agent"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Agents_DetourCorridor)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // ---- Building ------------------------------------------------------------------------
 
@@ -474,4 +564,13 @@ BENCHMARK(BM_BuildMapMesh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#ifdef CF_DETOUR_VERSION
+  benchmark::AddCustomContext("detour", "Debian librecast-dev " CF_DETOUR_VERSION ", as packaged");
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

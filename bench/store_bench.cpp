@@ -1,6 +1,7 @@
 // Latency of one preference write to the file-backed SQLite store (WAL,
 // synchronous=NORMAL), the cost every setter of the game pays on the frame it
-// runs. Each write is timed on its own so the tail (WAL checkpoints) shows in p99.
+// runs. Each write is timed on its own so the tail shows in p99 and p99.9 (WAL
+// checkpoints used to land inside writes; the store now runs them on a thread).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/storage/backends/sqlite/sqlite_store.h"
@@ -46,8 +48,11 @@ std::unique_ptr<cf::SqliteStore> OpenIn(const TempDir& dir, benchmark::State& st
   return store;
 }
 
-// range(0): bytes in the value (a short name vs. a saved roster).
+// range(0): bytes in the value (a short name vs. a saved roster); range(1):
+// microseconds between writes (0: back to back, the worst case; the game
+// writes a few times a minute, a paced run is nearer to it).
 void BM_SqliteSetString(benchmark::State& state) {
+  const auto gap = std::chrono::microseconds(state.range(1));
   TempDir dir;
   std::unique_ptr<cf::SqliteStore> store = OpenIn(dir, state);
   if (!store) return;
@@ -65,15 +70,30 @@ void BM_SqliteSetString(benchmark::State& state) {
       break;
     }
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    if (gap.count() > 0) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(gap);
+      state.ResumeTiming();
+    }
   }
   std::sort(micros.begin(), micros.end());
   state.counters["p50_us"] = Percentile(micros, 0.50);
   state.counters["p99_us"] = Percentile(micros, 0.99);
+  state.counters["p999_us"] = Percentile(micros, 0.999);
   state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
   state.counters["writes"] = static_cast<double>(micros.size());
+  // Every write committed: a fresh connection reads the last value back.
+  std::string error;
+  auto again = cf::SqliteStore::Open((dir.path() / "bench.db").string(), &error);
+  state.counters["committed"] = again && again->GetString("GAMESAVE1", "") == value ? 1 : 0;
   state.SetItemsProcessed(static_cast<std::int64_t>(micros.size()));
 }
-BENCHMARK(BM_SqliteSetString)->Arg(16)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteSetString)
+    ->Args({16, 0})
+    ->Args({2048, 0})
+    ->Args({2048, 1000})
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 // For scale: reading the same key back.
 void BM_SqliteGetString(benchmark::State& state) {

@@ -156,4 +156,23 @@ if(TARGET critterfield)
     DEPENDS ${_web}/sw.js ${_web}/index.html critterfield ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web.cmake VERBATIM)
   list(APPEND _site_files ${_out}/sw.js)
 endif()
-add_custom_target(web_site ALL DEPENDS ${_site_files})
+# Each text-like file of the site also as FILE.br and FILE.gz beside it, for
+# servers that send a stored encoding (scripts/web serve does); the PNG icons
+# are compressed already.
+find_program(CF_NODE node)
+set(_compressed "")
+if(CF_NODE)
+  foreach(f critterfield.js critterfield.wasm critterfield.data index.html manifest.webmanifest icon.svg sw.js)
+    if(f MATCHES "^critterfield" AND NOT TARGET critterfield)
+      continue()
+    endif()
+    add_custom_command(OUTPUT ${_out}/${f}.br ${_out}/${f}.gz
+      COMMAND ${CF_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/precompress.js ${_out}/${f}
+      DEPENDS ${_out}/${f} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/precompress.js VERBATIM)
+    list(APPEND _compressed ${_out}/${f}.br ${_out}/${f}.gz)
+  endforeach()
+endif()
+add_custom_target(web_site ALL DEPENDS ${_site_files} ${_compressed})
+if(TARGET critterfield)
+  add_dependencies(web_site critterfield)
+endif()

@@ -139,7 +139,7 @@ void BuildStore(Transform* root, MenuGame* inGame) {
   shop->gameObject()->SetActive(false);
 
   // The store's button, in the HUD's left column under the coins.
-  Button* open = LabelButton("Store", inGame->mainHUD->leftHUD->transform(), Tr("store"), {170, 150}, {0.5f, 0.78f},
+  Button* open = LabelButton("Store", inGame->mainHUD->leftHUD->transform(), Tr("store"), {180, 180}, {0.5f, 0.76f},
                              {}, kPaper);
   Ref<MenuShop> s(shop);
   // The menu button opens it from free walking only, never over a fight.

@@ -147,15 +147,26 @@ void GameSession::SetReplay(InputTape tape) {
 void GameSession::Observe() {
   Player* p = NVBehaviour::PLAYER.get();
   bool battle = p && p->currentGameMode() == GameMode::Battle;
-  if (battle && !stats_.inBattle) stats_.battlesStarted++;
+  Game* g = NVBehaviour::GAME.get();
+  if (battle && !stats_.inBattle) {
+    stats_.battlesStarted++;
+    // A fight counts for the map it began on.
+    Scene* s = g && g->nvSceneManager ? g->nvSceneManager->loadedScene() : nullptr;
+    stats_.fightMap = s ? s->name() : "";
+  }
   stats_.inBattle = battle;
   ObserveTrainerFight();
-  Game* g = NVBehaviour::GAME.get();
   if (g) {
     bool win = g->menuWin && g->menuWin->gameObject()->activeSelf();
     bool lose = g->menuLose && g->menuLose->gameObject()->activeSelf();
-    if (win && !stats_.winShown) stats_.battlesWon++;
-    if (lose && !stats_.loseShown) stats_.battlesLost++;
+    if (win && !stats_.winShown) {
+      stats_.battlesWon++;
+      stats_.fightsByMap[stats_.fightMap].won++;
+    }
+    if (lose && !stats_.loseShown) {
+      stats_.battlesLost++;
+      stats_.fightsByMap[stats_.fightMap].lost++;
+    }
     stats_.winShown = win;
     stats_.loseShown = lose;
     if (g->nvSceneManager)
@@ -250,6 +261,8 @@ void GameSession::StepSeconds(float seconds) {
 void GameSession::Pause(bool paused) {
   world_->MakeCurrent();
   world_->Pause(paused);
+  // The game saved what it keeps; copy the store's log back while nothing is drawn.
+  if (paused && store_) store_->Save();
 }
 
 void GameSession::Quit() {
@@ -271,6 +284,9 @@ Json GameSession::Summary() const {
   j["battles_started"] = stats_.battlesStarted;
   j["battles_won"] = stats_.battlesWon;
   j["battles_lost"] = stats_.battlesLost;
+  Json byMap = Json::object();
+  for (const auto& [map, f] : stats_.fightsByMap) byMap[map] = Json{{"won", f.won}, {"lost", f.lost}};
+  j["fights_by_map"] = std::move(byMap);
   Player* p = NVBehaviour::PLAYER.get();
   int owned = p ? static_cast<int>(p->dataMonster().size()) : 0;
   int top = 0;

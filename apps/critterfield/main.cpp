@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <algorithm>
@@ -14,13 +15,17 @@
 
 #include "content/bot/autoplay_bot.h"
 #include "content/bot/invariants.h"
+#include "content/bot/novice_bot.h"
+#include "content/screenshot_visit.h"
 #include "content/session.h"
 #include "game/services/setting_manager.h"
 #include "game/services/vibration_manager.h"
+#include "content/visuals/map_dressing.h"
 #include "engine/core/log.h"
 #include "engine/platform/app_loop.h"
 #include "engine/platform/debug_query.h"
 #include "engine/platform/open_url.h"
+#include "engine/render/mesh_builder.h"
 #include "engine/storage/store_path.h"
 #if defined(CF_HAVE_LOCAL_STORAGE)
 #include "engine/storage/backends/web/local_storage_store.h"
@@ -48,6 +53,8 @@ struct Args {
   std::string store;
   bool help = false;
   bool autoplay = false;
+  cf::content::BotStyle botStyle;
+  std::optional<cf::content::ScreenshotVisit> visit;
   bool check = false;
   bool dev = false;
   std::string record;
@@ -102,6 +109,8 @@ void Usage() {
       "  --seed N     seed of the game's random generator\n"
       "  --autoplay   the bot plays (through touches only), headless or in the window\n"
       "  --dev        developer mode: quality and scene overlays\n"
+      "  --visit M:X:Z (window) go straight to map M at (X, Z), for screenshots of the world\n"
+      "  --bot STYLE  the bot plays in that style: expert (the default) or novice (slow, imprecise, no ads)\n"
       "  --check      (headless) check the game's invariants; stop at the first failure with exit code 3\n"
       "  --record F   write the seed, settings, screen, frame times and every input event to F\n"
       "  --replay F   play F back headless and print the summary\n"
@@ -142,6 +151,24 @@ bool Parse(int argc, char** argv, Args& a, std::string& err) {
       a.autoplay = true;
     } else if (s == "--dev") {
       a.dev = true;
+    } else if (s == "--visit") {
+      const char* v = next("--visit");
+      if (!v) return false;
+      a.visit = cf::content::ScreenshotVisit::Parse(v);
+      if (!a.visit) {
+        err = std::string("--visit wants MAP:X:Z, not '") + v + "'";
+        return false;
+      }
+    } else if (s == "--bot") {
+      const char* v = next("--bot");
+      if (!v) return false;
+      auto style = cf::content::BotStyleNamed(v);
+      if (!style) {
+        err = std::string("unknown bot style '") + v + "' (expert or novice)";
+        return false;
+      }
+      a.botStyle = *style;
+      a.autoplay = true;
     } else if (s == "--check") {
       a.check = true;
     } else if (s == "--record") {
@@ -222,8 +249,12 @@ int main(int argc, char** argv) {
 #else
   const bool interactive = !args.headless && args.replay.empty() && cf::HasWindowSupport();
 #endif
-  // Headless runs draw nothing: the frame is for the game alone.
+  // Headless runs draw nothing: the frame is for the game alone, and no mesh is built.
   opts.render = interactive;
+  cf::MeshBuilder::SetGeometryWanted(interactive);
+#if !defined(__EMSCRIPTEN__)
+  cf::content::visuals::SetDressingThreaded(interactive);
+#endif
   auto wall0 = std::chrono::steady_clock::now();
   static cf::content::GameSession session;
   g_session = &session;
@@ -259,8 +290,9 @@ int main(int argc, char** argv) {
           [] { return cf::DumpJson(StampedTape(*g_session, g_recordSeed, g_bot != nullptr).ToJson()); });
     }
     // The bot can drive the window too (demos, screenshots).
-    static cf::content::AutoplayBot windowBot(args.seed);
+    static cf::content::AutoplayBot windowBot(args.seed, args.botStyle);
     if (args.autoplay) g_bot = &windowBot;
+    static std::optional<cf::content::ScreenshotVisit> visit = args.visit;
     // Screenshots and the bot step at 60 Hz whatever the display does, so a
     // frame number names the same moment of the same run every time.
     if (args.autoplay || !args.screenshot.empty()) cfg.fixedStep = true;
@@ -271,6 +303,7 @@ int main(int argc, char** argv) {
     cf::DebugQuery::SetProvider([] { return cf::DumpJson(g_session->Summary()); });
     int rc = cf::RunApp(cfg, [](float dt) {
       if (g_bot) g_bot->Step(*g_session);
+      if (visit) visit->Step(*g_session);
       g_session->Tick(dt);
       return !g_session->world().quitRequested();
     });
@@ -284,7 +317,7 @@ int main(int argc, char** argv) {
   if (frames < 0) frames = 600;
   if (!args.record.empty()) session.StartRecording();
   if (!args.replay.empty()) session.SetReplay(replayTape);
-  cf::content::AutoplayBot bot(args.seed);
+  cf::content::AutoplayBot bot(args.seed, args.botStyle);
   cf::content::InvariantChecker checker;
   std::vector<double> frameMs;
   frameMs.reserve(static_cast<std::size_t>(frames));
@@ -313,10 +346,16 @@ int main(int argc, char** argv) {
     std::sort(frameMs.begin(), frameMs.end());
     summary["frame_ms_p50"] = static_cast<float>(frameMs[frameMs.size() / 2]);
     summary["frame_ms_p99"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)]);
+    summary["frame_ms_p999"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 999 / 1000)]);
+    summary["frame_ms_max"] = static_cast<float>(frameMs.back());
   }
 #if !defined(__EMSCRIPTEN__)
   rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) == 0) summary["peak_rss_mb"] = static_cast<float>(usage.ru_maxrss / 1024.0);
+  if (getrusage(RUSAGE_SELF, &usage) == 0) {
+    summary["peak_rss_mb"] = static_cast<float>(usage.ru_maxrss / 1024.0);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    summary["cpu_seconds"] = static_cast<float>(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+  }
 #endif
   if (args.check) {
     summary["checks"] = checker.checks();
@@ -328,7 +367,8 @@ int main(int argc, char** argv) {
                               {"drags", bot.drags()},
                               {"potions", bot.potionsThrown()},
                               {"map_changes", bot.mapChanges()},
-                              {"retreats", bot.retreats()}};
+                              {"retreats", bot.retreats()},
+                              {"style", bot.style().name}};
   if (!args.record.empty() && !SaveRecording(session, args.record, args.seed, args.autoplay))
     exitCode = exitCode ? exitCode : 1;
   if (args.summary) std::printf("%s\n", cf::DumpJson(summary).c_str());

@@ -13,6 +13,21 @@ class Monster;
 namespace content {
 class GameSession;
 
+// How the bot plays: the default is a quick, sure hand; novice_bot.h has a
+// newcomer's.
+struct BotStyle {
+  std::string name = "expert";
+  // Frames between a need showing in a fight (a hurt team monster) and the
+  // thumb acting on it.
+  int reactionFrames = 0;
+  // How far from the monster it means to reach a potion may land (world units).
+  float aimError = 0;
+  // Close enough to the aim to let go.
+  float aimTolerance = 0.15f;
+  // Whether it throws boosts at all.
+  bool boosts = true;
+};
+
 // A player that never tires. It looks at the game the way a person looks at
 // the screen (what is shown, where things are, how hurt the team is) and acts
 // only through touches injected into the session: taps on buttons found by UI
@@ -40,7 +55,8 @@ class AutoplayBot {
   static constexpr int kTrainerMargin = 2;
   static constexpr int kChampionMargin = 4;
 
-  explicit AutoplayBot(std::uint64_t seed);
+  explicit AutoplayBot(std::uint64_t seed, BotStyle style = {});
+  const BotStyle& style() const { return style_; }
   // Decides and injects this frame's input; call once before each Tick.
   void Step(GameSession& session);
 
@@ -68,8 +84,11 @@ class AutoplayBot {
   // Trading once, taking the store's entries, flipping a setting (economy_bot.cpp);
   // true when it used this frame.
   bool Errands(GameSession& s);
+  // Where this throw will really go, off the monster it means (style's aim error).
+  void PickAimOffset();
 
   Rng rng_;
+  BotStyle style_;
   std::string activity_ = "start";
   int cooldown_ = 0;  // frames to wait after a tap
   bool stickDown_ = false;
@@ -104,6 +123,9 @@ class AutoplayBot {
   int aimFrames_ = 0;
   Vector2 aimFinger_;
   Ref<Monster> aimTarget_;
+  Vector3 aimOffset_;
+  // Frames since it first saw the current need (reaction time).
+  int noticing_ = 0;
   bool boostedThisFight_ = false;
   bool inFight_ = false;
 

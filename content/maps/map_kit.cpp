@@ -8,6 +8,8 @@
 #include "content/battle_zones.h"
 #include "content/species.h"
 #include "content/visuals/effects.h"
+#include "game/world/camera_bounds.h"
+#include "game/world/occluder_fade.h"
 #include "content/visuals/map_dressing.h"
 #include "content/visuals/scene_look.h"
 #include "engine/nav/nav_mesh_surface.h"
@@ -324,23 +326,33 @@ void MapBuilder::Finish() {
   GameObject* go = Make("NavMesh", root_->transform(), {});
   auto* surface = go->AddComponent<NavMeshSurface>(NavMeshData::Build({ground}));
   if (gate_) GateMeshes(surface, ground);
+  // Trees and houses between the camera and the avatar let it be seen.
+  obstacleRoot_->AddComponent<OccluderFade>();
+  // The follow camera stays over the map, a little inside its sides and far
+  // edge; behind the avatar at the near (south) edge it may hang back far
+  // enough to keep looking ahead rather than straight down.
+  auto* bounds = root_->AddComponent<CameraBounds>();
+  bounds->min = {-kHalfSize + kCameraMargin, -kHalfSize - visuals::kFollowDistance + kCameraBackRoom};
+  bounds->max = {kHalfSize - kCameraMargin, kHalfSize - kCameraMargin};
 
   // Looks only: the land beyond the edges and small things on the ground,
-  // kept off every path, surface and obstacle.
+  // kept off every path, surface and obstacle. They are made over the frames
+  // after the map's build, under the loading screen, so no frame pays for all.
   const Palette& p = palette_;
   visuals::MapLook look{index_, kHalfSize, p.ground, p.path, p.foliage, p.foliageTip, p.trunk, p.rock, p.accent};
-  visuals::DressMap(root_->transform(), look, [this](float x, float z) {
-    for (const Area& k : KeepClearAreas()) {
-      // Grass may grow where encounters stand; paths and arrivals stay bare.
-      const bool encounters = k.minX == kEncounterArea.minX && k.minZ == kEncounterArea.minZ;
-      if (!encounters && k.Grown(0.5f).Contains(x, z)) return true;
-    }
-    for (const Area& a : patches_)
-      if (a.Grown(0.4f).Contains(x, z)) return true;
-    for (const Area& o : obstacles_)
-      if (o.Contains(x, z)) return true;
-    return false;
-  });
+  World::Current().scenes().DeferBuildWork(visuals::DressMapInSteps(
+      Ref<GameObject>(root_), look, [patches = patches_, obstacles = obstacles_](float x, float z) {
+        for (const Area& k : KeepClearAreas()) {
+          // Grass may grow where encounters stand; paths and arrivals stay bare.
+          const bool encounters = k.minX == kEncounterArea.minX && k.minZ == kEncounterArea.minZ;
+          if (!encounters && k.Grown(0.5f).Contains(x, z)) return true;
+        }
+        for (const Area& a : patches)
+          if (a.Grown(0.4f).Contains(x, z)) return true;
+        for (const Area& o : obstacles)
+          if (o.Contains(x, z)) return true;
+        return false;
+      }));
 }
 
 }  // namespace cf::content::maps

@@ -1,6 +1,8 @@
 #include "content/visuals/map_dressing.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
 #include <cmath>
 #include <memory>
@@ -181,10 +183,13 @@ void Outskirts(std::vector<Piece>& out, Place p, const MapLook& l) {
   const float h = l.halfSize;
   // More ground all round, a shade darker, so the world does not stop at the edge.
   MeshBuilder ground;
-  ground.SetTransform({0, -0.03f, 0}).AddPlane({h * 6, h * 6}, 1, 1, Shade(l.ground, 0.9f));
+  // Fine cells: fog goes by the distance at each corner, and one huge quad
+  // whose corners are all far away would fade to sky in the middle, right at
+  // the map's edge.
+  ground.SetTransform({0, -0.03f, 0}).AddPlane({h * 6, h * 6}, 24, 24, Shade(l.ground, 0.9f));
   // The road runs on through the side passages.
   for (float side : {-1.0f, 1.0f})
-    ground.SetTransform({side * (h + h), -0.01f, 0}).AddPlane({h * 2, 4}, 1, 1, Shade(l.path, 0.95f));
+    ground.SetTransform({side * (h + h), -0.01f, 0}).AddPlane({h * 2, 4}, 8, 1, Shade(l.path, 0.95f));
   out.push_back({"Outskirts", ground.Build("Outskirts")});
 
   MeshBuilder trees;
@@ -235,7 +240,7 @@ void Outskirts(std::vector<Piece>& out, Place p, const MapLook& l) {
         [&](Vector3 v) { return Color::Lerp(deep, light, Mathf::Clamp01(v.y * 4 + 0.5f)); });
     out.push_back({"Sea", sea.Build("Sea")});
     MeshBuilder shore;
-    shore.SetTransform({0, 0.005f, h + 1.0f}).AddPlane({h * 6, 2.2f}, 1, 1, Color::FromHex(0xf7ecc8));
+    shore.SetTransform({0, 0.005f, h + 1.0f}).AddPlane({h * 6, 2.2f}, 24, 1, Color::FromHex(0xf7ecc8));
     for (float z = h; z < h + 9; z += 1.1f)
       shore.SetTransform({0, 0.25f, z + 0.5f}).AddBox({7.6f, 0.12f, 0.9f}, Shade(l.trunk, 1.05f));
     for (float z = h + 1; z < h + 10; z += 3)
@@ -266,20 +271,88 @@ void AddHouseDetails(MeshBuilder& b, float width, float depth, Color wall, Color
   b.SetTransform({0, 2.45f, 0}).AddBox({width + 0.08f, 0.12f, depth + 0.08f}, Shade(wall, 0.85f));
 }
 
-void DressMap(Transform* parent, const MapLook& look, const std::function<bool(float, float)>& blocked) {
+namespace {
+bool g_threaded = false;
+
+// Maps are left and entered again and again: their dressing is made once.
+struct Dressing {
+  bool outskirts = false, details = false;
+  std::vector<Piece> pieces;
+};
+Dressing& CachedDressing(const MapLook& look) {
+  static std::map<int, Dressing> cache;
+  return cache[look.index];
+}
+
+// The pieces a map still lacks, in the order DressMap lays them out.
+std::vector<Piece> MakeMissing(const Dressing& have, const MapLook& look, const std::function<bool(float, float)>& blocked) {
   const Place p = static_cast<Place>(std::clamp(look.index, 0, 4));
-  // Maps are left and entered again and again: their dressing is made once.
-  static std::map<int, std::vector<Piece>> cache;
-  std::vector<Piece>& pieces = cache[look.index];
-  if (pieces.empty()) {
-    Outskirts(pieces, p, look);
+  std::vector<Piece> out;
+  if (!have.outskirts) Outskirts(out, p, look);
+  if (!have.details) {
     MeshBuilder small;
     Scatter(small, p, look, blocked);
-    if (small.vertexCount() > 0) pieces.push_back({"GroundDetails", small.Build("GroundDetails")});
+    if (small.vertexCount() > 0) out.push_back({"GroundDetails", small.Build("GroundDetails")});
   }
+  return out;
+}
+
+void Install(Dressing& d, std::vector<Piece> made) {
+  for (Piece& piece : made) d.pieces.push_back(std::move(piece));
+  d.outskirts = d.details = true;
+}
+
+}  // namespace
+
+void SetDressingThreaded(bool threaded) { g_threaded = threaded; }
+
+std::function<bool()> DressMapInSteps(Ref<GameObject> parent, const MapLook& look,
+                                      std::function<bool(float, float)> blocked) {
+  struct Job {
+    Ref<GameObject> parent;
+    MapLook look;
+    std::function<bool(float, float)> blocked;
+    std::future<std::vector<Piece>> made;
+  };
+  auto job = std::make_shared<Job>(Job{parent, look, std::move(blocked), {}});
+  return [job]() -> bool {
+    Dressing& d = CachedDressing(job->look);
+    if (!d.outskirts || !d.details) {
+#if !defined(__EMSCRIPTEN__)
+      if (g_threaded && MeshBuilder::geometryWanted()) {
+        if (!job->made.valid()) {
+          const bool outskirts = d.outskirts;
+          job->made = std::async(std::launch::async, [job, outskirts] {
+            Dressing have;
+            have.outskirts = outskirts;
+            return MakeMissing(have, job->look, job->blocked);
+          });
+          return false;
+        }
+        if (job->made.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        auto made = job->made.get();
+        if (!d.outskirts || !d.details) Install(d, std::move(made));
+      }
+#endif
+      if (!d.outskirts) {
+        // One layer a frame: the land around first, the small things next.
+        Outskirts(d.pieces, static_cast<Place>(std::clamp(job->look.index, 0, 4)), job->look);
+        d.outskirts = true;
+        return false;
+      }
+      if (!d.details) Install(d, MakeMissing(d, job->look, job->blocked));
+    }
+    if (job->parent) DressMap(job->parent->transform(), job->look, job->blocked);
+    return true;
+  };
+}
+
+void DressMap(Transform* parent, const MapLook& look, const std::function<bool(float, float)>& blocked) {
+  Dressing& d = CachedDressing(look);
+  if (!d.outskirts || !d.details) Install(d, MakeMissing(d, look, blocked));
   GameObject* root = GameObject::Create("Dressing");
   root->transform()->SetParent(parent, false);
-  for (const Piece& piece : pieces) {
+  for (const Piece& piece : d.pieces) {
     GameObject* go = Holder(piece.name, root->transform(), piece.mesh);
     if (piece.name == "Sea") go->AddComponent<WaterSway>();
   }

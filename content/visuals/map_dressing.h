@@ -7,8 +7,10 @@
 #include <functional>
 
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 
 namespace cf {
+class GameObject;
 class MeshBuilder;
 class Transform;
 }
@@ -25,6 +27,16 @@ struct MapLook {
 // stand inside the map (paths, patches, obstacles, keep-clear areas). The
 // meshes are made on a map's first load and shared by later ones.
 void DressMap(Transform* parent, const MapLook& look, const std::function<bool(float, float)>& blocked);
+// The same spread over frames, for a map change: the returned step is called
+// once a frame until it answers true, and lays the dressing under `parent`
+// then (nothing if it is gone). One layer a frame, or, when threaded, all of
+// them made on a thread meanwhile.
+std::function<bool()> DressMapInSteps(Ref<GameObject> parent, const MapLook& look,
+                                      std::function<bool(float, float)> blocked);
+// For windows that draw in real time (natively): when the dressing appears then
+// depends on the machine, so runs that must replay exactly (headless, tests)
+// keep it off.
+void SetDressingThreaded(bool threaded);
 
 // Windows, a door frame, a step and a chimney for a house of this footprint
 // (walls 2.5 high, its door on the -z side), added to its model.

@@ -81,6 +81,15 @@ class Component : public Object {
   bool started() const { return started_; }
   std::uint64_t creationIndex() const { return seq_; }
 
+  // The per-frame steps a class defines; the world lists only those for dispatch.
+  enum Phase : std::uint8_t { kUpdatePhase = 1, kLateUpdatePhase = 2, kAllPhases = 3 };
+  std::uint8_t definedPhases() const { return phases_; }
+
+ protected:
+  // Right after the component joins its object, before Awake: lets engine
+  // layers index it (the UI keeps a rectangle beside its transform).
+  virtual void Attached() {}
+
  private:
   friend class World;
   friend class GameObject;
@@ -96,6 +105,11 @@ class Component : public Object {
   bool destroyed_ = false;
   bool isTransform_ = false;
   bool registered_ = false;
+  // Started, enabled, not destroyed and its object active: Update and LateUpdate may run.
+  bool runnable_ = false;
+  std::uint8_t phases_ = kAllPhases;
+  // Phase lists of the world this component is in (possibly stale, swept at frame ends).
+  std::uint8_t listed_ = 0;
 };
 
 }  // namespace cf

@@ -28,6 +28,7 @@ GameObject::~GameObject() = default;
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
+  world_->TouchHierarchy();
   Transform* p = transform_->parent();
   bool now = value && (!p || p->gameObject()->activeInHierarchy_);
   if (now != activeInHierarchy_) world_->OnActiveChanged(this, now);
@@ -37,6 +38,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->go_ = this;
   components_.push_back(std::move(c));
+  raw->Attached();
   world_->OnComponentAdded(raw);
 }
 

@@ -20,6 +20,25 @@ namespace detail {
 // compares type names as strings, and lookups run many times a frame over
 // components that are not the one wanted. Whether a concrete class is a T never
 // changes, so the answer is remembered per class and only a real match is cast.
+// Which per-frame steps T overrides: name lookup finds the most derived
+// declaration, so a member pointer still of Component's type means none of
+// T's classes defines it. One that cannot be named (private) counts as defined.
+template <typename T>
+constexpr std::uint8_t DefinedPhases() {
+  std::uint8_t m = 0;
+  if constexpr (requires { &T::Update; }) {
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= Component::kUpdatePhase;
+  } else {
+    m |= Component::kUpdatePhase;
+  }
+  if constexpr (requires { &T::LateUpdate; }) {
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= Component::kLateUpdatePhase;
+  } else {
+    m |= Component::kLateUpdatePhase;
+  }
+  return m;
+}
+
 template <typename T>
 T* ComponentCast(Component* c) {
   static thread_local std::unordered_map<const std::type_info*, bool> isA;
@@ -72,6 +91,7 @@ class GameObject : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    raw->phases_ = detail::DefinedPhases<T>();
     Attach(std::move(c));
     return raw;
   }

@@ -127,8 +127,27 @@ Scene* SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
     return nullptr;
   }
   Scene* s = Build(idx, mode);
+  RunDeferredWork();
   sceneLoaded.Invoke(s, mode);
   return s;
+}
+
+void SceneManager::DeferBuildWork(std::function<bool()> work) {
+  if (work) deferred_.push_back(std::move(work));
+}
+
+bool SceneManager::StepDeferredWork() {
+  if (deferred_.empty()) return false;
+  // A piece that throws counts as done: it would only throw again.
+  bool done = true;
+  world_.Guard("deferred build work", [&] { done = deferred_.front()(); });
+  if (done && !deferred_.empty()) deferred_.pop_front();
+  return true;
+}
+
+void SceneManager::RunDeferredWork() {
+  while (StepDeferredWork()) {
+  }
 }
 
 Scene* SceneManager::Build(int buildIndex, LoadSceneMode mode) {
@@ -189,6 +208,7 @@ void SceneManager::DontDestroyOnLoad(GameObject* go) {
 }
 
 void SceneManager::Step() {
+  bool built = false;
   // The head operation advances one step per frame. A load held at 0.9 blocks
   // later loads, but not unloads.
   for (std::size_t i = 0; i < ops_.size();) {
@@ -215,6 +235,7 @@ void SceneManager::Step() {
         continue;
       }
       op->scene_ = Build(op->buildIndex_, op->mode_);
+      built = true;
       op->progress_ = 1.0f;
       op->done_ = true;
       ops_.erase(ops_.begin() + static_cast<long>(i));
@@ -228,9 +249,11 @@ void SceneManager::Step() {
       op->completed.Invoke(*op);
     }
   }
+  if (!built) StepDeferredWork();
 }
 
 void SceneManager::DestroyAll() {
+  deferred_.clear();
   auto scenes = loaded_;
   for (Scene* s : scenes) {
     auto roots = s->roots_;

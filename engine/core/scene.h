@@ -103,6 +103,16 @@ class SceneManager {
 
   void DontDestroyOnLoad(GameObject* go);
 
+  // Work a scene builder hands on to the frames after its build: looks that may
+  // arrive a moment later, while the loading screen still covers the scene, so
+  // that no single frame pays for the whole map. A piece answers true when it
+  // is done; one call a frame goes to the first piece not done, in the scene
+  // step, never on a frame that built a scene. LoadSceneNow runs them to the
+  // end at once; destroying everything drops them.
+  void DeferBuildWork(std::function<bool()> work);
+  std::size_t deferredWorkCount() const { return deferred_.size(); }
+  void RunDeferredWork();
+
   // Frames a load spends before it reaches 0.9 (asynchronous work stand-in).
   int loadFrames = 1;
   bool busy() const { return !ops_.empty(); }
@@ -120,8 +130,11 @@ class SceneManager {
  private:
   Scene* Build(int buildIndex, LoadSceneMode mode);
   void Unload(Scene* s);
+  // Gives the first deferred piece its call; false when there is none.
+  bool StepDeferredWork();
   World& world_;
   BuildList build_;
+  std::deque<std::function<bool()>> deferred_;
   std::vector<std::unique_ptr<Scene>> all_;  // every scene ever made; pointers stay valid
   std::vector<Scene*> loaded_;
   std::unique_ptr<Scene> ddol_;

@@ -114,6 +114,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+  gameObject()->world().TouchHierarchy();
   if (parent_) {
     auto& v = parent_->children_;
     v.erase(std::find(v.begin(), v.end(), this));
@@ -208,6 +209,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
   }
   stamp_ += 0x10000;
+  go->world().TouchHierarchy();
   bool nowActive = go->activeSelf_ && (!parent_ || parent_->gameObject()->activeInHierarchy_);
   if (nowActive != go->activeInHierarchy_) go->world().OnActiveChanged(go, nowActive);
 }

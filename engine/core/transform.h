@@ -68,6 +68,11 @@ class Transform : public Component {
   // work for things that stood still.
   std::uint32_t changeStamp() const;
 
+  // The UI rectangle beside this transform, when the object has one. The UI
+  // layer keeps it so that layout walks need no component search per node.
+  Component* uiRect() const { return uiRect_; }
+  void SetUiRect(Component* rect) { uiRect_ = rect; }
+
  private:
   friend class World;
   friend class GameObject;
@@ -78,6 +83,7 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::uint32_t stamp_ = 0;
+  Component* uiRect_ = nullptr;
 };
 
 }  // namespace cf

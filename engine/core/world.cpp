@@ -62,6 +62,7 @@ GameObject* World::CreateGameObject(std::string name, Scene* scene) {
   raw->world_ = this;
   raw->slot_ = objects_.size();
   objects_.push_back(std::move(go));
+  ++hierarchyVersion_;
   Scene* s = scene ? scene : scenes_->TargetScene();
   raw->scene_ = s;
   s->roots_.push_back(raw);
@@ -146,6 +147,10 @@ void World::OnActiveChanged(GameObject* root, bool nowActive) {
     auto& ch = g->transform_->children();
     for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back((*it)->gameObject());
   }
+  ++hierarchyVersion_;
+  for (GameObject* g : changed)
+    for (auto& c : g->components_)
+      if (!c->isTransform_) Refresh(c.get());
   if (nowActive) {
     std::vector<Component*> comps;
     for (GameObject* g : changed) {
@@ -172,6 +177,7 @@ void World::OnActiveChanged(GameObject* root, bool nowActive) {
 }
 
 void World::OnEnabledChanged(Component* c) {
+  Refresh(c);
   if (!c->awoken_ || c->destroyed_ || !c->go_->activeInHierarchy_ || c->go_->inBuild_) return;
   if (c->enabled_ && !c->enableCalled_) {
     c->enableCalled_ = true;
@@ -282,6 +288,7 @@ void World::DestroyComponentNow(Component* c) {
   c->MarkDead();
   Unregister(c);
   GameObject* go = c->go_;
+  if (go->transform_->uiRect_ == c) go->transform_->uiRect_ = nullptr;
   auto& v = go->components_;
   for (auto it = v.begin(); it != v.end(); ++it)
     if (it->get() == c) {
@@ -294,6 +301,8 @@ void World::DestroyComponentNow(Component* c) {
 void World::Unregister(Component* c) {
   if (!c->registered_) return;
   c->registered_ = false;
+  c->runnable_ = false;
+  if (c->listed_) listsStale_ = true;
   auto drop = [c](std::vector<Component*>& v) {
     auto it = std::find(v.begin(), v.end(), c);
     if (it != v.end()) {
@@ -310,7 +319,67 @@ void World::Unregister(Component* c) {
   ++deadBehaviours_;
 }
 
+void World::Refresh(Component* c) {
+  if (!c->registered_) return;
+  const bool want = !c->destroyed_ && c->started_ && c->enabled_ && c->go_->activeInHierarchy_;
+  c->runnable_ = want;
+  if (!want) {
+    if (c->listed_) listsStale_ = true;
+    return;
+  }
+  const std::uint8_t missing = c->phases_ & ~c->listed_;
+  for (int which = 0; which < 2; ++which) {
+    if (!(missing & (1u << which))) continue;
+    PhaseList& l = lists_[which];
+    auto at = std::lower_bound(l.items.begin(), l.items.end(), c, [](const Component* a, const Component* b) {
+      return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
+    });
+    const std::size_t index = static_cast<std::size_t>(at - l.items.begin());
+    l.items.insert(at, c);
+    // One that joins behind the walk's position was already passed by, as in behaviours_.
+    if (l.walking && index <= l.pos) ++l.pos;
+    c->listed_ |= static_cast<std::uint8_t>(1u << which);
+  }
+}
+
+void World::SweepLists() {
+  if (!listsStale_) return;
+  for (int which = 0; which < 2; ++which) {
+    PhaseList& l = lists_[which];
+    if (l.walking) return;
+  }
+  for (int which = 0; which < 2; ++which) {
+    auto& v = lists_[which].items;
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << which);
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [bit](Component* c) {
+                             if (c->runnable_) return false;
+                             c->listed_ &= static_cast<std::uint8_t>(~bit);
+                             return true;
+                           }),
+            v.end());
+  }
+  listsStale_ = false;
+}
+
+void World::RunList(int which) {
+  PhaseList& l = lists_[which];
+  const char* what = which == 0 ? "Update" : "LateUpdate";
+  l.walking = true;
+  for (l.pos = 0; l.pos < l.items.size(); ++l.pos) {
+    Component* c = l.items[l.pos];
+    if (!c->runnable_) continue;
+    if (which == 0)
+      Guard(what, [&] { c->Update(); });
+    else
+      Guard(what, [&] { c->LateUpdate(); });
+  }
+  l.walking = false;
+  SweepLists();
+}
+
 void World::CompactBehaviours() {
+  SweepLists();
   if (deadBehaviours_ == 0) return;
   behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), [](Component* c) { return c->destroyed_; }),
                     behaviours_.end());
@@ -401,25 +470,14 @@ void World::RunUpdate() {
         continue;
       }
       c->started_ = true;
+      Refresh(c);
       Guard("Start", [&] { c->Start(); });
     }
   }
-  const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->go_->activeInHierarchy_) continue;
-    Guard("Update", [&] { c->Update(); });
-  }
+  RunList(0);
 }
 
-void World::RunLateUpdate() {
-  const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->go_->activeInHierarchy_) continue;
-    Guard("LateUpdate", [&] { c->LateUpdate(); });
-  }
-}
+void World::RunLateUpdate() { RunList(1); }
 
 void World::Tick(float realDelta) {
   World* before = g_current;

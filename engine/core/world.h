@@ -75,6 +75,11 @@ class World {
   void EndBuild();
   bool building() const { return buildDepth_ > 0; }
 
+  // Bumped when an object is made, moved in the hierarchy or (de)activated;
+  // layers keyed on structure (the UI layout) skip work while it stands still.
+  std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  void TouchHierarchy() { ++hierarchyVersion_; }
+
   // Engine layers: hooks run at their phase in ascending order.
   using HookId = std::uint64_t;
   HookId AddHook(FramePhase phase, std::function<void()> fn, int order = 0);
@@ -159,6 +164,10 @@ class World {
   void DestroyComponentNow(Component* c);
   void Unregister(Component* c);
   void CompactBehaviours();
+  // Per-frame dispatch lists: the runnable components whose class defines the step.
+  void Refresh(Component* c);
+  void RunList(int which);
+  void SweepLists();
   void Free(GameObject* go);
   void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
 
@@ -171,6 +180,14 @@ class World {
   // Components in (execution order, creation) order; destroyed ones are dropped at the end of the frame.
   std::vector<Component*> behaviours_;
   std::size_t deadBehaviours_ = 0;
+  struct PhaseList {
+    std::vector<Component*> items;  // (execution order, creation) order, like behaviours_
+    std::size_t pos = 0;            // the one being called while walking
+    bool walking = false;
+  };
+  PhaseList lists_[2];
+  bool listsStale_ = false;
+  std::uint64_t hierarchyVersion_ = 0;
   std::vector<Component*> pendingAdd_;
   std::vector<Component*> pendingStart_;
   std::uint64_t nextSeq_ = 1;

@@ -7,6 +7,7 @@
 #include "engine/storage/json.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
 
 namespace cf::DebugQuery {
@@ -32,7 +33,12 @@ cf::Json TappableButtons() {
     Vector2 c = ui::ScreenCenter(go);
     // What the button says, so a test can read the screen's language.
     const Text* label = go->GetComponentInChildren<Text>();
-    list.push_back({{"name", b->name()}, {"x", c.x}, {"y", c.y}, {"interactable", b->IsInteractable()},
+    const Rect r = RectTransform::Of(go)->screenRect();
+    list.push_back({{"name", b->name()},
+                    {"x", c.x},
+                    {"y", c.y},
+                    {"interactable", b->IsInteractable()},
+                    {"rect", {r.x, r.y, r.width, r.height}},
                     {"label", label ? label->text : std::string()}});
   }
   return list;
@@ -57,6 +63,7 @@ std::string Json() {
   }
   j["drawn_frames"] = g_frames;
   j["screen"] = {Screen::width(), Screen::height()};
+  j["dpi"] = Screen::dpi();
   try {
     j["buttons"] = TappableButtons();
   } catch (const std::exception& e) {

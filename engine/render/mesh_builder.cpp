@@ -110,6 +110,8 @@ void RecomputeSmoothNormals(std::vector<Vector3>& n, const std::vector<Vector3>&
 
 }  // namespace
 
+bool MeshBuilder::geometryWanted_ = true;
+
 MeshBuilder& MeshBuilder::SetMatrix(const Matrix4x4& m) {
   xf_ = m;
   return *this;
@@ -166,6 +168,7 @@ void MeshBuilder::Emit(Part& part, bool forceSmooth) {
 }
 
 MeshBuilder& MeshBuilder::AddBox(Vector3 size, Color color) {
+  if (!geometryWanted_) return *this;
   Part part;
   Vector3 h = size * 0.5f;
   const Vector3 axes[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};
@@ -187,6 +190,7 @@ MeshBuilder& MeshBuilder::AddBox(Vector3 size, Color color) {
 }
 
 MeshBuilder& MeshBuilder::AddSphere(float radius, int segments, int rings, Color color) {
+  if (!geometryWanted_) return *this;
   segments = std::max(segments, 3);
   rings = std::max(rings, 2);
   Part part;
@@ -210,6 +214,7 @@ MeshBuilder& MeshBuilder::AddSphere(float radius, int segments, int rings, Color
 }
 
 MeshBuilder& MeshBuilder::AddIcosphere(float radius, int subdivisions, Color color) {
+  if (!geometryWanted_) return *this;
   IcoMesh ico = MakeIcosphere(Mathf::Clamp(subdivisions, 0, 5));
   Part part;
   for (const Vector3& v : ico.v)
@@ -220,10 +225,12 @@ MeshBuilder& MeshBuilder::AddIcosphere(float radius, int subdivisions, Color col
 }
 
 MeshBuilder& MeshBuilder::AddCylinder(float radius, float height, int segments, Color color, bool caps) {
+  if (!geometryWanted_) return *this;
   return AddFrustum(radius, radius, height, segments, color, caps);
 }
 
 MeshBuilder& MeshBuilder::AddFrustum(float r0, float r1, float height, int segments, Color color, bool caps) {
+  if (!geometryWanted_) return *this;
   segments = std::max(segments, 3);
   Part part;
   float y0 = -height * 0.5f, y1 = height * 0.5f;
@@ -265,6 +272,7 @@ MeshBuilder& MeshBuilder::AddFrustum(float r0, float r1, float height, int segme
 }
 
 MeshBuilder& MeshBuilder::AddCapsule(float radius, float height, int segments, int capRings, Color color) {
+  if (!geometryWanted_) return *this;
   segments = std::max(segments, 3);
   capRings = std::max(capRings, 1);
   float half = std::max(height * 0.5f - radius, 0.0f);
@@ -294,6 +302,7 @@ MeshBuilder& MeshBuilder::AddCapsule(float radius, float height, int segments, i
 }
 
 MeshBuilder& MeshBuilder::AddPlane(Vector2 size, int cellsX, int cellsZ, Color color) {
+  if (!geometryWanted_) return *this;
   return AddGrid(
       size, cellsX, cellsZ, [](float, float) { return 0.0f; }, [color](Vector3) { return color; });
 }
@@ -301,6 +310,7 @@ MeshBuilder& MeshBuilder::AddPlane(Vector2 size, int cellsX, int cellsZ, Color c
 MeshBuilder& MeshBuilder::AddGrid(Vector2 size, int cellsX, int cellsZ,
                                   const std::function<float(float, float)>& height,
                                   const std::function<Color(Vector3)>& color) {
+  if (!geometryWanted_) return *this;
   cellsX = std::max(cellsX, 1);
   cellsZ = std::max(cellsZ, 1);
   Part part;
@@ -331,6 +341,7 @@ MeshBuilder& MeshBuilder::AddGrid(Vector2 size, int cellsX, int cellsZ,
 }
 
 MeshBuilder& MeshBuilder::AddBlob(const BlobShape& shape) {
+  if (!geometryWanted_) return *this;
   IcoMesh ico = MakeIcosphere(Mathf::Clamp(shape.subdivisions, 0, 5));
   LatticeNoise noise(shape.seed);
   Part part;
@@ -350,6 +361,7 @@ MeshBuilder& MeshBuilder::AddBlob(const BlobShape& shape) {
 }
 
 MeshBuilder& MeshBuilder::AddMesh(const Mesh& mesh, Color tint) {
+  if (!geometryWanted_) return *this;
   if (!mesh.IsValid()) return *this;
   Part part;
   part.p = mesh.vertices();

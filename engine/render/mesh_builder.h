@@ -70,6 +70,12 @@ class MeshBuilder {
   // Another mesh, its vertex colours multiplied by tint (white where it has none).
   MeshBuilder& AddMesh(const Mesh& mesh, Color tint = Color::white());
 
+  // Runs that draw nothing (headless) turn geometry off for the process: every
+  // Add does nothing and Build hands out empty, named meshes, so maps and
+  // monsters cost neither the vertex work nor the memory.
+  static void SetGeometryWanted(bool wanted) { geometryWanted_ = wanted; }
+  static bool geometryWanted() { return geometryWanted_; }
+
   int vertexCount() const { return static_cast<int>(positions_.size()); }
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
   std::shared_ptr<Mesh> Build(std::string name = "Mesh") const;
@@ -94,6 +100,7 @@ class MeshBuilder {
                                     bool softEdge = false);
 
  private:
+  static bool geometryWanted_;
   struct Part {
     std::vector<Vector3> p, n;
     std::vector<Color> c;

@@ -38,6 +38,11 @@ void Canvas::OnDisable() {
 
 void Canvas::UpdateScreenGeometry() {
   if (!isScreenSpace() || !isRootCanvas()) return;
+  PlaceOnScreen(true);
+}
+
+void Canvas::PlaceOnScreen(bool syncTree) {
+  if (!isScreenSpace()) return;
   const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
   if (auto* scaler = gameObject()->GetComponent<CanvasScaler>(); scaler && scaler->enabled())
     scaleFactor = scaler->ComputeScaleFactor(screen, Screen::dpi());
@@ -56,11 +61,18 @@ void Canvas::UpdateScreenGeometry() {
   const Vector2 size = screen / scaleFactor;
   if (rt->anchorMin() != Vector2{} || rt->anchorMax() != Vector2{}) rt->SetAnchors({}, {});
   if (rt->pivot() != Vector2{0.5f, 0.5f}) rt->SetPivot({0.5f, 0.5f});
-  if (rt->sizeDelta() != size) rt->SetSizeDelta(size);
-  rt->SyncTree();
+  // A size change walks the whole tree itself (SetSizeDelta reshapes).
+  if (rt->sizeDelta() != size)
+    rt->SetSizeDelta(size);
+  else if (syncTree)
+    rt->SyncActiveTree();
 }
 
-void Canvas::ForceUpdateCanvases() { EventSystem::Of(World::Current()).UpdateLayout(); }
+void Canvas::ForceUpdateCanvases() {
+  EventSystem& es = EventSystem::Of(World::Current());
+  es.MarkLayoutDirty();
+  es.UpdateLayout();
+}
 
 float CanvasScaler::ComputeScaleFactor(Vector2 screen, float dpi) const {
   switch (uiScaleMode) {

@@ -35,6 +35,9 @@ class Canvas : public Component {
 
   // Places a root screen-space canvas over the screen (scale, size, centre).
   void UpdateScreenGeometry();
+  // The layout pass's form, for a canvas known to be a root: the tree is only
+  // walked when syncTree is set (the hierarchy changed) or the geometry did.
+  void PlaceOnScreen(bool syncTree);
   // Runs the current world's layout pass now.
   static void ForceUpdateCanvases();
 

@@ -83,8 +83,14 @@ void Remove(std::vector<Ref<T>>& v, T* x) {
 }
 }  // namespace
 
-void EventSystem::RegisterCanvas(Canvas* c) { AddUnique(canvases_, c); }
-void EventSystem::UnregisterCanvas(Canvas* c) { Remove(canvases_, c); }
+void EventSystem::RegisterCanvas(Canvas* c) {
+  AddUnique(canvases_, c);
+  layoutDirty_ = true;
+}
+void EventSystem::UnregisterCanvas(Canvas* c) {
+  Remove(canvases_, c);
+  layoutDirty_ = true;
+}
 void EventSystem::RegisterSelectable(Selectable* s) { AddUnique(selectables_, s); }
 void EventSystem::UnregisterSelectable(Selectable* s) { Remove(selectables_, s); }
 void EventSystem::RegisterLayoutGroup(LayoutGroup* g) { AddUnique(groups_, g); }
@@ -114,7 +120,16 @@ void EventSystem::UpdateLayout() {
   Prune(canvases_);
   Prune(groups_);
   Prune(fitters_);
-  for (Canvas* c : RootCanvases(true)) c->UpdateScreenGeometry();
+  const std::uint64_t version = world_.hierarchyVersion();
+  const bool changed = layoutDirty_ || version != layoutVersion_;
+  if (changed) {
+    layoutRoots_.clear();
+    for (Canvas* c : RootCanvases(true)) layoutRoots_.emplace_back(c);
+  }
+  layoutVersion_ = version;
+  layoutDirty_ = false;
+  for (auto& r : layoutRoots_)
+    if (Canvas* c = r.get(); c && c->isActiveAndEnabled()) c->PlaceOnScreen(changed);
 
   // Sizes bottom-up, then positions top-down.
   std::vector<std::pair<int, ContentSizeFitter*>> fit;

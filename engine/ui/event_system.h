@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,7 +67,12 @@ class EventSystem : public WorldModule {
   const PointerEventData* GetPointerEventData(int pointerId) const;
 
   // ---- Layout and drawing -----------------------------------------------------
+  // Places root canvases and lays out size fitters and layout groups. The
+  // rectangle tree is walked (active objects only) when the hierarchy changed
+  // since the last pass, or after MarkLayoutDirty; rectangle setters sync their
+  // own subtree at once.
   void UpdateLayout();
+  void MarkLayoutDirty() { layoutDirty_ = true; }
   struct DrawItem {
     Graphic* graphic = nullptr;
     Canvas* canvas = nullptr;  // the root canvas
@@ -116,6 +122,10 @@ class EventSystem : public WorldModule {
   std::vector<Ref<ContentSizeFitter>> fitters_;
   std::vector<Ref<Graphic>> fading_;
   long claimsFrame_ = -1;
+  // What the last layout pass saw: the hierarchy version and the root canvases then.
+  std::uint64_t layoutVersion_ = 0;
+  bool layoutDirty_ = true;
+  std::vector<Ref<Canvas>> layoutRoots_;
 };
 
 }  // namespace cf

@@ -11,14 +11,21 @@ namespace cf {
 
 RectTransform* RectTransform::Of(GameObject* go) {
   if (!go) return nullptr;
+  if (RectTransform* rt = Beside(go->transform())) return rt;
   if (auto* rt = go->GetComponent<RectTransform>()) return rt;
   return go->AddComponent<RectTransform>();
 }
 
+void RectTransform::Attached() {
+  if (Transform* t = transform(); t && !t->uiRect()) t->SetUiRect(this);
+}
+
+RectTransform* RectTransform::Beside(const Transform* t) { return t ? static_cast<RectTransform*>(t->uiRect()) : nullptr; }
+
 RectTransform* RectTransform::parentRect() const {
   Transform* t = transform();
   if (!t || !t->parent()) return nullptr;
-  return t->parent()->gameObject()->GetComponent<RectTransform>();
+  return Beside(t->parent());
 }
 
 Rect RectTransform::ParentRect() const {
@@ -67,15 +74,18 @@ void RectTransform::SyncIn(Rect parent) const {
   syncedRef_ = ref;
 }
 
-void RectTransform::SyncTree() { SyncTreeIn(ParentRect()); }
+void RectTransform::SyncTree() { SyncTreeIn(ParentRect(), false); }
 
-void RectTransform::SyncTreeIn(Rect parent) {
+void RectTransform::SyncActiveTree() { SyncTreeIn(ParentRect(), true); }
+
+void RectTransform::SyncTreeIn(Rect parent, bool activeOnly) {
   SyncIn(parent);
   Transform* t = transform();
   if (!t) return;
   const Rect mine = RectIn(parent);
   for (Transform* c : t->children())
-    if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) rt->SyncTreeIn(mine);
+    if (RectTransform* rt = Beside(c); rt && (!activeOnly || c->gameObject()->activeInHierarchy()))
+      rt->SyncTreeIn(mine, activeOnly);
 }
 
 template <typename Fn>

@@ -77,6 +77,16 @@ class RectTransform : public Component {
   // Makes the Transform and anchoredPosition agree for this object and its
   // descendants (run after a parent resized). Cheap when nothing changed.
   void SyncTree();
+  // The same for the active part of the tree only: the per-frame layout pass.
+  // An inactive subtree catches up when it is activated (that bumps the
+  // hierarchy version, which brings the pass back), or on its first read.
+  void SyncActiveTree();
+
+  // The RectTransform kept beside t, if any (no component search).
+  static RectTransform* Beside(const Transform* t);
+
+ protected:
+  void Attached() override;
 
  private:
   Rect ParentRect() const;
@@ -87,7 +97,7 @@ class RectTransform : public Component {
   Rect RectIn(Rect parent) const;
   Vector2 AnchorReferenceIn(Rect parent) const;
   void SyncIn(Rect parent) const;
-  void SyncTreeIn(Rect parent);
+  void SyncTreeIn(Rect parent, bool activeOnly);
   // Syncs this subtree before and after a change to the rectangle's shape.
   template <typename Fn>
   void Reshape(Fn&& fn);

@@ -16,7 +16,7 @@ namespace cf::ui {
 GameObject* CreateUIObject(const std::string& name, Transform* parent) {
   GameObject* go = GameObject::Create(name);
   if (parent) go->transform()->SetParent(parent, false);
-  go->AddComponent<RectTransform>();
+  RectTransform::Of(go);
   return go;
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -385,6 +387,89 @@ TEST_F(CoreTest, ExceptionInCallbackIsLoggedAndFrameGoesOn) {
   Debug::SetSink(old);
   EXPECT_EQ(Debug::Count(LogLevel::Error), before + 1);
   EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "R.Update"), g_calls.end());
+}
+
+// Only steps a class defines are listed for dispatch; inherited ones count.
+TEST(DispatchTest, DefinedPhasesFollowTheClassTree) {
+  struct None : Component {};
+  struct LateOnly : Component {
+    void LateUpdate() override {}
+  };
+  struct Inherits : LateOnly {};
+  struct Private : Component {
+   private:
+    void Update() override {}
+  };
+  World w;
+  GameObject* go = GameObject::Create("p");
+  EXPECT_EQ(go->AddComponent<None>()->definedPhases(), 0);
+  EXPECT_EQ(go->AddComponent<LateOnly>()->definedPhases(), Component::kLateUpdatePhase);
+  EXPECT_EQ(go->AddComponent<Inherits>()->definedPhases(), Component::kLateUpdatePhase);
+  EXPECT_EQ(go->AddComponent<Recorder>()->definedPhases(), Component::kAllPhases);
+  EXPECT_NE(go->AddComponent<Private>()->definedPhases() & Component::kUpdatePhase, 0);
+}
+
+// Changes made by one component's Update reach the others as if each were
+// checked when its turn comes: a later one enabled now runs this frame, an
+// earlier one only from the next; disabled, deactivated and destroyed ones are
+// skipped; execution order holds throughout.
+TEST_F(CoreTest, DispatchFollowsChangesMadeDuringTheFrame) {
+  enum class Act { EnableEarly, EnableLate, DisableLate, DeactivateLate, DestroyLate, ReactivateLate };
+  struct Actor : Component {
+    std::function<void()> act;
+    void Update() override {
+      g_calls.push_back("A.Update");
+      if (act) std::exchange(act, nullptr)();
+    }
+  };
+  struct Case {
+    Act act;
+    std::vector<std::string> thisFrame, nextFrame;
+  };
+  const Case cases[] = {
+      {Act::EnableEarly, {"A.Update", "E.OnEnable", "L.Update", "E.LateUpdate", "L.LateUpdate"},
+       {"E.Update", "A.Update", "L.Update", "E.LateUpdate", "L.LateUpdate"}},
+      {Act::EnableLate, {"A.Update", "L.OnEnable", "L.Update", "L.LateUpdate"}, {"A.Update", "L.Update", "L.LateUpdate"}},
+      {Act::DisableLate, {"A.Update", "L.OnDisable"}, {"A.Update"}},
+      {Act::DeactivateLate, {"A.Update", "L.OnDisable"}, {"A.Update"}},
+      {Act::DestroyLate, {"A.Update", "L.OnDisable", "L.OnDestroy"}, {"A.Update"}},
+      {Act::ReactivateLate, {"A.Update", "L.OnDisable", "L.OnEnable", "L.Update", "L.LateUpdate"},
+       {"A.Update", "L.Update", "L.LateUpdate"}},
+  };
+  for (const Case& c : cases) {
+    World w(1);
+    GameObject* early = GameObject::Create("e");
+    auto* e = early->AddComponent<Ordered<-5>>("E");
+    auto* a = GameObject::Create("a")->AddComponent<Actor>();
+    GameObject* late = GameObject::Create("l");
+    auto* l = late->AddComponent<Ordered<5>>("L");
+    w.Tick(1.0f / 60);
+    e->SetEnabled(false);
+    w.Tick(1.0f / 60);
+    switch (c.act) {
+      case Act::EnableEarly: a->act = [e] { e->SetEnabled(true); }; break;
+      case Act::EnableLate:
+        l->SetEnabled(false);
+        w.Tick(1.0f / 60);
+        a->act = [l] { l->SetEnabled(true); };
+        break;
+      case Act::DisableLate: a->act = [l] { l->SetEnabled(false); }; break;
+      case Act::DeactivateLate: a->act = [late] { late->SetActive(false); }; break;
+      case Act::DestroyLate: a->act = [late] { DestroyImmediate(late); }; break;
+      case Act::ReactivateLate:
+        a->act = [late] {
+          late->SetActive(false);
+          late->SetActive(true);
+        };
+        break;
+    }
+    g_calls.clear();
+    w.Tick(1.0f / 60);
+    EXPECT_EQ(g_calls, c.thisFrame) << static_cast<int>(c.act);
+    g_calls.clear();
+    w.Tick(1.0f / 60);
+    EXPECT_EQ(g_calls, c.nextFrame) << static_cast<int>(c.act);
+  }
 }
 
 }  // namespace

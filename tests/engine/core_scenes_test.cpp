@@ -129,6 +129,38 @@ TEST_F(ScenesTest, SearchesFollowSceneRootDepthOrderAndIncludeInactiveOnRequest)
   EXPECT_EQ(grandchild->GetComponentInParent<Tagged>()->label, "a");
 }
 
+// A builder's deferred pieces run after the build, one call a frame in the
+// order given; one not done yet is called again and holds back the rest.
+TEST_F(ScenesTest, DeferredBuildWorkRunsAPieceAFrameAfterTheBuild) {
+  std::vector<std::string> log;
+  int slowCalls = 0;
+  world.scenes().AddBuildScene({"Dressed", [&](Scene&) {
+                                  GameObject::Create("DressedRoot");
+                                  world.scenes().DeferBuildWork([&] {
+                                    log.push_back("slow" + std::to_string(++slowCalls));
+                                    return slowCalls == 2;
+                                  });
+                                  world.scenes().DeferBuildWork([&] {
+                                    log.push_back("quick");
+                                    return true;
+                                  });
+                                }});
+  auto op = world.scenes().LoadSceneAsync("Dressed", LoadSceneMode::Additive);
+  while (!op->isDone()) Step();
+  EXPECT_TRUE(log.empty()) << "nothing on the frame of the build";
+  Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"slow1"}));
+  Step(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"slow1", "slow2", "quick"}));
+  EXPECT_EQ(world.scenes().deferredWorkCount(), 0u);
+
+  // Built at once, a scene is whole when the call returns.
+  log.clear();
+  slowCalls = 0;
+  world.scenes().LoadSceneNow("Dressed", LoadSceneMode::Additive);
+  EXPECT_EQ(log, (std::vector<std::string>{"slow1", "slow2", "quick"}));
+}
+
 TEST(TransformTest, WorldAndLocalPosesAndReparenting) {
   World w;
   GameObject* parent = GameObject::Create("p");

@@ -3,6 +3,10 @@
 // JSON and where the store lives.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <thread>
+
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -419,6 +423,37 @@ TEST_F(SqliteStoreFile, UsesWalWithNormalSync) {
   ASSERT_EQ(sqlite3_open_v2(dir_.File("prefs.db").c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   EXPECT_EQ(Pragma(raw, "PRAGMA journal_mode"), "wal");
   sqlite3_close(raw);
+}
+
+// The log is copied back by the store's own thread, not inside a write; every
+// write is still there for another connection, and once the log is copied in
+// full (Save at pause does it at once) the next write starts it afresh.
+TEST_F(SqliteStoreFile, CheckpointsRunBesideTheWritesAndTheLogStartsAfresh) {
+  const std::string path = dir_.File("prefs.db");
+  auto s = OpenAt(path);
+  auto reader = OpenAt(path);
+  ASSERT_TRUE(s && reader);
+  std::string value(4000, 'v');
+  for (int i = 0; i < 1500; ++i) {
+    value[0] = static_cast<char>('a' + i % 26);
+    Put(*s, "K" + std::to_string(i % 50), PrefValue(value));
+  }
+  for (int wait = 0; wait < 500 && s->checkpointCount() == 0; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(s->checkpointCount(), 0u) << "the log passed its size and nobody copied it back";
+  for (int k = 0; k < 50; ++k) {
+    std::string want = value;
+    want[0] = static_cast<char>('a' + (1450 + k) % 26);
+    EXPECT_EQ(reader->GetString("K" + std::to_string(k), ""), want) << k;
+  }
+  EXPECT_GT(fs::file_size(path + "-wal"), 4u << 20);
+  const auto before = s->checkpointCount();
+  EXPECT_TRUE(s->Save());
+  EXPECT_GE(s->checkpointCount(), before + 1) << "Save() checkpoints at once (pause)";
+  Put(*s, "after", PrefValue(1));
+  EXPECT_LE(fs::file_size(path + "-wal"), 4u << 20) << "the log kept growing";
+  EXPECT_EQ(reader->GetInt("after", 0), 1);
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(SqliteStoreFile, CreatesMissingFoldersAndAcceptsAnEmptyFile) {

@@ -186,6 +186,53 @@ TEST_F(UITest, AnchorsFollowTheParentWhenTheScreenChanges) {
   ExpectNear(rt->offsetMax(), {-10, -10});
 }
 
+// The frame's layout pass walks the rectangles again only after the hierarchy
+// changed; an object moved under another parent (keeping its local pose) must
+// still end up on its anchors there, whether it was active then or woke later.
+TEST_F(UITest, LayoutPassFollowsHierarchyChangesAndLateActivation) {
+  Image* a = Box("a", {400, 300}, {-300, 500});
+  Image* b = Box("b", {200, 600}, {250, -400});
+  auto at = [](Image* i) {
+    Vector3 p = i->transform()->position();
+    return Vector2{p.x, p.y};
+  };
+  auto place = [](RectTransform* rt) {
+    rt->SetAnchors({1, 0}, {1, 0});
+    rt->SetPivot({1, 0});
+    rt->SetAnchoredPosition({-15, 25});
+  };
+  Image* moving = Box("moving", {40, 40}, {}, a->transform());
+  place(moving->rectTransform());
+  Image* twinInB = Box("twinB", {40, 40}, {}, b->transform());
+  place(twinInB->rectTransform());
+  Image* twinInA = Box("twinA", {40, 40}, {}, a->transform());
+  place(twinInA->rectTransform());
+  Step(2);
+  ExpectNear(at(moving), at(twinInA), "before");
+
+  moving->transform()->SetParent(b->transform(), false);
+  Step();
+  ExpectNear(at(moving), at(twinInB), "moved while active");
+
+  moving->gameObject()->SetActive(false);
+  moving->transform()->SetParent(a->transform(), false);
+  Step(2);
+  moving->gameObject()->SetActive(true);
+  Step();
+  ExpectNear(at(moving), at(twinInA), "woke after the move");
+
+  // A screen change reaches hidden panels too, once shown.
+  a->gameObject()->SetActive(false);
+  Screen::SetSize(1248, 2000);
+  Step();
+  a->gameObject()->SetActive(true);
+  Step();
+  Image* fresh = Box("fresh", {40, 40}, {}, a->transform());
+  place(fresh->rectTransform());
+  Step();
+  ExpectNear(at(moving), at(fresh), "after a resize");
+}
+
 // ---- Hit testing -------------------------------------------------------------------
 
 TEST_F(UITest, HitTestingPicksTheTopmostEligibleGraphic) {

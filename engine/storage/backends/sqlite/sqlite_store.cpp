@@ -2,12 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "engine/storage/store_path.h"
 
@@ -144,10 +148,91 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
       !store->Prepare(&why)) {
     return fail(why.empty() ? store->DbError() : why);
   }
+  if (!inMemory && mode == "wal") {
+    // A log that was reset after a full checkpoint shrinks back to this size.
+    ExecText(db, "PRAGMA journal_size_limit=4194304", nullptr);
+    store->StartCheckpointer();
+  }
   return store;
 }
 
+SqliteStore::SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+
+struct SqliteStore::Checkpointer {
+  sqlite3* db = nullptr;
+  std::mutex m;
+  // Held while either side checkpoints: a second checkpointer would only get SQLITE_BUSY.
+  std::mutex running;
+  std::condition_variable cv;
+  bool wanted = false;
+  bool stop = false;
+  std::atomic<std::uint64_t> runs{0};
+  std::thread thread;
+
+  void Run() {
+    for (;;) {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [this] { return wanted || stop; });
+      if (stop) return;
+      wanted = false;
+      lock.unlock();
+      std::lock_guard<std::mutex> one(running);
+      // Passive: copies what no reader needs, never waits for the game's writes.
+      if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK) ++runs;
+    }
+  }
+};
+
+void SqliteStore::StartCheckpointer() {
+  auto c = std::make_unique<Checkpointer>();
+  if (sqlite3_open_v2(path_.c_str(), &c->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // Without a second connection SQLite keeps checkpointing inside commits, as before.
+    sqlite3_close_v2(c->db);
+    return;
+  }
+  sqlite3_busy_timeout(c->db, 1000);
+  Checkpointer* raw = c.get();
+  c->thread = std::thread([raw] { raw->Run(); });
+  checkpointer_ = std::move(c);
+  sqlite3_wal_autocheckpoint(db_, 0);
+  sqlite3_wal_hook(db_, &SqliteStore::OnWalCommit, this);
+}
+
+int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+  Checkpointer* c = static_cast<SqliteStore*>(self)->checkpointer_.get();
+  if (c && pages >= kCheckpointPages) {
+    std::lock_guard<std::mutex> lock(c->m);
+    c->wanted = true;
+    c->cv.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+bool SqliteStore::Flush(std::string* error) {
+  if (!checkpointer_) return true;
+  std::lock_guard<std::mutex> one(checkpointer_->running);
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    *error = CallError(rc);
+    return false;
+  }
+  ++checkpointer_->runs;
+  return true;
+}
+
+std::uint64_t SqliteStore::checkpointCount() const { return checkpointer_ ? checkpointer_->runs.load() : 0; }
+
 SqliteStore::~SqliteStore() {
+  if (checkpointer_) {
+    {
+      std::lock_guard<std::mutex> lock(checkpointer_->m);
+      checkpointer_->stop = true;
+    }
+    checkpointer_->cv.notify_one();
+    checkpointer_->thread.join();
+    sqlite3_close_v2(checkpointer_->db);
+    sqlite3_wal_hook(db_, nullptr, nullptr);
+  }
   for (sqlite3_stmt* stmt : {get_, put_, del_, delAll_}) sqlite3_finalize(stmt);
   sqlite3_close_v2(db_);
 }

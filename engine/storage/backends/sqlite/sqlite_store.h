@@ -2,6 +2,10 @@
 // The native preference store: one SQLite file in WAL mode with synchronous=NORMAL.
 // Every write is its own autocommitted statement, so it is in the database the
 // moment the setter returns, and a crash after that keeps it.
+// WAL checkpoints never run inside a write: a thread of the store's own, on a
+// connection of its own, copies the log back once it passes kCheckpointPages,
+// and Save() (at pause) checkpoints at once.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,7 +25,12 @@ class SqliteStore : public PrefStore {
 
   ~SqliteStore() override;
 
+  // Log pages past which the checkpoint thread is woken (SQLite's own default).
+  static constexpr int kCheckpointPages = 1000;
+
   const std::string& path() const { return path_; }
+  // Checkpoints run so far by the thread or by Save(), for tests.
+  std::uint64_t checkpointCount() const;
   // The open connection, for diagnostics and tests. Owned by the store.
   sqlite3* handle() const { return db_; }
 
@@ -30,9 +39,14 @@ class SqliteStore : public PrefStore {
   bool Write(const std::string& key, const PrefValue& value, std::string* error) override;
   bool Erase(const std::string& key, std::string* error) override;
   bool EraseAll(std::string* error) override;
+  bool Flush(std::string* error) override;
 
  private:
-  SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  struct Checkpointer;
+  void StartCheckpointer();
+  static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
+
+  SqliteStore(sqlite3* db, std::string path);
   bool Prepare(std::string* error);
   std::string DbError() const;
   std::string CallError(int rc) const;
@@ -43,6 +57,7 @@ class SqliteStore : public PrefStore {
   sqlite3_stmt* put_ = nullptr;
   sqlite3_stmt* del_ = nullptr;
   sqlite3_stmt* delAll_ = nullptr;
+  std::unique_ptr<Checkpointer> checkpointer_;
 };
 
 }  // namespace cf
