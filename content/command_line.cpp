@@ -57,6 +57,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& a, std::st
                    : flag == "--summary"  ? &a.summary
                    : flag == "--autoplay" ? &a.autoplay
                    : flag == "--check"    ? &a.check
+                   : flag == "--dev"      ? &a.dev
                    : flag == "--help" || flag == "-h" ? &a.help
                                                       : nullptr;
     if (toggle) {

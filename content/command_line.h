@@ -23,6 +23,7 @@ struct CommandLine {
   BotStyle botStyle;  // --bot NAME also turns the bot on
   std::optional<ScreenshotVisit> visit;
   bool check = false;
+  bool dev = false;  // developer overlays
   std::string record;
   std::string replay;
   std::string screenshot;

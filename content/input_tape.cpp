@@ -111,7 +111,7 @@ bool InputTape::FromJson(const Json& j, InputTape& out, std::string* error) {
       if (!r.Whole(s["frames"], "settings.frames", 0, kMaxFrames, &frames)) return false;
       t.settings["frames"] = frames;
     }
-    for (const char* flag : {"autoplay", "fresh_store"}) {
+    for (const char* flag : {"autoplay", "fresh_store", "developer"}) {
       bool value = false;
       if (!s.contains(flag)) continue;
       if (!r.Bool(s[flag], std::string("settings.") + flag, &value)) return false;

@@ -2,6 +2,7 @@
 #include "content/battle_zones.h"
 #include "content/capture_content.h"
 #include "content/content.h"
+#include "content/economy.h"
 #include "content/potion.h"
 #include "content/store_warning.h"
 #include "content/trainers.h"
@@ -152,6 +153,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   rate->_improvementWindow = Ref<GameObject>(improve->gameObject());
   rate->gameObject()->SetActive(false);
   game->ratePopup = Ref<NVRatePopup>(rate);
+  BuildEconomy(game);
   FitMenusToScreen(game);
   BuildArrivalTexts(game, loader);
 }

@@ -1,6 +1,7 @@
 // The publisher services root, instantiated before the first scene.
 #include "content/content.h"
 #include "content/house_ads.h"
+#include "content/economy.h"
 #include "engine/core/engine.h"
 #include "game/services/ads_manager.h"
 #include "game/services/analytics_manager.h"
@@ -34,10 +35,7 @@ void RegisterServicesPrefab() {
     Child<NVDataManager>(root, "NVDataManager");
     Child<I18nManager>(root, "I18nManager");
     auto* settings = Child<SettingManager>(root, "SettingManager");
-    GameObject* content = GameObject::Create("Content");
-    content->transform()->SetParent(settings->transform(), false);
-    content->SetActive(false);
-    settings->content = Ref<GameObject>(content);
+    settings->content = Ref<GameObject>(BuildSettingsPanel(settings));
     Child<SoundManager>(root, "SoundManager");
     auto* ads = Child<AdsManager>(root, "AdsManager");
     AddHouseAds(*ads->gameObject(), *ads);

@@ -8,6 +8,8 @@
 #include "content/content.h"
 #include "content/house_ads.h"
 #include "content/store_warning.h"
+#include "content/economy.h"
+#include "game/framework/dev_keys.h"
 #include "engine/input/input.h"
 #include "engine/render/render_module.h"
 #include "game/battle/battle_system.h"
@@ -71,6 +73,7 @@ bool GameSession::Boot(const SessionOptions& options, std::string* error) {
   world_ = std::make_unique<World>(options.seed);
   world_->scenes().SetBuildList(GameBuildList());
   world_->Module<RenderModule>().renderingEnabled = options.render;
+  DevMode::Set(options.developer);
   NVManager::Boot();
   world_->scenes().LoadSceneNow(kMainScene, LoadSceneMode::Single);
   bootSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -233,6 +236,7 @@ std::string GameSession::StateText() const {
     out += std::string(key) + "=" + store_->GetString(key, "") + "|" +
            std::to_string(store_->GetInt(key, -12345)) + "\n";
   }
+  for (const std::string& key : EconomyStateKeys()) out += key + "=" + std::to_string(store_->GetInt(key, -12345)) + "\n";
   if (Player* p = NVBehaviour::PLAYER.get()) {
     for (const auto& d : p->dataMonster()) out += "team " + DumpJson(Json(d)) + "\n";
     if (p->character) out += "avatar " + vec(p->character->transform()->position()) + "\n";
@@ -336,6 +340,7 @@ Json GameSession::Summary() const {
       j["nearest_trainer"] = Json::array({at.x, at.y, at.z});
     }
   }
+  AddEconomySummary(j, *store_);
   j["state_hash"] = StateHash();
   return j;
 }

@@ -28,6 +28,8 @@ struct SessionOptions {
   bool render = true;
   // Which ads the run gets: "house", "none", "nofill" or "fail".
   std::string ads = "none";
+  // Developer mode: the quality and scene overlays.
+  bool developer = false;
 };
 
 // One run of the game: the store, the world with the game's scenes, the

@@ -19,6 +19,8 @@
 #include "content/screenshot_visit.h"
 #include "content/session.h"
 #include "content/store_warning.h"
+#include "game/services/setting_manager.h"
+#include "game/services/vibration_manager.h"
 #include "content/visuals/map_dressing.h"
 #include "engine/core/log.h"
 #include "engine/platform/app_loop.h"
@@ -31,6 +33,13 @@
 #endif
 #if defined(CF_HAVE_OPENAL)
 #include "engine/audio/backends/openal/openal_backend.h"
+#endif
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+// The browser's vibration, where it has one (phones' Chrome; not Safari or desktops).
+EM_JS(int, cf_js_can_vibrate, (), { return (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') ? 1 : 0; });
+EM_JS(void, cf_js_vibrate, (int ms), { try { navigator.vibrate(ms); } catch (e) {} });
 #endif
 
 namespace {
@@ -85,6 +94,7 @@ void Usage() {
       "  --store PATH the save file (default: the user's data folder); :memory: keeps nothing\n"
       "  --seed N     seed of the game's random generator\n"
       "  --autoplay   the bot plays (through touches only), headless or in the window\n"
+      "  --dev        developer mode: quality and scene overlays\n"
       "  --visit M:X:Z (window) go straight to map M at (X, Z), for screenshots of the world\n"
       "  --bot STYLE  the bot plays in that style: expert (the default) or novice (slow, imprecise, no ads)\n"
       "  --check      (headless) check the game's invariants; stop at the first failure with exit code 3\n"
@@ -122,6 +132,8 @@ int main(int argc, char** argv) {
     args.store = ":memory:";
     args.autoplay = false;
     args.ads = replayTape.settings.value("ads", std::string("none"));
+    // Overlays take touches, so a replay shows them exactly when the recording did.
+    args.dev = replayTape.settings.value("developer", false);
     if (!replayTape.settings.value("fresh_store", true))
       std::fprintf(stderr,
                    "critterfield: %s was recorded on an existing save; replayed from an empty one it may part\n",
@@ -132,6 +144,11 @@ int main(int argc, char** argv) {
   opts.storePath = args.store.empty() ? cf::DefaultStorePath() : args.store;
   opts.seed = args.seed;
   opts.ads = args.ads;
+  opts.developer = args.dev;
+#if defined(__EMSCRIPTEN__)
+  cf::SettingManager::SetVibrationAvailable(cf_js_can_vibrate() != 0);
+  cf::VibrationManager::SetBackend([](int ms) { cf_js_vibrate(ms); });
+#endif
 #if defined(CF_HAVE_LOCAL_STORAGE)
   if (args.store.empty()) opts.store = std::make_shared<cf::LocalStorageStore>();
 #endif
@@ -158,6 +175,7 @@ int main(int argc, char** argv) {
     return cf::content::kExitBadFile;
   }
   // A replay starts from an empty store; say in the tape when this run did not.
+  session.tape().settings["developer"] = args.dev;
   session.tape().settings["fresh_store"] = !session.store().HasKey("MONSTERS1") && !session.store().HasKey("GAMESAVE1");
   if (interactive) {
     cf::InstallUrlOpener();

@@ -438,6 +438,7 @@ void AutoplayBot::Step(GameSession& s) {
         activity_ = "looking at the collection";
         return;
       }
+      if (Errands(s)) return;
       if (p->currentGameMode() == GameMode::Free) {
         inFight_ = false;
         if (aim_ == Aim::Dragging) s.InjectTouch(kAimFinger, TouchPhase::Ended, aimFinger_);

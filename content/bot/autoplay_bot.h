@@ -68,6 +68,7 @@ class AutoplayBot {
   long mapChanges() const { return mapChanges_; }
   long retreats() const { return retreats_; }
   const CollectionBot& collection() const { return collection_; }
+  bool traded() const { return traded_; }
 
  private:
   enum class Aim { None, Armed, Dragging };
@@ -86,6 +87,9 @@ class AutoplayBot {
   // Steers along a navigation path towards a point of the ground.
   Vector2 SteerTo(Vector3 from, Vector3 to);
   void NewMap(const std::string& name, long frame);
+  // Trading once, taking the store's entries, flipping a setting (economy_bot.cpp);
+  // true when it used this frame.
+  bool Errands(GameSession& s);
   // Where this throw will really go, off the monster it means (style's aim error).
   void PickAimOffset();
 
@@ -144,6 +148,12 @@ class AutoplayBot {
  public:
   long captureTaps() const { return captureTaps_; }
   long adsWatched() const { return adsWatched_; }
+
+  // Errands: 0 not yet, 1 under way, 2 done.
+  bool traded_ = false, flippedSetting_ = false;
+  int storeErrand_ = 0, settingErrand_ = 0;
+  int errandFrames_ = 0;
+  int storeTries_ = 0, settingTries_ = 0;
 };
 
 }  // namespace content

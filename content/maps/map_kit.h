@@ -18,10 +18,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/nav/nav_mesh_data.h"
+#include "game/monsters/data_monster.h"
 #include "game/world/monster_spawner.h"
 #include "game/world/scene_transition.h"
 
 namespace cf {
+class Trader;
 class Map;
 class NavMeshSurface;
 class ZoneManager;
@@ -118,6 +120,8 @@ class MapBuilder {
   // The object encounters hang under, at kEncounterArea: the map's wild
   // battle zone, and room for trainers, champions and traders.
   GameObject* Encounters();
+  // A trading post south of the path, west of the start (see trader_posts.cpp).
+  Trader* TraderPost(const std::string& traderId, std::vector<DataMonster> pool);
 
   // This map's trainers, arena champion, trainer battle zone and badge gate
   // (content/maps/map_trainers.cpp holds each map's cast).

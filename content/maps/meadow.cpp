@@ -38,6 +38,7 @@ void BuildMeadow(Scene&) {
   m.Gate(false, Id::A, MapName(1), false);
   m.Encounters();
   m.Trainers();
+  m.TraderPost("Meadow", {{3, 6, 0, false}, {10, 6, 0, false}});
   m.Finish();
 }
 

@@ -40,6 +40,7 @@ void BuildShore(Scene&) {
   m.Gate(false, Id::C, MapName(3), false);
   m.Encounters();
   m.Trainers();
+  m.TraderPost("Shore", {{7, 13, 0, false}, {13, 13, 0, false}});
   m.Finish();
 }
 

@@ -37,6 +37,7 @@ void BuildTown(Scene&) {
   m.Gate(false, Id::E, MapName(0), /*isLast=*/true);
   m.Encounters();
   m.Trainers();
+  m.TraderPost("Town", {{1, 26, 0, false}, {5, 26, 0, false}});
   m.Finish();
 }
 

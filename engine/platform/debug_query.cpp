@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/storage/json.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
 
@@ -30,12 +31,15 @@ cf::Json TappableButtons() {
     GameObject* go = b->gameObject();
     if (!ui::CanTap(*w, go)) continue;
     Vector2 c = ui::ScreenCenter(go);
+    // What the button says, so a test can read the screen's language.
+    const Text* label = go->GetComponentInChildren<Text>();
     const Rect r = RectTransform::Of(go)->screenRect();
     list.push_back({{"name", b->name()},
                     {"x", c.x},
                     {"y", c.y},
                     {"interactable", b->IsInteractable()},
-                    {"rect", {r.x, r.y, r.width, r.height}}});
+                    {"rect", {r.x, r.y, r.width, r.height}},
+                    {"label", label ? label->text : std::string()}});
   }
   return list;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/render_module.h"
+#include "engine/platform/quality_settings.h"
 
 namespace cf {
 
@@ -177,7 +178,9 @@ void ParticleSystem::Step(float dt) {
     if (emitDt > 0) {
       float t1 = time_ + emitDt;
       if (emission.enabled) {
-        emitDebt_ += std::max(emission.rateOverTime, 0.0f) * emitDt;
+        // Lower quality levels thin the effects out.
+        const float scale = QualitySettings::current().particleScale;
+        emitDebt_ += std::max(emission.rateOverTime, 0.0f) * scale * emitDt;
         int n = static_cast<int>(emitDebt_);
         emitDebt_ -= static_cast<float>(n);
         for (int i = 0; i < n; ++i) EmitOne();
@@ -187,7 +190,8 @@ void ParticleSystem::Step(float dt) {
           while (burstCyclesDone_[b] < std::max(burst.cycles, 1)) {
             float at = burst.time + static_cast<float>(burstCyclesDone_[b]) * burst.repeatInterval;
             if (at >= t1) break;
-            for (int i = 0; i < burst.count; ++i) EmitOne();
+            const int count = burst.count > 0 ? std::max(1, static_cast<int>(std::lround(burst.count * scale))) : 0;
+            for (int i = 0; i < count; ++i) EmitOne();
             ++burstCyclesDone_[b];
           }
         }

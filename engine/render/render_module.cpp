@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/platform/quality_settings.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail_renderer.h"
@@ -229,8 +230,9 @@ void RenderModule::CollectView(Camera* cam, RenderView& view, const std::vector<
   shadows.shape = DynamicShape::SoftDisc;
   shadows.shader = ShaderKind::Transparent;
   const Color sc = settings.shadowColor;
+  const bool shadowsOn = QualitySettings::current().shadows;
   auto disc = [&](Vector3 centre, float radius, float alpha) {
-    if (radius <= 0 || alpha <= 0) return;
+    if (!shadowsOn || radius <= 0 || alpha <= 0) return;
     Bounds b{centre, {radius, 0.05f, radius}};
     if (!BoxInFrustum(planes, b)) return;
     Vector3 c = centre + Vector3{0, 0.02f, 0};  // just above the ground: no z-fighting

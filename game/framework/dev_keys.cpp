@@ -9,3 +9,15 @@ bool Pressed(char letter) {
   return Input::GetKeyDown(static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (letter - 'A')));
 }
 }  // namespace cf::DevKeys
+
+#include "engine/core/world_slot.h"
+
+namespace cf::DevMode {
+namespace {
+struct Flag {
+  bool on = false;
+};
+}  // namespace
+bool On() { return World::CurrentOrNull() && PerWorld<Flag>().on; }
+void Set(bool on) { PerWorld<Flag>().on = on; }
+}  // namespace cf::DevMode

@@ -1,5 +1,6 @@
 #include "game/services/i18n_manager.h"
 
+#include "engine/ui/text.h"
 #include "game/framework/a_data_manager.h"
 #include "game/services/nv_manager.h"
 
@@ -85,6 +86,22 @@ const Entry kTexts[] = {
     {"trainer_Town2_line", "Let's see what the road taught you.", "Voyons ce que la route t'a appris."},
     {"trainer_Champion4", "Max, town champion", "Max, champion de la ville"},
     {"trainer_Champion4_line", "Beat me for the Sun badge!", "Bats-moi pour le badge Soleil !"},
+    {"on", "On", "Activé"},
+    {"off", "Off", "Désactivé"},
+    {"store", "Store", "Boutique"},
+    {"back", "Back", "Retour"},
+    {"take", "Take", "Prendre"},
+    {"taken", "Taken", "Pris"},
+    {"coins", "Coins", "Pièces"},
+    {"store_berries", "Berry basket", "Panier de baies"},
+    {"store_berries_text", "5 berries to help a capture", "5 baies pour aider une capture"},
+    {"store_candies", "Candy bag", "Sac de bonbons"},
+    {"store_candies_text", "3 candies for your team", "3 bonbons pour ton équipe"},
+    {"store_monster", "A new friend", "Un nouvel ami"},
+    {"store_monster_text", "A level 5 partner joins you", "Un compagnon niveau 5 te rejoint"},
+    {"trade_offer", "Trade?", "Échange ?"},
+    {"quality", "Quality", "Qualité"},
+    {"load_scene", "Load", "Charger"},
 };
 }  // namespace
 
@@ -98,25 +115,48 @@ void I18nManager::Awake() {
   if (NVManager::instance) NVManager::instance->i18nManager = Ref<I18nManager>(this);
   std::string saved = ADataManager::GetString(LANGUAGE, "");
   if (!saved.empty()) {
+    bool known = false;
     for (std::size_t i = 0; i < _languages.size(); ++i)
-      if (_languages[i] == saved) _current = static_cast<int>(i);
+      if (_languages[i] == saved) {
+        _current = static_cast<int>(i);
+        known = true;
+      }
+    // An unknown code plays in English; the text is kept aside, never lost.
+    if (!known) ADataManager::KeepDamaged(ADataManager::GetKey(LANGUAGE));
   }
 }
 
 void I18nManager::SetLanguage(const std::string& code) {
   for (std::size_t i = 0; i < _languages.size(); ++i)
     if (_languages[i] == code) {
-      _current = static_cast<int>(i);
-      ADataManager::SetString(LANGUAGE, code);
-      onLanguageChanged.Invoke();
+      Switch(static_cast<int>(i));
       return;
     }
 }
 
-void I18nManager::NextLanguages() {
-  _current = (_current + 1) % static_cast<int>(_languages.size());
+void I18nManager::NextLanguages() { Switch((_current + 1) % static_cast<int>(_languages.size())); }
+
+void I18nManager::Switch(int index) {
+  const std::string from = currentLanguage();
+  _current = index;
   ADataManager::SetString(LANGUAGE, currentLanguage());
+  RetranslateTexts(from, currentLanguage());
   onLanguageChanged.Invoke();
+}
+
+void I18nManager::RetranslateTexts(const std::string& from, const std::string& to) {
+  if (from == to) return;
+  // Screens are built with the texts of the language of the day; any text
+  // that reads as one of ours in the old language is one of ours, so every
+  // visible (and hidden) label follows without each screen listening.
+  for (Text* t : gameObject()->world().FindObjectsOfType<Text>(true)) {
+    for (const auto& e : kTexts) {
+      if (t->text == (from == "fr" ? e.fr : e.en)) {
+        t->text = to == "fr" ? e.fr : e.en;
+        break;
+      }
+    }
+  }
 }
 
 std::shared_ptr<Sprite> I18nManager::GetCurrentStrite() const { return Resources::Load<Sprite>("Flags/" + currentLanguage()); }

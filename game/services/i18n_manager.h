@@ -32,6 +32,9 @@ class I18nManager : public Component {
   static std::string TranslateIn(const std::string& language, const std::string& key);
 
  private:
+  void Switch(int index);
+  // Every text of the loaded scenes showing one of our texts in `from` now shows it in `to`.
+  void RetranslateTexts(const std::string& from, const std::string& to);
   std::vector<std::string> _languages{"en", "fr"};
   int _current = 0;
 };

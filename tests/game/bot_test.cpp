@@ -6,6 +6,7 @@
 
 #include "content/bot/autoplay_bot.h"
 #include "content/bot/invariants.h"
+#include "content/economy.h"
 #include "content/bot/novice_bot.h"
 #include "content/session.h"
 #include "engine/storage/memory_store.h"
@@ -112,6 +113,27 @@ TEST(BotTest, LosingRunsFallBackToAnEasierMap) {
   EXPECT_GE(run.bot.retreats(), 1) << sum.dump();
   EXPECT_GE(run.bot.mapChanges(), 2) << "forwards, then back";
   EXPECT_GE(sum["battles_won"].get<int>(), 3) << sum.dump();
+}
+
+// Beside fighting the bot trades once, takes every store entry and flips a
+// setting; the store keeps what it did after the run quits.
+TEST(BotTest, TradesOnceTakesTheStoreAndFlipsASetting) {
+  cf::testing::LogCapture log;
+  BotRun run(3);
+  run.PlaySeconds(300);
+  ASSERT_EQ(run.failure, "");
+  Json sum = run.session.Summary();
+  EXPECT_EQ(sum["trades"], 1) << sum.dump();
+  EXPECT_EQ(sum["store_claims"], 6) << "berries 3, candies 2, the monster 1";
+  EXPECT_GT(sum["coins"].get<int>(), 0) << "won fights paid";
+  PrefStore& store = run.session.store();
+  run.session.Quit();
+  EXPECT_EQ(store.GetInt("COINS", -1), sum["coins"].get<int>()) << "quitting wrote the balance";
+  EXPECT_EQ(store.GetInt("STORE_BERRIES", -1), 3);
+  EXPECT_EQ(store.GetInt("VIBRATION1", 1), 0) << "the vibration switch was flipped";
+  int traded = 0;
+  for (const std::string& id : content::TraderIds()) traded += store.GetInt("TRADED" + id + "1", 0);
+  EXPECT_EQ(traded, 1);
 }
 
 // A newcomer (slow to react, imprecise, no boosts) still wins most fights on

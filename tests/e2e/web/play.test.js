@@ -7,6 +7,7 @@ const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const lib = require('./lib');
+const { economySteps } = require('./economy.steps');
 
 const SHOTS = path.join(lib.ROOT, 'build/e2e/web');
 // The headless game that replays the browser's tape (the run script builds it).
@@ -196,6 +197,7 @@ async function main() {
     assert.strictEqual(s.monsters_owned, 1, 'the starter was lost on reload');
     assert.ok(!s.buttons.some((b) => b.name.startsWith('Starter')), 'the starter choice came back after a reload');
     await page.screenshot({ path: path.join(SHOTS, '4-reloaded.png') });
+    await economySteps(page, { tapButton, started, shots: SHOTS });
 
     // -- Installable, and offline: the service worker's cache starts the game without the network.
     await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, { timeout: 15000 });

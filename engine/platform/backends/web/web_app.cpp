@@ -17,6 +17,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/app_loop.h"
 #include "engine/platform/debug_query.h"
+#include "engine/platform/quality_settings.h"
 #include "engine/platform/web_page.h"
 #include "engine/render/backends/gles3/gles3_backend.h"
 #include "engine/render/render_backend.h"
@@ -106,7 +107,9 @@ WebState* g_state = nullptr;
 void Resize(WebState& s) {
   double cw = 0, ch = 0;
   emscripten_get_element_css_size(kCanvas, &cw, &ch);
-  double dpr = emscripten_get_device_pixel_ratio();
+  // The quality level draws fewer pixels on weaker phones; touches still map
+  // through the CSS size, so only sharpness changes.
+  double dpr = emscripten_get_device_pixel_ratio() * QualitySettings::current().resolutionScale;
   if (cw <= 0 || ch <= 0) return;
   cf_js_canvas_origin(&s.left, &s.top);
   int w = static_cast<int>(std::lround(cw * dpr)), h = static_cast<int>(std::lround(ch * dpr));
