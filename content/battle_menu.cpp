@@ -11,7 +11,7 @@ namespace cf::content {
 
 namespace {
 constexpr Vector2 kPotionButton{220, 220};
-constexpr Vector2 kRewardButton{300, 170};
+constexpr Vector2 kRewardButton{300, kit::kMinTouch};
 // Potion colours: heal red, boost green.
 constexpr Color kHealColor{0.93f, 0.3f, 0.3f, 1};
 constexpr Color kBoostColor{0.36f, 0.78f, 0.35f, 1};

@@ -57,14 +57,15 @@ VirtualCamera* ArenaCamera(Transform* root) {
 }
 }  // namespace
 
-PrefabRef FxGainXpTemplate() {
-  static PrefabRef fx = MakePrefab("FxGainXp", [](GameObject& root) {
+PrefabRef FloatingNumberTemplate(const std::string& name, Color color, const std::string& prefix, float rise,
+                                 float riseTime, int fontSize) {
+  return MakePrefab(name, [=](GameObject& root) {
     GameObject* canvasObj = ui::CreateUIObject("Canvas", root.transform());
     canvasObj->transform()->SetLocalPosition({0, kTextHeight, 0});
     canvasObj->transform()->SetLocalScale(Vector3::one() * (1.0f / kTextUnitsPerWorldUnit));
     RectTransform::Of(canvasObj)->SetSizeDelta({300, 120});
     canvasObj->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
-    Text* text = kit::Label("Text", canvasObj->transform(), "+0", 90, {300, 120}, {0.5f, 0.5f}, {}, kXpColor);
+    Text* text = kit::Label("Text", canvasObj->transform(), prefix + "0", fontSize, {300, 120}, {0.5f, 0.5f}, {}, color);
     text->raycastTarget = false;
     // The effect turns its canvas to look at the camera; text reads from its
     // back side, so it is turned round inside the canvas to face the view.
@@ -72,7 +73,14 @@ PrefabRef FxGainXpTemplate() {
     auto* effect = root.AddComponent<TextXpEffect>();
     effect->_canvas = Ref<GameObject>(canvasObj);
     effect->_text = Ref<Text>(text);
+    effect->prefix = prefix;
+    effect->rise = rise;
+    effect->riseTime = riseTime;
   });
+}
+
+PrefabRef FxGainXpTemplate() {
+  static PrefabRef fx = FloatingNumberTemplate("FxGainXp", kXpColor, "+", 1.2f, 2.0f, 90);
   return fx;
 }
 

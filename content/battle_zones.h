@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The fight content: the battle coordinator of the main scene, the wild
 // battle zones the maps hold and the floating experience text.
 #include "engine/core/engine.h"
@@ -33,5 +34,9 @@ TrainerBattleZone* AddTrainerBattleZone(Transform* parent, Vector3 center);
 BattleSystem* AddBattleSystem(Transform* parent = nullptr);
 // The "+N" that rises over a monster gaining experience (a TextXpEffect).
 PrefabRef FxGainXpTemplate();
+// A floating number over a monster ("+N" experience, "-N" damage): it grows
+// in, rises `rise` over `riseTime` seconds and goes.
+PrefabRef FloatingNumberTemplate(const std::string& name, Color color, const std::string& prefix, float rise,
+                                 float riseTime, int fontSize);
 
 }  // namespace cf::content

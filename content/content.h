@@ -2,7 +2,13 @@
 #include "engine/core/prefab.h"
 #include "engine/core/scene.h"
 
+#include <string>
+
 namespace cf {
+class Game;
+class MenuHome;
+class NvSceneManager;
+class Player;
 class MenuBattle;
 class MenuGame;
 class UiJoystick;
@@ -26,6 +32,21 @@ void AddMapScenes(BuildList& list);
 void RegisterMonsterWidget();
 // The battle menu's four potion buttons, under the in-game screen.
 MenuBattle* BuildBattleMenu(MenuGame* menuGame);
+// The team and storage menu, the evolution screen and the register, with their HUD buttons.
+void BuildCollectionMenus(Game* game, Player* player);
+
+// Safe areas for the HUD and fight panel, modal full-screen panels, and the
+// "turn your phone" card; run once the menus exist.
+void FitMenusToScreen(Game* game);
+// The loading screen's map name and the arrival banner (name, wild levels).
+void BuildArrivalTexts(Game* game, NvSceneManager* loader);
+std::string MapTitleOf(const std::string& scene);
+// The home screen's partner line and team icons.
+void BuildHomeTeam(MenuHome* home);
+
+// The fight marks of a monster body: ring, hit flash, damage numbers, the
+// status widget's place in a fight.
+void AddFighterMarks(GameObject& root, Transform* widgetHolder);
 
 // The avatar: its template (one per process) and the physics layer of its
 // colliders; the on-screen joystick that walks it, as a full-screen touch area.

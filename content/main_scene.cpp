@@ -51,7 +51,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   visuals::DressHome(home->transform());
   home->bPlay = Ref<Button>(LabelButton("Play", home->transform(), Tr("play"), {640, 240}, {0.5f, 0.2f}));
   home->bPlay->transform()->SetLocalScale(Vector3::zero());
-  home->bSetting = Ref<Button>(IconButton("Settings", home->transform(), GearSprite(), {170, 170}, {0.9f, 0.95f}));
+  home->bSetting = Ref<Button>(IconButton("Settings", home->transform(), GearSprite(), {kMinTouch, kMinTouch}, {1, 1}, {-140, -130}));
   auto* start = Container("MenuStart", home->transform())->gameObject()->AddComponent<MenuStart>();
   Label("Prompt", start->transform(), Tr("choose_starter"), 80, {1100, 140}, {0.5f, 0.6f});
   GameObject* group = ui::CreateUIObject("Starters", start->transform());
@@ -71,6 +71,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   }
   start->gameObject()->SetActive(false);
   home->menuStart = Ref<MenuStart>(start);
+  BuildHomeTeam(home);
   game->menuHome = Ref<MenuHome>(home);
 
   // In game: settings; the joystick, HUD and sub-menus hang here too.
@@ -89,7 +90,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   hud->leftHUD = Ref<RectTransform>(column("LeftHUD", 0));
   hud->rightHUD = Ref<RectTransform>(column("RightHUD", 1));
   inGame->mainHUD = Ref<MainHUD>(hud);
-  inGame->bSetting = Ref<Button>(IconButton("Settings", hud->rightHUD->transform(), GearSprite(), {150, 150}, {0.5f, 0.92f}));
+  inGame->bSetting = Ref<Button>(IconButton("Settings", hud->rightHUD->transform(), GearSprite(), {kMinTouch, kMinTouch}, {0.5f, 1.0f}, {0, -130}));
   Image* black = Panel("BlackTransition", inGame->transform(), Color(0, 0, 0, 0));
   black->raycastTarget = false;
   black->gameObject()->SetActive(false);
@@ -99,12 +100,13 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   BuildBadgeMenu(inGame);
 
   auto* win = Panel("MenuWin", root, kShade)->gameObject()->AddComponent<MenuWin>();
-  Label("Title", win->transform(), Tr("win"), 140, {1100, 240}, {0.5f, 0.62f}, {}, kPaper);
+  // The title keeps to the top fifth: the fighters' level badges show around the middle.
+  Label("Title", win->transform(), Tr("win"), 140, {1100, 240}, {0.5f, 0.8f}, {}, kPaper);
   win->bNext = Ref<Button>(LabelButton("Next", win->transform(), Tr("next"), {600, 220}, {0.5f, 0.3f}, {}, kGreen));
   game->menuWin = Ref<MenuWin>(win);
 
   auto* lose = Panel("MenuLose", root, kShade)->gameObject()->AddComponent<MenuLose>();
-  Label("Title", lose->transform(), Tr("lose"), 140, {1100, 240}, {0.5f, 0.62f}, {}, kPaper);
+  Label("Title", lose->transform(), Tr("lose"), 140, {1100, 240}, {0.5f, 0.8f}, {}, kPaper);
   lose->bRetry = Ref<Button>(LabelButton("Retry", lose->transform(), Tr("retry"), {600, 220}, {0.5f, 0.3f}));
   game->menuLose = Ref<MenuLose>(lose);
   for (AMenu* m : std::initializer_list<AMenu*>{inGame, win, lose}) m->gameObject()->SetActive(false);
@@ -112,8 +114,8 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   // The loading screen covers everything while a map swaps.
   Canvas* top = ui::CreateCanvas("LoadingCanvas", 10, game->transform());
   auto* loading = Panel("LoadingScreen", top->transform(), Color::FromHex(0x1d2b3a))->gameObject()->AddComponent<LoadingScreen>();
-  // Only images: the screen fades its images, and a text would linger over
-  // the map while they fade out.
+  // The screen fades every picture and text under it (the map's name joins
+  // it in BuildArrivalTexts).
   for (int i = 0; i < 3; ++i) {
     Image* icon = ui::CreateImage("Icon" + std::to_string(i), loading->transform(), {220, 220},
                                   {(i - 1) * 260.0f, 0});
@@ -124,12 +126,12 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
 
   // The rate popup, above the game.
   auto* rate = Panel("RatePopup", top->transform(), kShade)->gameObject()->AddComponent<NVRatePopup>();
-  Image* stars = Card("Stars", rate->transform(), {1000, 700});
+  Image* stars = Card("Stars", rate->transform(), {1100, 760});
   static const auto fullStar = visuals::Star(128), emptyStar = visuals::Star(128, 12);
-  Label("Question", stars->transform(), Tr("rate_title"), 70, {900, 160}, {0.5f, 0.8f});
+  Label("Question", stars->transform(), Tr("rate_title"), 70, {760, 160}, {0.47f, 0.8f});
   for (int i = 0; i < 5; ++i) {
-    Button* b = LabelButton("Star" + std::to_string(i), stars->transform(), "", {150, 150}, {0.5f, 0.45f},
-                            {(i - 2) * 175.0f, 0}, kAccent);
+    Button* b = LabelButton("Star" + std::to_string(i), stars->transform(), "", {kMinTouch, kMinTouch}, {0.5f, 0.45f},
+                            {(i - 2) * 196.0f, 0}, kAccent);
     // The star itself is the button's picture; the popup fills and empties it.
     Image* face = b->GetComponent<Image>();
     face->sprite = emptyStar;
@@ -138,7 +140,7 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   }
   rate->_iStar = fullStar;
   rate->_iEmptyStar = emptyStar;
-  rate->_bStarClose = Ref<Button>(LabelButton("Close", stars->transform(), "X", {110, 110}, {0.93f, 0.92f}, {}, kPaper));
+  rate->_bStarClose = Ref<Button>(LabelButton("Close", stars->transform(), "X", {kMinTouch, kMinTouch}, {0.91f, 0.87f}, {}, kPaper));
   Image* improve = Card("Improvement", rate->transform(), {1000, 700});
   Label("Ask", improve->transform(), Tr("rate_improve"), 70, {900, 160}, {0.5f, 0.7f});
   rate->_bImprovementSubmit = Ref<Button>(LabelButton("Submit", improve->transform(), Tr("submit"), {500, 180}, {0.5f, 0.25f}));
@@ -146,6 +148,8 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   rate->_improvementWindow = Ref<GameObject>(improve->gameObject());
   rate->gameObject()->SetActive(false);
   game->ratePopup = Ref<NVRatePopup>(rate);
+  FitMenusToScreen(game);
+  BuildArrivalTexts(game, loader);
 }
 
 void BuildMainScene(Scene&) {
@@ -182,6 +186,7 @@ void BuildMainScene(Scene&) {
   game->nvSceneManager = Ref<NvSceneManager>(loader);
 
   BuildMenus(game, loader);
+  BuildCollectionMenus(game, player);
 }
 
 }  // namespace cf::content

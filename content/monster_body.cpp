@@ -1,5 +1,6 @@
 // The body every live monster is instantiated from; the species model goes
 // inside it when the monster is initialised.
+#include "content/content.h"
 #include "content/species.h"
 #include "content/visuals/effects.h"
 #include "engine/core/engine.h"
@@ -69,6 +70,7 @@ void RegisterMonsterBody() {
     widget->transform()->SetParent(root.transform(), false);
     widget->transform()->SetLocalPosition({0, kWidgetHeight, 0});
     if (PrefabRef w = Resources::Load<Prefab>("Templates/MonsterWidget")) Instantiate(*w, widget->transform());
+    AddFighterMarks(root, widget->transform());
   }));
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "content/collection_menus.h"
 #include "content/content.h"
 #include "engine/input/input.h"
 #include "engine/render/render_module.h"
@@ -144,15 +145,26 @@ void GameSession::SetReplay(InputTape tape) {
 void GameSession::Observe() {
   Player* p = NVBehaviour::PLAYER.get();
   bool battle = p && p->currentGameMode() == GameMode::Battle;
-  if (battle && !stats_.inBattle) stats_.battlesStarted++;
+  Game* g = NVBehaviour::GAME.get();
+  if (battle && !stats_.inBattle) {
+    stats_.battlesStarted++;
+    // A fight counts for the map it began on.
+    Scene* s = g && g->nvSceneManager ? g->nvSceneManager->loadedScene() : nullptr;
+    stats_.fightMap = s ? s->name() : "";
+  }
   stats_.inBattle = battle;
   ObserveTrainerFight();
-  Game* g = NVBehaviour::GAME.get();
   if (g) {
     bool win = g->menuWin && g->menuWin->gameObject()->activeSelf();
     bool lose = g->menuLose && g->menuLose->gameObject()->activeSelf();
-    if (win && !stats_.winShown) stats_.battlesWon++;
-    if (lose && !stats_.loseShown) stats_.battlesLost++;
+    if (win && !stats_.winShown) {
+      stats_.battlesWon++;
+      stats_.fightsByMap[stats_.fightMap].won++;
+    }
+    if (lose && !stats_.loseShown) {
+      stats_.battlesLost++;
+      stats_.fightsByMap[stats_.fightMap].lost++;
+    }
     stats_.winShown = win;
     stats_.loseShown = lose;
     if (g->nvSceneManager)
@@ -269,6 +281,9 @@ Json GameSession::Summary() const {
   j["battles_started"] = stats_.battlesStarted;
   j["battles_won"] = stats_.battlesWon;
   j["battles_lost"] = stats_.battlesLost;
+  Json byMap = Json::object();
+  for (const auto& [map, f] : stats_.fightsByMap) byMap[map] = Json{{"won", f.won}, {"lost", f.lost}};
+  j["fights_by_map"] = std::move(byMap);
   Player* p = NVBehaviour::PLAYER.get();
   int owned = p ? static_cast<int>(p->dataMonster().size()) : 0;
   int top = 0;
@@ -276,6 +291,7 @@ Json GameSession::Summary() const {
     for (const auto& d : p->dataMonster()) top = std::max(top, d.monsterLvl);
   j["monsters_owned"] = owned;
   j["top_level"] = top;
+  AddCollectionSummary(*world_, j);
   // Where the avatar and its followers stand, for the browser test and debugging.
   if (p && p->character) {
     auto at = [](Vector3 v) { return Json::array({v.x, v.y, v.z}); };

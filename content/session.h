@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -95,6 +96,12 @@ class GameSession {
     int battlesStarted = 0, battlesWon = 0, battlesLost = 0;
     bool inBattle = false, winShown = false, loseShown = false;
     std::vector<std::string> mapsVisited;
+    // Outcomes by the map each fight began on.
+    struct Fights {
+      int won = 0, lost = 0;
+    };
+    std::string fightMap;
+    std::map<std::string, Fights> fightsByMap;
     // Trainer wins (champions included), and champions alone.
     int trainersBeaten = 0, championsBeaten = 0;
     Ref<EnemyTrainer> fightingTrainer;

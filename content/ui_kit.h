@@ -15,6 +15,10 @@ inline constexpr Color kAccent{0.99f, 0.62f, 0.18f, 1};
 inline constexpr Color kGreen{0.36f, 0.74f, 0.35f, 1};
 inline constexpr Color kShade{0, 0, 0, 0.55f};
 
+// The smallest side of a button, in canvas units: 44 points on the narrowest
+// phone the game supports (320 points wide, so 1248 units / 320 x 44 = 172).
+inline constexpr float kMinTouch = 180;
+
 // A panel filling its parent.
 Image* Panel(const std::string& name, Transform* parent, Color color);
 // An invisible full-screen container (menus that only hold widgets).

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 
 #include "content/bot/autoplay_bot.h"
 #include "content/bot/invariants.h"
+#include "content/bot/novice_bot.h"
+#include "content/screenshot_visit.h"
 #include "content/session.h"
 #include "content/visuals/map_dressing.h"
 #include "engine/core/log.h"
@@ -40,6 +43,8 @@ struct Args {
   std::string store;
   bool help = false;
   bool autoplay = false;
+  cf::content::BotStyle botStyle;
+  std::optional<cf::content::ScreenshotVisit> visit;
   bool check = false;
   std::string record;
   std::string replay;
@@ -92,6 +97,8 @@ void Usage() {
       "  --store PATH the save file (default: the user's data folder); :memory: keeps nothing\n"
       "  --seed N     seed of the game's random generator\n"
       "  --autoplay   the bot plays (through touches only), headless or in the window\n"
+      "  --visit M:X:Z (window) go straight to map M at (X, Z), for screenshots of the world\n"
+      "  --bot STYLE  the bot plays in that style: expert (the default) or novice (slow, imprecise, no ads)\n"
       "  --check      (headless) check the game's invariants; stop at the first failure with exit code 3\n"
       "  --record F   write the seed, settings, screen, frame times and every input event to F\n"
       "  --replay F   play F back headless and print the summary\n"
@@ -129,6 +136,24 @@ bool Parse(int argc, char** argv, Args& a, std::string& err) {
       if (!v) return false;
       a.seed = std::strtoull(v, nullptr, 10);
     } else if (s == "--autoplay") {
+      a.autoplay = true;
+    } else if (s == "--visit") {
+      const char* v = next("--visit");
+      if (!v) return false;
+      a.visit = cf::content::ScreenshotVisit::Parse(v);
+      if (!a.visit) {
+        err = std::string("--visit wants MAP:X:Z, not '") + v + "'";
+        return false;
+      }
+    } else if (s == "--bot") {
+      const char* v = next("--bot");
+      if (!v) return false;
+      auto style = cf::content::BotStyleNamed(v);
+      if (!style) {
+        err = std::string("unknown bot style '") + v + "' (expert or novice)";
+        return false;
+      }
+      a.botStyle = *style;
       a.autoplay = true;
     } else if (s == "--check") {
       a.check = true;
@@ -243,8 +268,9 @@ int main(int argc, char** argv) {
           [] { return cf::DumpJson(StampedTape(*g_session, g_recordSeed, g_bot != nullptr).ToJson()); });
     }
     // The bot can drive the window too (demos, screenshots).
-    static cf::content::AutoplayBot windowBot(args.seed);
+    static cf::content::AutoplayBot windowBot(args.seed, args.botStyle);
     if (args.autoplay) g_bot = &windowBot;
+    static std::optional<cf::content::ScreenshotVisit> visit = args.visit;
     // Screenshots and the bot step at 60 Hz whatever the display does, so a
     // frame number names the same moment of the same run every time.
     if (args.autoplay || !args.screenshot.empty()) cfg.fixedStep = true;
@@ -255,6 +281,7 @@ int main(int argc, char** argv) {
     cf::DebugQuery::SetProvider([] { return cf::DumpJson(g_session->Summary()); });
     int rc = cf::RunApp(cfg, [](float dt) {
       if (g_bot) g_bot->Step(*g_session);
+      if (visit) visit->Step(*g_session);
       g_session->Tick(dt);
       return !g_session->world().quitRequested();
     });
@@ -268,7 +295,7 @@ int main(int argc, char** argv) {
   if (frames < 0) frames = 600;
   if (!args.record.empty()) session.StartRecording();
   if (!args.replay.empty()) session.SetReplay(replayTape);
-  cf::content::AutoplayBot bot(args.seed);
+  cf::content::AutoplayBot bot(args.seed, args.botStyle);
   cf::content::InvariantChecker checker;
   std::vector<double> frameMs;
   frameMs.reserve(static_cast<std::size_t>(frames));
@@ -318,7 +345,9 @@ int main(int argc, char** argv) {
                               {"drags", bot.drags()},
                               {"potions", bot.potionsThrown()},
                               {"map_changes", bot.mapChanges()},
-                              {"retreats", bot.retreats()}};
+                              {"retreats", bot.retreats()},
+                              {"style", bot.style().name},
+                              {"collection_visits", bot.collection().visits()}};
   if (!args.record.empty() && !SaveRecording(session, args.record, args.seed, args.autoplay))
     exitCode = exitCode ? exitCode : 1;
   if (args.summary) std::printf("%s\n", cf::DumpJson(summary).c_str());

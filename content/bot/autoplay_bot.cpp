@@ -36,10 +36,8 @@ constexpr int kTapFinger = 7;
 constexpr int kStickFinger = 8;
 constexpr int kAimFinger = 9;
 constexpr float kStickReach = 160.0f;
-// The potion aim moves by drag pixels x frame time x this (CombatCharacter).
-constexpr float kAimUnitsPerPixelSecond = CombatCharacter::AIM_SPEED;
-// Close enough to the target to let the potion go.
-constexpr float kAimTolerance = 0.15f;
+// The potion aim moves this far per reference pixel of drag (CombatCharacter).
+constexpr float kAimUnitsPerRefPixel = CombatCharacter::AIM_PER_REF_PIXEL;
 
 bool Shown(const GameObject* go) { return go && go->activeInHierarchy(); }
 template <class T>
@@ -49,7 +47,8 @@ bool Shown(const Ref<T>& r) {
 Vector2 Flat(Vector3 v) { return {v.x, v.z}; }
 }  // namespace
 
-AutoplayBot::AutoplayBot(std::uint64_t seed) : rng_(seed ^ 0xb07b07ull) {}
+AutoplayBot::AutoplayBot(std::uint64_t seed, BotStyle style)
+    : rng_(seed ^ 0xb07b07ull), style_(std::move(style)), collection_(seed) {}
 
 bool AutoplayBot::TapIfShown(GameSession& s, const GameObject* go) {
   if (!Shown(go) || !ui::CanTap(s.world(), go)) return false;
@@ -281,21 +280,30 @@ void AutoplayBot::Fight(GameSession& s) {
           hurt = m;
         }
       }
+      // A person needs a moment to see it and move a thumb.
+      if (hurt && ++noticing_ <= style_.reactionFrames) {
+        activity_ = "noticing";
+        return;
+      }
+      if (!hurt) noticing_ = 0;
       if (hurt && TapIfShown(s, menu->bHeal ? menu->bHeal->gameObject() : nullptr)) {
         activity_ = "arming a heal";
+        noticing_ = 0;
+        PickAimOffset();
         aimTarget_ = Ref<Monster>(hurt);
         aim_ = Aim::Armed;
         aimFrames_ = 0;
         cooldown_ = 3;
         return;
       }
-      if (!hurt && !boostedThisFight_ && rng_.Range(0, 90) == 0) {
+      if (!hurt && style_.boosts && !boostedThisFight_ && rng_.Range(0, 90) == 0) {
         Monster* front = nullptr;
         for (auto& ref : c->allyMonster())
           if (Monster* m = ref.get(); m && m->isAlive()) front = front ? front : m;
         if (front && TapIfShown(s, menu->bBoost ? menu->bBoost->gameObject() : nullptr)) {
           activity_ = "arming a boost";
           boostedThisFight_ = true;
+          PickAimOffset();
           aimTarget_ = Ref<Monster>(front);
           aim_ = Aim::Armed;
           aimFrames_ = 0;
@@ -314,7 +322,8 @@ void AutoplayBot::Fight(GameSession& s) {
       }
       // The finger lands in the middle of the screen, off every button, on
       // the side away from where it will drag.
-      Vector2 need = aimTarget_ ? Flat(aimTarget_->transform()->position() - thrower->posPrediction()) : Vector2();
+      Vector2 need = aimTarget_ ? Flat(aimTarget_->transform()->position() + aimOffset_ - thrower->posPrediction())
+                                : Vector2();
       Vector2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
       Vector2 lean = need.sqrMagnitude() > 1e-6f ? need.normalized() : Vector2();
       aimFinger_ = centre - lean * (Screen::width() * 0.3f);
@@ -326,9 +335,10 @@ void AutoplayBot::Fight(GameSession& s) {
     }
     case Aim::Dragging: {
       ++aimFrames_;
-      const Vector3 target = aimTarget_ ? aimTarget_->transform()->position() : thrower->posPrediction();
+      const Vector3 target =
+          aimTarget_ ? aimTarget_->transform()->position() + aimOffset_ : thrower->posPrediction();
       Vector2 need = Flat(target - thrower->posPrediction());
-      const bool there = need.magnitude() < kAimTolerance;
+      const bool there = need.magnitude() < style_.aimTolerance;
       if (there || aimFrames_ > 150 || !thrower->isReadyToLaunch()) {
         s.InjectTouch(kAimFinger, TouchPhase::Ended, aimFinger_);
         if (thrower->isReadyToLaunch()) ++potionsThrown_;
@@ -338,7 +348,7 @@ void AutoplayBot::Fight(GameSession& s) {
         return;
       }
       // Pixels that would close the gap in one frame, at a finger's pace.
-      Vector2 step = need / (kAimUnitsPerPixelSecond * (1.0f / 60.0f));
+      Vector2 step = need / kAimUnitsPerRefPixel * NVBehaviour::ScreenScaleW();
       float len = step.magnitude();
       if (len > 40.0f) step = step * (40.0f / len);
       Vector2 next = aimFinger_ + step;
@@ -351,6 +361,13 @@ void AutoplayBot::Fight(GameSession& s) {
       return;
     }
   }
+}
+
+void AutoplayBot::PickAimOffset() {
+  aimOffset_ = Vector3::zero();
+  if (style_.aimError <= 0) return;
+  const float a = rng_.Range(0.0f, 2.0f * Mathf::PI), r = rng_.Range(0.0f, style_.aimError);
+  aimOffset_ = {std::cos(a) * r, 0, std::sin(a) * r};
 }
 
 void AutoplayBot::Step(GameSession& s) {
@@ -405,6 +422,11 @@ void AutoplayBot::Step(GameSession& s) {
         inFight_ = false;
         activity_ = "lost";
         TapIfShown(s, g->menuLose->bRetry ? g->menuLose->bRetry->gameObject() : nullptr);
+        return;
+      }
+      if (collection_.Step(s, p->currentGameMode() == GameMode::Free && aim_ == Aim::None)) {
+        ReleaseStick(s);
+        activity_ = "looking at the collection";
         return;
       }
       if (p->currentGameMode() == GameMode::Free) {

@@ -6,12 +6,28 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
+#include "content/bot/collection_bot.h"
 
 namespace cf {
 class GameObject;
 class Monster;
 namespace content {
 class GameSession;
+
+// How the bot plays: the default is a quick, sure hand; novice_bot.h has a
+// newcomer's.
+struct BotStyle {
+  std::string name = "expert";
+  // Frames between a need showing in a fight (a hurt team monster) and the
+  // thumb acting on it.
+  int reactionFrames = 0;
+  // How far from the monster it means to reach a potion may land (world units).
+  float aimError = 0;
+  // Close enough to the aim to let go.
+  float aimTolerance = 0.15f;
+  // Whether it throws boosts at all.
+  bool boosts = true;
+};
 
 // A player that never tires. It looks at the game the way a person looks at
 // the screen (what is shown, where things are, how hurt the team is) and acts
@@ -40,7 +56,8 @@ class AutoplayBot {
   static constexpr int kTrainerMargin = 2;
   static constexpr int kChampionMargin = 4;
 
-  explicit AutoplayBot(std::uint64_t seed);
+  explicit AutoplayBot(std::uint64_t seed, BotStyle style = {});
+  const BotStyle& style() const { return style_; }
   // Decides and injects this frame's input; call once before each Tick.
   void Step(GameSession& session);
 
@@ -50,6 +67,7 @@ class AutoplayBot {
   long potionsThrown() const { return potionsThrown_; }
   long mapChanges() const { return mapChanges_; }
   long retreats() const { return retreats_; }
+  const CollectionBot& collection() const { return collection_; }
 
  private:
   enum class Aim { None, Armed, Dragging };
@@ -64,8 +82,11 @@ class AutoplayBot {
   // Steers along a navigation path towards a point of the ground.
   Vector2 SteerTo(Vector3 from, Vector3 to);
   void NewMap(const std::string& name, long frame);
+  // Where this throw will really go, off the monster it means (style's aim error).
+  void PickAimOffset();
 
   Rng rng_;
+  BotStyle style_;
   std::string activity_ = "start";
   int cooldown_ = 0;  // frames to wait after a tap
   bool stickDown_ = false;
@@ -100,10 +121,14 @@ class AutoplayBot {
   int aimFrames_ = 0;
   Vector2 aimFinger_;
   Ref<Monster> aimTarget_;
+  Vector3 aimOffset_;
+  // Frames since it first saw the current need (reaction time).
+  int noticing_ = 0;
   bool boostedThisFight_ = false;
   bool inFight_ = false;
 
   long taps_ = 0, drags_ = 0, potionsThrown_ = 0, mapChanges_ = 0, retreats_ = 0;
+  CollectionBot collection_;
 };
 
 }  // namespace content

@@ -8,6 +8,8 @@
 #include "content/battle_zones.h"
 #include "content/species.h"
 #include "content/visuals/effects.h"
+#include "game/world/camera_bounds.h"
+#include "game/world/occluder_fade.h"
 #include "content/visuals/map_dressing.h"
 #include "content/visuals/scene_look.h"
 #include "engine/nav/nav_mesh_surface.h"
@@ -324,6 +326,14 @@ void MapBuilder::Finish() {
   GameObject* go = Make("NavMesh", root_->transform(), {});
   auto* surface = go->AddComponent<NavMeshSurface>(NavMeshData::Build({ground}));
   if (gate_) GateMeshes(surface, ground);
+  // Trees and houses between the camera and the avatar let it be seen.
+  obstacleRoot_->AddComponent<OccluderFade>();
+  // The follow camera stays over the map, a little inside its sides and far
+  // edge; behind the avatar at the near (south) edge it may hang back far
+  // enough to keep looking ahead rather than straight down.
+  auto* bounds = root_->AddComponent<CameraBounds>();
+  bounds->min = {-kHalfSize + kCameraMargin, -kHalfSize - visuals::kFollowDistance + kCameraBackRoom};
+  bounds->max = {kHalfSize - kCameraMargin, kHalfSize - kCameraMargin};
 
   // Looks only: the land beyond the edges and small things on the ground,
   // kept off every path, surface and obstacle. They are made over the frames

@@ -31,6 +31,10 @@ class Portail;
 namespace cf::content::maps {
 
 inline constexpr float kHalfSize = 32;
+// How far inside the map's sides the follow camera stops, and how much
+// nearer than its usual distance it may come to an avatar at the south edge.
+inline constexpr float kCameraMargin = 2;
+inline constexpr float kCameraBackRoom = 4;
 // Walkable outlines are inset, and obstacle holes grown, by the agents' radius.
 inline constexpr float kAgentRadius = 0.5f;
 inline constexpr int kMapCount = 5;

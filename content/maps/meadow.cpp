@@ -30,8 +30,8 @@ void BuildMeadow(Scene&) {
 
   m.SpawnPoints();
   m.Zones();
-  m.Spawner("Spawner_Flowers", -17, 14, 22, 16, {{0, 2, 2, 4}, {14, 2, 2, 3}});
-  m.Spawner("Spawner_Hills", 17, 14, 22, 16, {{8, 2, 3, 5}, {12, 1, 3, 5}});
+  m.Spawner("Spawner_Flowers", -17, 14, 22, 16, {{0, 2, 2, 3}, {14, 2, 2, 3}});
+  m.Spawner("Spawner_Hills", 17, 14, 22, 16, {{8, 2, 2, 4}, {12, 1, 3, 4}});
   m.Portal(MapName(1));
   // A new loop of the world arrives here; nothing leaves westwards from the first map.
   m.Gate(true, Id::E, "", false, /*wired=*/false);

@@ -183,10 +183,13 @@ void Outskirts(std::vector<Piece>& out, Place p, const MapLook& l) {
   const float h = l.halfSize;
   // More ground all round, a shade darker, so the world does not stop at the edge.
   MeshBuilder ground;
-  ground.SetTransform({0, -0.03f, 0}).AddPlane({h * 6, h * 6}, 1, 1, Shade(l.ground, 0.9f));
+  // Fine cells: fog goes by the distance at each corner, and one huge quad
+  // whose corners are all far away would fade to sky in the middle, right at
+  // the map's edge.
+  ground.SetTransform({0, -0.03f, 0}).AddPlane({h * 6, h * 6}, 24, 24, Shade(l.ground, 0.9f));
   // The road runs on through the side passages.
   for (float side : {-1.0f, 1.0f})
-    ground.SetTransform({side * (h + h), -0.01f, 0}).AddPlane({h * 2, 4}, 1, 1, Shade(l.path, 0.95f));
+    ground.SetTransform({side * (h + h), -0.01f, 0}).AddPlane({h * 2, 4}, 8, 1, Shade(l.path, 0.95f));
   out.push_back({"Outskirts", ground.Build("Outskirts")});
 
   MeshBuilder trees;
@@ -237,7 +240,7 @@ void Outskirts(std::vector<Piece>& out, Place p, const MapLook& l) {
         [&](Vector3 v) { return Color::Lerp(deep, light, Mathf::Clamp01(v.y * 4 + 0.5f)); });
     out.push_back({"Sea", sea.Build("Sea")});
     MeshBuilder shore;
-    shore.SetTransform({0, 0.005f, h + 1.0f}).AddPlane({h * 6, 2.2f}, 1, 1, Color::FromHex(0xf7ecc8));
+    shore.SetTransform({0, 0.005f, h + 1.0f}).AddPlane({h * 6, 2.2f}, 24, 1, Color::FromHex(0xf7ecc8));
     for (float z = h; z < h + 9; z += 1.1f)
       shore.SetTransform({0, 0.25f, z + 0.5f}).AddBox({7.6f, 0.12f, 0.9f}, Shade(l.trunk, 1.05f));
     for (float z = h + 1; z < h + 10; z += 3)

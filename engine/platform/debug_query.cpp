@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/storage/json.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
 
 namespace cf::DebugQuery {
@@ -29,7 +30,12 @@ cf::Json TappableButtons() {
     GameObject* go = b->gameObject();
     if (!ui::CanTap(*w, go)) continue;
     Vector2 c = ui::ScreenCenter(go);
-    list.push_back({{"name", b->name()}, {"x", c.x}, {"y", c.y}, {"interactable", b->IsInteractable()}});
+    const Rect r = RectTransform::Of(go)->screenRect();
+    list.push_back({{"name", b->name()},
+                    {"x", c.x},
+                    {"y", c.y},
+                    {"interactable", b->IsInteractable()},
+                    {"rect", {r.x, r.y, r.width, r.height}}});
   }
   return list;
 }
@@ -53,6 +59,7 @@ std::string Json() {
   }
   j["drawn_frames"] = g_frames;
   j["screen"] = {Screen::width(), Screen::height()};
+  j["dpi"] = Screen::dpi();
   try {
     j["buttons"] = TappableButtons();
   } catch (const std::exception& e) {

@@ -17,7 +17,8 @@ void SetProvider(Provider provider);
 // "error", one that returns no object gives "provider" with its text), then
 // "drawn_frames", "screen" [w, h] in pixels and "buttons": for each button of
 // the current world that a tap at its centre would reach, its object's name,
-// its centre in screen pixels (origin bottom left) and whether it is interactable.
+// its centre in screen pixels (origin bottom left), whether it is interactable
+// and its "rect" [x, y, w, h] in screen pixels; "dpi" is the screen's.
 std::string Json();
 // The input tape recorded so far, as JSON text, for a person or a test to
 // save from the page (the web module exports cf_tape_json()). Empty when the

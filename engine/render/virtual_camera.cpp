@@ -1,5 +1,6 @@
 #include "engine/render/virtual_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -32,6 +33,10 @@ void VirtualCamera::UpdateState(float dt) {
     fwd.y = 0;
     Quaternion yaw = fwd.sqrMagnitude() > 1e-8f ? Quaternion::LookRotation(fwd) : Quaternion::identity();
     desired = f->position() + yaw * followOffset;
+  }
+  if (confine) {
+    desired.x = std::clamp(desired.x, confineMin.x, std::max(confineMin.x, confineMax.x));
+    desired.z = std::clamp(desired.z, confineMin.y, std::max(confineMin.y, confineMax.y));
   }
   if (positionDamping > 0 && hasPrev_ && dt > 0) {
     // Frame-rate independent approach: the same fraction per second whatever the step.

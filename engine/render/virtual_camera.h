@@ -37,6 +37,10 @@ class VirtualCamera : public Component {
   float fieldOfView = 60.0f;
   // Blend time when this camera takes over (negative: the brain's default).
   float blendInTime = -1.0f;
+  // When set, the position stays inside [confineMin, confineMax] on world x
+  // and z (a map's bounds): the camera stops at the edge and turns to its target.
+  bool confine = false;
+  Vector2 confineMin, confineMax;
 
   // A portrait follow rig: behind (-z) and above the target, looking slightly
   // above its feet; screen up stays world forward.

@@ -47,8 +47,14 @@ void CombatCharacter::OnGesture(GestureRecognizer& gesture, GestureRecognizerSta
   if (!PLAYER || PLAYER->currentGameMode() != GameMode::Battle) return;
   if (!_isReadyToLaunch) return;
   switch (state) {
-    case GestureRecognizerState::Executing:
-      Prediction(transform()->position(), {gesture.DeltaX(), 0, gesture.DeltaY()});
+    case GestureRecognizerState::Executing: {
+      // Screen pixels to reference pixels, then to world units: a
+      // frame-time factor would make a slow frame fling the aim.
+      const float scale = ScreenScaleW();
+      const float perPixel = scale > 0 ? AIM_PER_REF_PIXEL / scale : 0.0f;
+      Prediction(transform()->position(), Vector3(gesture.DeltaX(), 0, gesture.DeltaY()) * perPixel);
+      break;
+    }
       break;
     case GestureRecognizerState::Ended:
       EndPrediction();
@@ -79,7 +85,7 @@ void CombatCharacter::SetPrediction(TypeEffect effect, bool isBig) {
 }
 
 void CombatCharacter::Prediction(Vector3 startPos, Vector3 addPos) {
-  _posPrediction = _posPrediction + addPos * (Time::deltaTime() * AIM_SPEED);
+  _posPrediction = _posPrediction + addPos;
   if (_predictionView) _predictionView->transform()->SetPosition(_posPrediction + Vector3(0, MARKER_HEIGHT, 0));
   if (LineRenderer* line = _line.get()) {
     line->SetPositionCount(2);

@@ -29,8 +29,13 @@ class CombatCharacter : public NVBehaviour {
  public:
   // How far ahead (world +z) a fresh aim starts.
   static constexpr float AIM_START = 2.0f;
-  // World units per pixel of drag per second of frame time.
+  // The aim's original rate: world units per pixel of drag per second of
+  // frame time, tuned on the 1248 x 2688 reference screen at 60 frames a second.
   static constexpr float AIM_SPEED = 0.13f;
+  // The same rate as a distance: world units per reference pixel of finger
+  // travel. Drags are measured in reference pixels, so the aim follows the
+  // finger the same way at any frame rate and pixel density.
+  static constexpr float AIM_PER_REF_PIXEL = AIM_SPEED / 60.0f;
   // The marker floats this high above the aim point.
   static constexpr float MARKER_HEIGHT = 0.5f;
   // The line stops this short of the aim point (towards world -z).
@@ -60,8 +65,8 @@ class CombatCharacter : public NVBehaviour {
 
   // Arms a potion of this effect (big: the wide burst) 2 units ahead.
   void SetPrediction(TypeEffect effect, bool isBig);
-  // Moves the aim by addPos (scaled by frame time) and redraws the marker and
-  // the line from startPos.
+  // Moves the aim by addPos (world units) and redraws the marker and the line
+  // from startPos.
   void Prediction(Vector3 startPos, Vector3 addPos);
   // Throws the armed potion.
   void EndPrediction();

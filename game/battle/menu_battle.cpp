@@ -1,8 +1,9 @@
 #include "game/battle/menu_battle.h"
 
-#include "engine/render/camera.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "game/framework/screen_layout.h"
 #include "game/services/ads_manager.h"
 #include "game/services/nv_manager.h"
 
@@ -34,33 +35,29 @@ void MenuBattle::Hide() {
   AMenu::Hide();
 }
 
-float MenuBattle::ScreenWidth() const {
-  if (CAM && CAM->nvCamera) return static_cast<float>(CAM->nvCamera->pixelWidth());
-  return static_cast<float>(Screen::width());
-}
-
 void MenuBattle::MoveX(int slot, Button* b, float x, float duration) {
   Tween& t = _slides[static_cast<std::size_t>(slot)];
   t.Kill();
-  t = b ? DOMoveX(b->transform(), x, duration) : Tween();
+  t = b ? DOAnchorPosX(RectTransform::Of(b->gameObject()), x, duration) : Tween();
 }
 
+// The buttons hang from the screen sides by their outer edges, so positions
+// are canvas units inwards from a side: they stay on screen at any size and
+// through a resize mid-slide.
 void MenuBattle::SetPosButton() {
   if (!isFightRunning || !isFightRunning()) return;
-  const float w = ScreenWidth();
   _potionPending = false;
   MoveX(0, bHeal.get(), SPACE_BUTTON, 0.7f);
-  MoveX(1, bBoost.get(), w - SPACE_BUTTON, 0.7f);
-  MoveX(2, bRewardHeal.get(), SPACE_BUTTON - 50, 0.4f);
-  MoveX(3, bRewardBoost.get(), w - SPACE_BUTTON + 50, 0.7f);
+  MoveX(1, bBoost.get(), -SPACE_BUTTON, 0.7f);
+  MoveX(2, bRewardHeal.get(), SPACE_BUTTON, 0.4f);
+  MoveX(3, bRewardBoost.get(), -SPACE_BUTTON, 0.7f);
 }
 
 void MenuBattle::HidePosButton() {
-  const float w = ScreenWidth();
-  MoveX(0, bHeal.get(), -600, 0.4f);
-  MoveX(1, bBoost.get(), w + 600, 0.7f);
-  MoveX(2, bRewardHeal.get(), -600, 0.4f);
-  MoveX(3, bRewardBoost.get(), w + 600, 0.7f);
+  MoveX(0, bHeal.get(), -OFF_SCREEN, 0.4f);
+  MoveX(1, bBoost.get(), OFF_SCREEN, 0.7f);
+  MoveX(2, bRewardHeal.get(), -OFF_SCREEN, 0.4f);
+  MoveX(3, bRewardBoost.get(), OFF_SCREEN, 0.7f);
 }
 
 void MenuBattle::Arm(TypeEffect effect, bool big) {

@@ -50,9 +50,10 @@ class MenuBattle : public AMenu {
   bool potionPending() const { return _potionPending; }
 
  private:
+  // Canvas units between a button in view and its screen side.
   static constexpr float SPACE_BUTTON = 10.0f;
-  // Main camera width in pixels (the screen's without a camera).
-  float ScreenWidth() const;
+  // Canvas units past its side a button waits at (wider than any button).
+  static constexpr float OFF_SCREEN = 600.0f;
   void Arm(TypeEffect effect, bool big);
   void AskReward(TypeEffect effect);
   void MoveX(int slot, Button* b, float x, float duration);

@@ -1,39 +1,36 @@
 #include "game/framework/main_hud.h"
 
-#include "engine/render/camera.h"
 #include "engine/tween/tweens.h"
+#include "game/framework/screen_layout.h"
 #include "engine/ui/rect_transform.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
 
 namespace cf {
 
-float MainHUD::CameraPixelWidth() {
-  if (CAM && CAM->nvCamera) return static_cast<float>(CAM->nvCamera->pixelWidth());
-  return static_cast<float>(Screen::width());
-}
-
 void MainHUD::StopSlides() {
-  if (leftHUD) DOKill(leftHUD->transform());
-  if (rightHUD) DOKill(rightHUD->transform());
+  if (leftHUD) DOKill(leftHUD.get());
+  if (rightHUD) DOKill(rightHUD.get());
 }
 
+// The columns hang from the screen sides by their outer edges: 0 from the
+// anchor is in view, one column width outwards is out of it. Canvas units
+// keep both ends right through a resize, even mid-slide.
 void MainHUD::Display() {
   AMenu::Display();
   StopSlides();
-  if (leftHUD) DOMoveX(leftHUD->transform(), 0.0f, SLIDE_DURATION);
-  if (rightHUD) DOMoveX(rightHUD->transform(), CameraPixelWidth(), SLIDE_DURATION);
+  if (leftHUD) DOAnchorPosX(leftHUD.get(), 0.0f, SLIDE_DURATION);
+  if (rightHUD) DOAnchorPosX(rightHUD.get(), 0.0f, SLIDE_DURATION);
 }
 
 void MainHUD::Hide() {
   StopSlides();
-  if (leftHUD) DOMoveX(leftHUD->transform(), -leftHUD->screenRect().width, SLIDE_DURATION);
+  if (leftHUD) DOAnchorPosX(leftHUD.get(), -leftHUD->rect().width, SLIDE_DURATION);
   Ref<MainHUD> self(this);
   if (rightHUD) {
-    DOMoveX(rightHUD->transform(), rightHUD->screenRect().width + CameraPixelWidth(), SLIDE_DURATION)
-        .OnComplete([self] {
-          if (self) self->AMenu::Hide();
-        });
+    DOAnchorPosX(rightHUD.get(), rightHUD->rect().width, SLIDE_DURATION).OnComplete([self] {
+      if (self) self->AMenu::Hide();
+    });
   } else {
     AMenu::Hide();
   }

@@ -31,7 +31,6 @@ class MainHUD : public AMenu {
  private:
   void OnGameModeChange(GameMode mode);
   void StopSlides();
-  static float CameraPixelWidth();
 
   Ref<Player> _modeSource;
   ListenerId _modeListener = 0;

@@ -1,6 +1,12 @@
 #include "game/framework/menu_home.h"
 
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/framework/resources_manager.h"
+#include "game/monsters/data_monster.h"
+#include "game/services/i18n_manager.h"
+#include "game/world/player.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/menu_start.h"
@@ -16,6 +22,40 @@ void MenuHome::Display() {
     if (menuStart) menuStart->Display();
   } else if (bPlay) {
     bPlay->transform()->SetLocalScale(Vector3::one());
+  }
+  ShowTeam();
+}
+
+void MenuHome::Update() {
+  const int n = PLAYER ? static_cast<int>(PLAYER->dataMonster().size()) : 0;
+  if (n != _shownCount) ShowTeam();
+}
+
+void MenuHome::ShowTeam() {
+  const std::vector<DataMonster> none;
+  const auto& roster = PLAYER ? PLAYER->dataMonster() : none;
+  _shownCount = static_cast<int>(roster.size());
+  auto nameOf = [](int id) {
+    std::string n = speciesName ? speciesName(id) : std::string();
+    return n.empty() ? "#" + std::to_string(id) : n;
+  };
+  if (Text* t = teamLabel.get()) {
+    t->gameObject()->SetActive(!roster.empty());
+    if (roster.size() == 1)
+      t->text = Tr("partner") + nameOf(roster[0].monsterID) + "  " + Tr("level") + " " +
+                std::to_string(roster[0].monsterLvl);
+    else if (!roster.empty())
+      t->text = Tr("your_team");
+  }
+  // Just after a pick the chosen starter's own button stands there, grown:
+  // the icons are for a player coming back.
+  const bool picking = menuStart && menuStart->gameObject()->activeSelf();
+  for (std::size_t i = 0; i < teamIcons.size(); ++i) {
+    Image* icon = teamIcons[i].get();
+    if (!icon) continue;
+    const bool show = !picking && i < roster.size() && i < 3;
+    icon->gameObject()->SetActive(show);
+    if (show && resourcesManager()) icon->sprite = resourcesManager()->GetMonsterIcon(roster[i].monsterID);
   }
 }
 

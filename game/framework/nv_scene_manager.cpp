@@ -60,6 +60,7 @@ void NvSceneManager::LoadScene(const std::string& sceneName, std::function<void(
   if (!_pending) return;
   _pending->allowSceneActivation = false;
   _loading = true;
+  _loadingName = sceneName;
   ++_change;
   auto display = [this, sceneName, onLoaded] { OnDisplay(sceneName, onLoaded); };
   if (loadingScreen)
@@ -86,6 +87,7 @@ void NvSceneManager::OnDisplay(std::string sceneName, std::function<void()> onLo
     if (me->_loadedScene) sm.SetActiveScene(me->_loadedScene);
     me->_pending.reset();
     me->_loading = false;
+    me->_loadingName.clear();
     float elapsed = static_cast<float>(Time::timeAsDouble() - t0);
     me->InitScene();
     if (onLoaded) onLoaded();
@@ -189,7 +191,8 @@ void LoadingScreen::Hide() {
 void LoadingScreen::FadeAll(float alphaEnd, float duration, std::function<void()> onComplete) {
   _alpha = alphaEnd;
   ++_fade;
-  for (Image* image : gameObject()->GetComponentsInChildren<Image>()) {
+  // Texts fade with the images (the map's name on the screen).
+  for (Graphic* image : gameObject()->GetComponentsInChildren<Graphic>()) {
     // A fade still running is finished first, so the new one starts from its end.
     DOKill(image, true);
     Tweens::To(

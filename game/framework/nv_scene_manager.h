@@ -31,6 +31,8 @@ class NvSceneManager : public NVBehaviour {
   std::vector<std::string> GetIdTrainerDefeated(const DataScene& dataScene);
   Scene* GetLoadedSceneByPathOrName(const std::string& pathOrName);
   bool loading() const { return _loading; }
+  // The map being travelled to while a change runs, else empty.
+  const std::string& loadingSceneName() const { return _loadingName; }
   // A scene of the build list other than the one this manager lives in.
   bool IsMapScene(const std::string& name) const;
 
@@ -52,6 +54,7 @@ class NvSceneManager : public NVBehaviour {
   Scene* _loadedScene = nullptr;
   std::shared_ptr<AsyncOperation> _pending;
   bool _loading = false;
+  std::string _loadingName;
   // Whether `data` holds the stored world save yet (a save before the first
   // load must not write an empty record over it).
   bool _dataRead = false;

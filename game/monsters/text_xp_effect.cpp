@@ -1,9 +1,11 @@
 #include "game/monsters/text_xp_effect.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/render/camera.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 namespace cf {
@@ -17,20 +19,58 @@ void TextXpEffect::LateUpdate() {
   GameObject* canvas = _canvas.get();
   if (!canvas) return;
   Camera* camera = CAM && CAM->nvCamera ? CAM->nvCamera.get() : Camera::main();
-  if (camera) canvas->transform()->LookAt(camera->transform()->position());
+  if (!camera) return;
+  if (!_baseKnown) {
+    _canvasBase = canvas->transform()->localPosition();
+    _baseKnown = true;
+  }
+  canvas->transform()->SetLocalPosition(_canvasBase);
+  canvas->transform()->LookAt(camera->transform()->position());
+  // Perspective makes one correction a little short: a second one lands it.
+  for (int i = 0; i < 3; ++i) KeepInsideScreen(camera);
+}
+
+// A monster at the screen side would show its text half cut off: slide the
+// text along the view's right until its rectangle is on screen.
+void TextXpEffect::KeepInsideScreen(Camera* camera) {
+  RectTransform* rt = _canvas ? RectTransform::Of(_canvas.get()) : nullptr;
+  if (!rt || transform()->localScale().x <= 0) return;
+  Vector3 corners[4];
+  rt->GetWorldCorners(corners);
+  float minX = 1e30f, maxX = -1e30f;
+  for (const Vector3& c : corners) {
+    const Vector3 sp = camera->WorldToScreenPoint(c);
+    if (sp.z <= 0) return;  // behind the camera: nothing sensible to do
+    minX = std::min(minX, sp.x);
+    maxX = std::max(maxX, sp.x);
+  }
+  const float worldWidth = Vector3::Distance(corners[0], corners[3]);
+  if (worldWidth <= 0 || maxX - minX <= 0) return;
+  const float screenW = static_cast<float>(camera->pixelWidth());
+  float shift = 0;  // pixels to the right
+  if (maxX - minX > screenW - 2 * SCREEN_MARGIN)
+    shift = screenW * 0.5f - (minX + maxX) * 0.5f;
+  else if (minX < SCREEN_MARGIN)
+    shift = SCREEN_MARGIN - minX;
+  else if (maxX > screenW - SCREEN_MARGIN)
+    shift = screenW - SCREEN_MARGIN - maxX;
+  if (shift == 0) return;
+  const float worldPerPixel = worldWidth / (maxX - minX);
+  Transform* t = _canvas->transform();
+  t->SetPosition(t->position() + camera->transform()->right() * (shift * worldPerPixel));
 }
 
 void TextXpEffect::LaunchEffect(int gainXp) {
   if (_text) {
     // Appended rather than "+" + to_string: gcc 12 warns falsely on that form at -O3.
-    std::string label = "+";
+    std::string label = prefix;
     label += std::to_string(gainXp);
     _text->text = label;
   }
-  DOScale(transform(), Vector3::one(), 1.0f);
+  DOScale(transform(), Vector3::one(), std::min(1.0f, riseTime * 0.5f));
   const float canvasHeight = _canvas ? _canvas->transform()->localPosition().y : 0.0f;
   Ref<GameObject> self(gameObject());
-  DOLocalMoveY(transform(), canvasHeight + 1.2f, 2.0f).OnComplete([self] {
+  DOLocalMoveY(transform(), canvasHeight + rise, riseTime).OnComplete([self] {
     if (self) Destroy(self.get());
   });
 }

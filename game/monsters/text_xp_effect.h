@@ -1,8 +1,11 @@
 #pragma once
+#include <string>
+
 #include "game/framework/nv_behaviour.h"
 
 namespace cf {
 
+class Camera;
 class Text;
 
 // The floating "+N" a battle spawns over each monster that gains experience:
@@ -12,15 +15,28 @@ class TextXpEffect : public NVBehaviour {
   // Set in the template: the canvas holding the text, and the text.
   Ref<GameObject> _canvas;
   Ref<Text> _text;
+  // What goes before the number ("+" for experience, "-" for damage), how
+  // high it rises over how long.
+  std::string prefix = "+";
+  float rise = 1.2f;
+  float riseTime = 2.0f;
 
   // On creation: invisible (scale 0) until launched.
   void Awake() override;
-  // After every frame: the canvas faces the main camera.
+  // After every frame: the canvas faces the main camera and is nudged
+  // sideways so the whole text stays inside the screen.
   void LateUpdate() override;
+  // Screen pixels kept clear between the text and a screen side.
+  static constexpr float SCREEN_MARGIN = 8.0f;
 
   void LaunchEffect(int gainXp);
   // The same after delay seconds of game time.
   void LaunchEffect(int gainXp, float delay);
+
+ private:
+  void KeepInsideScreen(Camera* camera);
+  bool _baseKnown = false;
+  Vector3 _canvasBase;
 };
 
 }  // namespace cf

@@ -1,6 +1,9 @@
 #include "game/monsters/wild_monster_ai.h"
 
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics.h"
+#include "game/battle/a_battle_zone.h"
+#include "game/battle/battle_system.h"
 #include "game/framework/game.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/chasing_state.h"
@@ -44,6 +47,7 @@ void WildMonsterAI::Update() {
   Monster* m = monster();
   if (m && m->currentState() == MonsterState::Follow) _stateMachine->ChangeState(FollowState::Instance());
   _stateMachine->Update();
+  KeepOutOfFight();
   if (!ShouldSearch()) return;
   _searchTimer -= Time::deltaTime();
   if (_searchTimer <= 0) {
@@ -61,6 +65,22 @@ bool WildMonsterAI::ShouldSearch() const {
   if (Game* game = GAME.get(); game && game->state() != Game::States::Playing) return false;
   Player* player = PLAYER.get();
   return !player || player->currentGameMode() == GameMode::Free;
+}
+
+void WildMonsterAI::KeepOutOfFight() {
+  Monster* m = monster();
+  if (!m || m->currentState() != MonsterState::Wild) return;
+  BattleSystem* fight = BattleSystem::Instance();
+  if (!fight || fight->state == BattleSystem::State::None || !fight->battleZone) return;
+  NavMeshAgent* nav = m->nav();
+  if (!nav || !nav->isActiveAndEnabled()) return;
+  const Vector3 centre = fight->battleZone->transform()->position();
+  auto flat = [&](Vector3 p) { return Vector3(p.x - centre.x, 0, p.z - centre.z); };
+  const Vector3 away = flat(transform()->position());
+  if (away.magnitude() >= FIGHT_KEEP_OUT && flat(nav->destination()).magnitude() >= FIGHT_KEEP_OUT) return;
+  // Straight out from the centre, past the edge.
+  const Vector3 dir = away.magnitude() > 0.01f ? away.normalized() : Vector3(1, 0, 0);
+  nav->SetDestination(Vector3(centre.x, transform()->position().y, centre.z) + dir * (FIGHT_KEEP_OUT + 1.5f));
 }
 
 void WildMonsterAI::SearchForCharacter() {

@@ -20,6 +20,9 @@ class WildMonsterAI : public NVBehaviour {
  public:
   // A wild monster looks for the avatar this often while it steers itself.
   static constexpr float SEARCH_INTERVAL = 0.25f;
+  // While a fight runs, wild monsters keep this far (flat distance) from its
+  // arena's centre: none walks in among the fighters or over the buttons.
+  static constexpr float FIGHT_KEEP_OUT = 8.0f;
 
   // Radius of the avatar search.
   float detectionRange = 5;
@@ -53,6 +56,8 @@ class WildMonsterAI : public NVBehaviour {
   void ApplyNavSetting(const char* settingName);
 
  private:
+  // During a fight: turns a wild monster away from the arena.
+  void KeepOutOfFight();
   bool ShouldSearch() const;
 
   Ref<Monster> _monster;

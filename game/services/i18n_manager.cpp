@@ -45,6 +45,11 @@ const Entry kTexts[] = {
     {"refuse", "Refuse", "Refuser"},
     {"badges", "Badges", "Badges"},
     {"dex", "Critterdex", "Critterdex"},
+    {"turn_phone", "Turn your phone upright to play", "Tourne ton téléphone à la verticale pour jouer"},
+    {"partner", "Your partner: ", "Ton compagnon : "},
+    {"your_team", "Your team", "Ton équipe"},
+    {"loading_map", "Travelling to ", "En route vers "},
+    {"wild_levels", "Wild monsters Lv ", "Monstres sauvages Niv "},
     // Trainers: each one's name and what it says on spotting the avatar.
     {"trainer_Meadow1", "Tom", "Tom"},
     {"trainer_Meadow1_line", "Hey, you! Let's battle!", "Hé, toi ! On se bat !"},

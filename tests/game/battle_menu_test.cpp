@@ -51,7 +51,8 @@ class BattleMenuTest : public cf::testing::GameFixture {
     std::vector<float> got = Xs();
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 0.01f) << what << ", button " << i;
   }
-  std::vector<float> InView() const { return {10, w - 10, -40, w + 40}; }
+  // Every button wholly in view, 10 units from its side.
+  std::vector<float> InView() const { return {10, w - 10, 10, w - 10}; }
   std::vector<float> OutOfView() const { return {-600, w + 600, -600, w + 600}; }
   void Tap(const Ref<Button>& b) {
     ASSERT_TRUE(ui::TapObject(world(), b->gameObject())) << b->gameObject()->name;
@@ -77,7 +78,7 @@ TEST_F(BattleMenuTest, FightStartSlidesTheButtonsToTheEdges) {
   menu->Display();
   EXPECT_TRUE(menu->gameObject()->activeInHierarchy());
   StepSeconds(0.42f);
-  EXPECT_NEAR(X(menu->bRewardHeal), -40, 0.01f) << "the heal reward tab is quicker";
+  EXPECT_NEAR(X(menu->bRewardHeal), 10, 0.01f) << "the heal reward tab is quicker";
   EXPECT_GT(X(menu->bHeal), start[0]);
   EXPECT_LT(X(menu->bHeal), 10 - 0.5f);
   StepSeconds(0.3f);

@@ -6,6 +6,7 @@
 
 #include "content/bot/autoplay_bot.h"
 #include "content/bot/invariants.h"
+#include "content/bot/novice_bot.h"
 #include "content/session.h"
 #include "engine/storage/memory_store.h"
 #include "game/framework/game.h"
@@ -26,7 +27,7 @@ struct BotRun {
   content::InvariantChecker checker;
   std::string failure;
 
-  explicit BotRun(std::uint64_t seed) : bot(seed) {
+  explicit BotRun(std::uint64_t seed, content::BotStyle style = {}) : bot(seed, style) {
     content::SessionOptions o;
     o.store = std::make_shared<MemoryStore>();
     o.seed = seed;
@@ -110,6 +111,29 @@ TEST(BotTest, LosingRunsFallBackToAnEasierMap) {
   EXPECT_GE(run.bot.retreats(), 1) << sum.dump();
   EXPECT_GE(run.bot.mapChanges(), 2) << "forwards, then back";
   EXPECT_GE(sum["battles_won"].get<int>(), 3) << sum.dump();
+}
+
+// A newcomer (slow to react, imprecise, no boosts) still wins most fights on
+// the first map; the summary counts every fight under the map it began on.
+TEST(BotTest, ANoviceWinsMostFirstMapFightsAndEachFightCountsForItsMap) {
+  cf::testing::LogCapture log;
+  BotRun run(2, content::NoviceStyle());
+  run.PlaySeconds(240);
+  ASSERT_EQ(run.failure, "");
+  Json sum = run.session.Summary();
+  const Json& byMap = sum["fights_by_map"];
+  ASSERT_TRUE(byMap.contains("Map0")) << sum.dump();
+  const int won = byMap["Map0"]["won"].get<int>(), lost = byMap["Map0"]["lost"].get<int>();
+  EXPECT_GE(won + lost, 5) << sum.dump();
+  EXPECT_GE(won, 0.7 * (won + lost)) << sum.dump();
+  int allWon = 0, allLost = 0;
+  for (const auto& [map, f] : byMap.items()) {
+    allWon += f["won"].get<int>();
+    allLost += f["lost"].get<int>();
+  }
+  EXPECT_EQ(allWon, sum["battles_won"].get<int>());
+  EXPECT_EQ(allLost, sum["battles_lost"].get<int>());
+  EXPECT_EQ(run.bot.style().name, "novice");
 }
 
 TEST(InvariantTest, EachBrokenInvariantStopsTheRunWithAReason) {

@@ -1,7 +1,11 @@
 // First launch through taps on the real screens: starter choice, play button, playing.
 #include <gtest/gtest.h>
 
+#include "content/species.h"
 #include "engine/ui/ui.h"
+#include "engine/storage/json.h"
+#include "game/framework/resources_manager.h"
+#include "game/monsters/data_monster.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/menu_home.h"
@@ -58,6 +62,40 @@ TEST_F(HomeFlowTest, FirstLaunchPicksAStarterByTapAndPlays) {
   EXPECT_FALSE(NVBehaviour::GAME->menuHome->menuStart->gameObject()->activeSelf()) << "no starter choice any more";
   EXPECT_NEAR(NVBehaviour::GAME->menuHome->bPlay->transform()->localScale().x, 1.0f, 1e-4f);
   EXPECT_EQ(NVBehaviour::PLAYER->dataMonster().size(), 1u);
+}
+
+// The home screen says who comes along: the partner's name right after the
+// pick, and for a returning player the walking team's icons.
+TEST_F(HomeFlowTest, HomeNamesThePartnerAndShowsAReturningPlayersTeam) {
+  Boot();
+  Step(2);
+  MenuHome* home = NVBehaviour::GAME->menuHome.get();
+  ASSERT_TRUE(home->teamLabel);
+  EXPECT_FALSE(home->teamLabel->gameObject()->activeInHierarchy()) << "nobody yet";
+  StepSeconds(3);
+  MenuStart* start = home->menuStart.get();
+  ASSERT_TRUE(ui::TapObject(world(), start->_listButtons[2]->gameObject()));
+  Step(3);
+  const std::string partner = content::Species()[static_cast<std::size_t>(start->_listStarter[2])].name;
+  EXPECT_TRUE(home->teamLabel->gameObject()->activeInHierarchy());
+  EXPECT_EQ(home->teamLabel->text, "Your partner: " + partner + "  Lv 5");
+
+  // Coming back with three: "Your team" and their three icons, in team order.
+  Restart();
+  Step(2);
+  EXPECT_EQ(NVBehaviour::GAME->menuHome->teamLabel->text, "Your partner: " + partner + "  Lv 5");
+  EXPECT_TRUE(NVBehaviour::GAME->menuHome->teamIcons[0]->gameObject()->activeInHierarchy());
+  NVBehaviour::PLAYER->dataMonster() = {DataMonster(4, 9), DataMonster(8, 7), DataMonster(12, 6)};
+  Restart();
+  Step(2);
+  home = NVBehaviour::GAME->menuHome.get();
+  EXPECT_EQ(home->teamLabel->text, "Your team");
+  ASSERT_EQ(home->teamIcons.size(), 3u);
+  const int ids[] = {4, 8, 12};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(home->teamIcons[i]->gameObject()->activeInHierarchy()) << i;
+    EXPECT_EQ(home->teamIcons[i]->sprite, NVBehaviour::RESOURCESMANAGER->GetMonsterIcon(ids[i])) << i;
+  }
 }
 
 }  // namespace

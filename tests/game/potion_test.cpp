@@ -243,6 +243,43 @@ TEST_F(PotionTest, DragsMoveTheAimByPixelsTimesFrameTimeInTheGroundPlane) {
   }
 }
 
+// The same finger travel, as a share of the screen, moves the aim the same
+// distance on any screen density and at any frame rate: the frame time must
+// not scale it (a slow frame would fling it), nor the pixel count (a 3x
+// screen would triple it).
+TEST_F(PotionTest, TheAimFollowsTheFingersTravelAtAnyFrameRateAndDensity) {
+  StartFight();
+  struct Case {
+    int w, h;
+    float frame;
+  };
+  // A tenth of the reference width: 124.8 px x 0.13 / 60 per pixel.
+  const float expected = 124.8f * 0.13f / 60.0f;
+  for (const Case& c : {Case{1248, 2688, kDt}, Case{1248, 2688, 1.0f / 15}, Case{1170, 2532, kDt},
+                        Case{640, 1136, 1.0f / 24}, Case{1536, 2048, 1.0f / 144}}) {
+    Screen::SetSize(c.w, c.h);
+    Step(2);
+    ASSERT_TRUE(Press(menu()->bHeal.get())) << c.w << "x" << c.h;
+    const Vector3 start = thrower->posPrediction();
+    const Vector2 from = Centre();
+    session->InjectTouch(kFinger, TouchPhase::Began, from);
+    session->Tick(c.frame);
+    // Four small moves: the travel adds up the same however it is sliced.
+    for (int i = 1; i <= 4; ++i) {
+      session->InjectTouch(kFinger, TouchPhase::Moved, from + Vector2(c.w * 0.1f * i / 4, 0));
+      session->Tick(c.frame);
+    }
+    const Vector3 moved = thrower->posPrediction() - start;
+    EXPECT_NEAR(moved.x, expected, 2e-3f) << c.w << "x" << c.h << " at " << 1 / c.frame << " Hz";
+    EXPECT_NEAR(moved.z, 0, 1e-4f);
+    session->InjectTouch(kFinger, TouchPhase::Ended, from + Vector2(c.w * 0.1f, 0));
+    Step();
+    WaitForBurstEnd(thrower->currentPotion);
+    StepSeconds(0.8f);
+  }
+  Screen::SetSize(1248, 2688);
+}
+
 TEST_F(PotionTest, BoostRaisesTheDamageOfTeamMonstersOnlyOncePerBurst) {
   StartFight();
   Monster* middle = team()[1].get();

@@ -15,6 +15,7 @@
 #include "game/battle/capture_bar.h"
 #include "game/framework/game.h"
 #include "game/monsters/color_changer.h"
+#include "game/monsters/fighter_marks.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/monster_level_ui.h"
 #include "game/monsters/text_xp_effect.h"
@@ -121,6 +122,45 @@ TEST_F(StatusWidgetTest, TintFollowsTheSideAtEveryStateChange) {
   NVBehaviour::PLAYER->character->allyMonster().clear();
   m->ChangeStateMonster(State::Battle);
   EXPECT_TRUE(tinted(w->enemyColor));
+}
+
+// In a fight each side reads at a glance: a ring under every fighter in its
+// side's colour, the team's bars below them (never over the enemy's face),
+// and every hit a flash and a "-N" rising over the one hit.
+TEST_F(StatusWidgetTest, FightersWearTheirSidesRingAndShowEachHit) {
+  Monster* ally = MakeMonster(0, 5, State::Follow);
+  Monster* enemy = MakeMonster(4, 3, State::Wild);
+  NVBehaviour::PLAYER->character->allyMonster().emplace_back(ally);
+  Step(1);
+  auto* a = ally->GetComponent<FighterMarks>();
+  auto* e = enemy->GetComponent<FighterMarks>();
+  ASSERT_TRUE(a && e && a->ring && e->ring) << "the body template carries the marks";
+  const Vector3 rest = a->widgetHolder->localPosition();
+  EXPECT_FALSE(a->ring->gameObject()->activeSelf()) << "no ring out of a fight";
+  ally->ChangeStateMonster(State::Battle);
+  enemy->ChangeStateMonster(State::Battle);
+  EXPECT_TRUE(a->ring->gameObject()->activeSelf());
+  EXPECT_EQ(a->ring->material()->color(), a->allyColor);
+  EXPECT_EQ(e->ring->material()->color(), e->enemyColor);
+  EXPECT_LT(a->widgetHolder->localPosition().y, rest.y) << "the team's bar goes low";
+  EXPECT_LT(a->widgetHolder->localPosition().z, 0) << "...and in front, towards the camera";
+  EXPECT_EQ(e->widgetHolder->localPosition(), rest) << "the enemy's stays over its head";
+
+  const std::size_t before = enemy->gameObject()->GetComponentsInChildren<TextXpEffect>(true).size();
+  enemy->TakeDommage(3);
+  EXPECT_TRUE(e->flashing());
+  const auto numbers = enemy->gameObject()->GetComponentsInChildren<TextXpEffect>(true);
+  ASSERT_EQ(numbers.size(), before + 1);
+  StepSeconds(0.1f);
+  EXPECT_EQ(numbers.back()->_text->text, "-3");
+  EXPECT_FALSE(e->flashing()) << "a short flash";
+  StepSeconds(1.0f);
+  EXPECT_EQ(enemy->gameObject()->GetComponentsInChildren<TextXpEffect>(true).size(), before) << "numbers go away";
+
+  ally->ChangeStateMonster(State::Follow);
+  EXPECT_FALSE(a->ring->gameObject()->activeSelf());
+  EXPECT_EQ(a->widgetHolder->localPosition(), rest);
+  NVBehaviour::PLAYER->character->allyMonster().clear();
 }
 
 TEST_F(StatusWidgetTest, EvolvedSpeciesShowTheirMark) {
@@ -346,6 +386,38 @@ TEST_F(StatusWidgetTest, XpTextGrowsRisesAndGoes) {
     EXPECT_NEAR(obj->transform()->localPosition().y, top, 0.05f) << "1.2 above its canvas";
     StepSeconds(0.1f);
     EXPECT_FALSE(obj) << "gone once it has risen";
+  }
+}
+
+// Over a monster at the screen's side the text slides inwards: it is read
+// whole, never cut off at the edge.
+TEST_F(StatusWidgetTest, XpTextStaysInsideTheScreenAtEitherSide) {
+  GameObject* camObj = NVBehaviour::CAM->gameObject();
+  camObj->transform()->SetPosition({0, 6, -8});
+  camObj->transform()->LookAt({0, 0, 3});
+  auto* camera = camObj->GetComponent<Camera>() ? camObj->GetComponent<Camera>() : camObj->AddComponent<Camera>();
+  NVBehaviour::CAM->nvCamera = Ref<Camera>(camera);
+  PrefabRef fx = content::FxGainXpTemplate();
+  const float w = static_cast<float>(camera->pixelWidth());
+  for (float side : {-1.0f, 1.0f}) {
+    SCOPED_TRACE(side < 0 ? "left" : "right");
+    // A monster whose centre is right at the screen side.
+    Monster* m = MakeMonster(0, 3, State::Battle);
+    Vector3 at{0, 0, 3};
+    while (camera->WorldToScreenPoint(at).x > 0 && camera->WorldToScreenPoint(at).x < w) at.x += side * 0.05f;
+    m->transform()->SetPosition(at);
+    auto* e = Instantiate(*fx, m->transform())->GetComponent<TextXpEffect>();
+    e->LaunchEffect(12);
+    StepSeconds(1.1f);
+    Vector3 corners[4];
+    RectTransform::Of(e->_canvas.get())->GetWorldCorners(corners);
+    for (const Vector3& c : corners) {
+      const float x = camera->WorldToScreenPoint(c).x;
+      EXPECT_GE(x, 0);
+      EXPECT_LE(x, w);
+    }
+    Destroy(m->gameObject());
+    Step();
   }
 }
 

@@ -30,6 +30,7 @@
 #include "game/monsters/monster.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
+#include "game/world/occluder_fade.h"
 #include "support/game_fixture.h"
 
 using namespace cf;
@@ -92,6 +93,52 @@ TEST_F(VisualsTest, FollowRigKeepsTheAvatarInViewFromBehindAndAbove) {
     EXPECT_NEAR(vp.y, 0.5f, 0.15f) << "near the middle of the portrait screen";
     EXPECT_FALSE(DrawsUnder(avatar()->gameObject()).empty()) << "the avatar's model is drawn";
   }
+}
+
+// At every corner of the map the follow camera stays over the map's sides
+// and never hangs out past its far edge, and the avatar stays in view.
+TEST_F(VisualsTest, FollowCameraStaysInsideTheMapAtItsCorners) {
+  BootPlaying();
+  for (Vector3 at : {Vector3{-31, 0, -31}, Vector3{31, 0, -31}, Vector3{-31, 0, 31}, Vector3{31, 0, 31}}) {
+    SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.z));
+    avatar()->RespawnCharacter(at);
+    StepSeconds(2.0f);
+    const Vector3 c = camera()->transform()->position();
+    EXPECT_LE(std::abs(c.x), 30.01f);
+    EXPECT_LE(c.z, 30.01f);
+    EXPECT_GE(c.z, -37.01f);
+    const Vector3 vp = camera()->WorldToViewportPoint(avatar()->transform()->position() + Vector3{0, 1, 0});
+    EXPECT_GT(vp.x, 0.05f);
+    EXPECT_LT(vp.x, 0.95f);
+    EXPECT_GT(vp.y, 0.05f);
+    EXPECT_LT(vp.y, 0.95f);
+  }
+}
+
+// A tree between the camera and the avatar turns see-through, and solid
+// again once the avatar walks on.
+TEST_F(VisualsTest, ObstaclesBetweenTheCameraAndTheAvatarFade) {
+  BootPlaying();
+  auto* fade = FindObjectsOfType<OccluderFade>().empty() ? nullptr : FindObjectsOfType<OccluderFade>()[0];
+  ASSERT_TRUE(fade) << "the map's obstacles fade";
+  GameObject* tree = nullptr;
+  for (Transform* c : fade->transform()->children())
+    if (c->gameObject()->name == "Tree" && std::abs(c->position().x) < 25 && c->position().z < 20) tree = c->gameObject();
+  ASSERT_TRUE(tree);
+  Renderer* r = tree->GetComponentInChildren<Renderer>();
+  ASSERT_TRUE(r);
+  const auto solid = r->sharedMaterial();
+  // The camera looks down from the south: stand just north of the tree,
+  // where its canopy hides the avatar.
+  avatar()->RespawnCharacter(tree->transform()->position() + Vector3(0, 0, 2.0f));
+  StepSeconds(1.5f);
+  EXPECT_TRUE(fade->IsFaded(tree));
+  EXPECT_NE(r->sharedMaterial(), solid);
+  EXPECT_LT(r->sharedMaterial()->color().a, 0.5f);
+  avatar()->RespawnCharacter(tree->transform()->position() + Vector3(6, 0, -6));
+  StepSeconds(1.5f);
+  EXPECT_FALSE(fade->IsFaded(tree));
+  EXPECT_EQ(r->sharedMaterial(), solid);
 }
 
 TEST_F(VisualsTest, ArenaCameraBlendsInForAFightAndBackWhenItGoes) {

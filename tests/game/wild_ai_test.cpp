@@ -349,6 +349,38 @@ TEST_F(WildAiTest, ASpawnedMonsterChasesTheAvatarInPlayAndItsTouchStartsAWildBat
   EXPECT_EQ(Current(wild), IdleState::Instance());
 }
 
+// While a fight runs, a wild monster heading for its arena turns away and
+// keeps out: none walks in among the fighters or over the battle buttons.
+TEST_F(WildAiTest, WildMonstersKeepOutOfARunningFight) {
+  store->SetString("MONSTERS1", DumpJson(Json(std::vector<DataMonster>{DataMonster(0, 8)})));
+  Boot();
+  StepSeconds(3);
+  NVBehaviour::GAME->SetState(Game::States::Playing);
+  Step(2);
+  avatar().RespawnCharacter({0, 0, -22});
+  Step(2);
+  BattleSystem* battle = BattleSystem::Instance();
+  auto body = Resources::Load<Prefab>(content::kMonsterBodyPath);
+  Monster* enemy = InstantiateAs<Monster>(*body, avatar().transform()->position() + Vector3(0, 0, 0.5f),
+                                          Quaternion::identity());
+  enemy->InitMonster(7, 2, MonsterState::Wild);
+  for (int i = 0; i < 10 && battle->state == BattleSystem::State::None; ++i) Step();
+  ASSERT_EQ(battle->state, BattleSystem::State::WildBattle);
+  const Vector3 centre = battle->battleZone->transform()->position();
+  Monster* roamer = InstantiateAs<Monster>(*body, centre + Vector3(11, 0, 0), Quaternion::identity());
+  roamer->InitMonster(2, 2, MonsterState::Wild);
+  Step(2);
+  ASSERT_TRUE(roamer->nav() && roamer->nav()->isActiveAndEnabled());
+  float closest = 1e9f;
+  for (int i = 0; i < 60 * 6 && battle->state != BattleSystem::State::None; ++i) {
+    // A roamer that keeps choosing to walk straight at the fight.
+    roamer->nav()->SetDestination(centre);
+    Step();
+    closest = std::min(closest, Horizontal(roamer->transform()->position(), centre));
+  }
+  EXPECT_GE(closest, WildMonsterAI::FIGHT_KEEP_OUT - 0.5f);
+}
+
 // --- The team --------------------------------------------------------------------------
 
 class FollowTest : public WildAiTest {

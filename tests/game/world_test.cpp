@@ -475,11 +475,11 @@ TEST_F(WorldTest, LoadingScreenFadesEveryActiveImageLinearly) {
   StepSeconds(0.3f);
   for (Image* i : {panel, bar}) EXPECT_FLOAT_EQ(i->color.a, 1.0f);
   EXPECT_TRUE(shown);
-  // The screen's own pictures fade with it, and nothing on it (a text) that would not.
-  const auto own = screen->gameObject()->GetComponentsInChildren<Image>();
-  EXPECT_GE(own.size(), 4u);
-  for (Image* i : own) EXPECT_FLOAT_EQ(i->color.a, 1.0f) << i->gameObject()->name;
-  EXPECT_TRUE(screen->gameObject()->GetComponentsInChildren<Text>(true).empty());
+  // The screen's own pictures and texts (the map's name) fade with it.
+  const auto own = screen->gameObject()->GetComponentsInChildren<Graphic>();
+  EXPECT_GE(own.size(), 5u);
+  for (Graphic* i : own) EXPECT_FLOAT_EQ(i->color.a, 1.0f) << i->gameObject()->name;
+  EXPECT_FALSE(screen->gameObject()->GetComponentsInChildren<Text>(true).empty());
   EXPECT_FLOAT_EQ(off->color.a, 0.3f) << "inactive images are left alone";
 
   // A fade in progress is finished at once before the next one starts.

@@ -112,4 +112,21 @@ async function waitForState(page, what, pred, timeoutMs = 20000) {
   throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last)}`);
 }
 
-module.exports = { ROOT, SITE, serve, launch, phoneContext, PHONE, debugState, waitForState, findChromium };
+// Screen pixels (drawing buffer, origin bottom left) to page CSS pixels, from
+// the canvas as the browser lays it out: what a finger on that spot touches.
+async function toClient(page, p) {
+  const c = await page.$eval('#canvas', (el) => {
+    const r = el.getBoundingClientRect();
+    return { left: r.left, top: r.top, w: r.width, h: r.height, pw: el.width, ph: el.height };
+  });
+  return { x: c.left + (p.x * c.w) / c.pw, y: c.top + ((c.ph - p.y) * c.h) / c.ph };
+}
+
+async function tapButton(page, name) {
+  const s = await waitForState(page, `button ${name}`, (st) => st.buttons.some((b) => b.name === name && b.interactable));
+  const b = s.buttons.find((x) => x.name === name);
+  const at = await toClient(page, b);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+module.exports = { ROOT, SITE, serve, launch, phoneContext, PHONE, debugState, waitForState, findChromium, toClient, tapButton };

@@ -13,22 +13,7 @@ const SHOTS = path.join(lib.ROOT, 'build/e2e/web');
 const HEADLESS = process.env.CF_HEADLESS_BIN || path.join(lib.ROOT, 'build/headless/critterfield');
 const STORE_PREFIX = 'critterfield.';
 
-// Screen pixels (drawing buffer, origin bottom left) to page CSS pixels, from
-// the canvas as the browser lays it out: what a finger on that spot touches.
-async function toClient(page, p) {
-  const c = await page.$eval('#canvas', (el) => {
-    const r = el.getBoundingClientRect();
-    return { left: r.left, top: r.top, w: r.width, h: r.height, pw: el.width, ph: el.height };
-  });
-  return { x: c.left + (p.x * c.w) / c.pw, y: c.top + ((c.ph - p.y) * c.h) / c.ph };
-}
-
-async function tapButton(page, name) {
-  const s = await lib.waitForState(page, `button ${name}`, (st) => st.buttons.some((b) => b.name === name && b.interactable));
-  const b = s.buttons.find((x) => x.name === name);
-  const at = await toClient(page, b);
-  await page.touchscreen.tap(at.x, at.y);
-}
+const { toClient, tapButton } = lib;
 
 // One finger down at from, moved in steps to to, held there, then lifted:
 // raw touch events through the DevTools protocol, as a thumb would send them.
@@ -307,6 +292,8 @@ async function main() {
     assert.deepStrictEqual(replayed.avatar.map((v) => v.toFixed(2)), rec.state.avatar.map((v) => v.toFixed(2)), 'the replayed avatar stands elsewhere');
     assert.strictEqual(replayed.state_hash, rec.state.state_hash, 'the browser tape replays to another state');
     await context3.close();
+
+    await require('./collection').run(browser, server, SHOTS, { toClient, drag, tapButton, started, problems });
   } finally {
     await browser.close();
     await server.close();

@@ -35,6 +35,24 @@ EM_JS(void, cf_js_canvas_origin, (double* x, double* y), {
   HEAPF64[y >> 3] = r.top;
 });
 
+// The page's safe-area insets (CSS pixels) over the canvas, read from a probe
+// element padded by env(safe-area-inset-*).
+EM_JS(void, cf_js_safe_insets, (double* out), {
+  var p = document.getElementById('cf-safe-probe');
+  if (!p) {
+    p = document.createElement('div');
+    p.id = 'cf-safe-probe';
+    p.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;left:0;top:0;' +
+      'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+    document.body.appendChild(p);
+  }
+  var cs = getComputedStyle(p);
+  HEAPF64[(out >> 3) + 0] = parseFloat(cs.paddingLeft) || 0;
+  HEAPF64[(out >> 3) + 1] = parseFloat(cs.paddingBottom) || 0;
+  HEAPF64[(out >> 3) + 2] = parseFloat(cs.paddingRight) || 0;
+  HEAPF64[(out >> 3) + 3] = parseFloat(cs.paddingTop) || 0;
+});
+
 // Marks the first drawn frame for the page and for measurements: when it
 // came (ms since navigation), the WebAssembly memory then, and how much of it
 // the allocator had handed out.
@@ -99,6 +117,12 @@ void Resize(WebState& s) {
   s.height = h;
   emscripten_set_canvas_element_size(kCanvas, w, h);
   Screen::SetSize(w, h);
+  // Insets change with the orientation, so with the size: read them then only.
+  double inset[4] = {0, 0, 0, 0};
+  cf_js_safe_insets(inset);
+  Screen::SetSafeInsets({static_cast<float>(inset[0] * dpr), static_cast<float>(inset[1] * dpr),
+                         static_cast<float>(inset[2] * dpr), static_cast<float>(inset[3] * dpr)});
+
   Screen::SetDpi(static_cast<float>(96.0 * dpr));
   if (s.backend) s.backend->SetFramebufferSize(w, h);
 }

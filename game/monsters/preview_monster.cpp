@@ -1,0 +1,34 @@
+#include "game/monsters/preview_monster.h"
+
+#include "engine/tween/tweens.h"
+#include "game/monsters/stage.h"
+#include "game/framework/game.h"
+#include "game/framework/main_hud.h"
+#include "game/framework/menus.h"
+#include "game/framework/resources_manager.h"
+#include "game/ui/menu_inventory.h"
+
+namespace cf {
+
+void PreviewMonster::Display() {
+  AMenu::Display();
+  if (GAME && GAME->menuGame && GAME->menuGame->menuInventory) GAME->menuGame->menuInventory->Hide();
+  // The stage shows through a clear window of the register; the HUD under
+  // it would show too. It comes back when the register closes (mode Free).
+  if (GAME && GAME->menuGame && GAME->menuGame->mainHUD) GAME->menuGame->mainHUD->Hide();
+  stage::SpinPivot(_pivotCam.get());
+  InitMonster();
+}
+
+void PreviewMonster::InitMonster() {
+  PrefabRef model = RESOURCESMANAGER ? RESOURCESMANAGER->GetMonster(id) : nullptr;
+  if (model && _spawnMonster) Instantiate(*model, _spawnMonster->transform());
+}
+
+void PreviewMonster::Hide() {
+  stage::ClearSpawn(_spawnMonster.get());
+  if (_pivotCam) DOKill(_pivotCam->transform());
+  AMenu::Hide();
+}
+
+}  // namespace cf

@@ -1,0 +1,19 @@
+#pragma once
+#include "game/framework/nv_behaviour.h"
+
+namespace cf {
+
+// The register's 3D preview: the species model turning on a stage of its own
+// (this object, with its camera), far out of the main camera's reach.
+class PreviewMonster : public AMenu {
+ public:
+  Ref<GameObject> _pivotCam;
+  Ref<GameObject> _spawnMonster;
+  int id = 0;
+
+  void Display() override;
+  void Hide() override;
+  void InitMonster();
+};
+
+}  // namespace cf

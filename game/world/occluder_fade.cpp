@@ -1,0 +1,83 @@
+#include "game/world/occluder_fade.h"
+
+#include <algorithm>
+
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "game/world/character.h"
+#include "game/world/player.h"
+
+namespace cf {
+
+namespace {
+// Distance from p to the segment a-b, and where along it (0 at a, 1 at b).
+float SegmentDistance(Vector3 p, Vector3 a, Vector3 b, float& along) {
+  const Vector3 ab = b - a;
+  const float len2 = Vector3::Dot(ab, ab);
+  along = len2 > 0 ? std::clamp(Vector3::Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return Vector3::Distance(p, a + ab * along);
+}
+}  // namespace
+
+bool OccluderFade::IsFaded(const GameObject* obstacle) const {
+  for (const Faded& f : _faded)
+    if (f.obstacle.get() == obstacle) return true;
+  return false;
+}
+
+void OccluderFade::LateUpdate() {
+  Camera* camera = CAM && CAM->nvCamera ? CAM->nvCamera.get() : Camera::main();
+  Character* avatar = PLAYER ? PLAYER->character.get() : nullptr;
+  if (!camera || !avatar) return;
+  const Vector3 eye = camera->transform()->position();
+  const Vector3 target = avatar->transform()->position() + Vector3(0, 1, 0);
+  std::vector<GameObject*> blocking;
+  for (Transform* c : transform()->children()) {
+    GameObject* go = c->gameObject();
+    if (!go->activeInHierarchy()) continue;
+    const float size = std::max(c->lossyScale().x, c->lossyScale().z);
+    float along = 0;
+    const float d = SegmentDistance(c->position() + Vector3(0, MID_HEIGHT * c->lossyScale().y, 0), eye, target, along);
+    // Only what stands in front of the avatar, not what it walks past.
+    if (along < 0.95f && d < BLOCK_RADIUS * size) blocking.push_back(go);
+  }
+  for (std::size_t i = 0; i < _faded.size();) {
+    GameObject* go = _faded[i].obstacle.get();
+    if (go && std::find(blocking.begin(), blocking.end(), go) != blocking.end()) {
+      ++i;
+      continue;
+    }
+    Restore(_faded[i]);
+    _faded.erase(_faded.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  for (GameObject* go : blocking)
+    if (!IsFaded(go)) Fade(go);
+}
+
+void OccluderFade::Fade(GameObject* obstacle) {
+  Faded f;
+  f.obstacle = Ref<GameObject>(obstacle);
+  for (Renderer* r : obstacle->GetComponentsInChildren<Renderer>(false)) {
+    std::shared_ptr<Material> original = r->sharedMaterial();
+    if (!original) continue;
+    Color c = original->color();
+    c.a = FADED_ALPHA;
+    r->SetSharedMaterial(Material::Create(ShaderKind::Transparent, c, "Faded"));
+    f.originals.emplace_back(Ref<Renderer>(r), std::move(original));
+  }
+  _faded.push_back(std::move(f));
+}
+
+void OccluderFade::Restore(Faded& f) {
+  for (auto& [r, m] : f.originals)
+    if (Renderer* renderer = r.get()) renderer->SetSharedMaterial(m);
+  f.originals.clear();
+}
+
+void OccluderFade::OnDisable() {
+  for (Faded& f : _faded) Restore(f);
+  _faded.clear();
+}
+
+}  // namespace cf

@@ -1,0 +1,92 @@
+// The collection screens in the browser, by real touches on a phone: a staged
+// collection of five, the team menu opened from the HUD, a storage monster
+// dragged into the team, a candy dragged onto a monster, the menu closed and
+// the new follower walking, and the register with a species' detail.
+'use strict';
+const assert = require('assert');
+const path = require('path');
+const lib = require('./lib');
+
+const ROSTER = [[0, 9], [2, 6], [4, 7], [6, 8], [12, 5]];
+
+async function run(browser, server, shots, h) {
+  const context = await lib.phoneContext(browser);
+  const page = await context.newPage();
+  page.on('pageerror', (e) => h.problems.push('page error: ' + e.message));
+  const cdp = await context.newCDPSession(page);
+  await page.goto(server.url);
+  await h.started(page);
+  // The store as the game writes it: int "1:", text "3:".
+  await page.evaluate((roster) => {
+    const records = roster.map(([id, lvl]) => ({ monsterID: id, monsterLvl: lvl, monsterExperience: 0.0, isSuperEvolve: false }));
+    localStorage.setItem('critterfield.MONSTERS1', '3:' + JSON.stringify(records).replace(/"monsterExperience":0/g, '"monsterExperience":0.0'));
+    localStorage.setItem('critterfield.HISTORIQUEMONSTERS1', '3:' + JSON.stringify(roster.map((r) => r[0])));
+    localStorage.setItem('critterfield.FIRSTLAUNCH1', '1:0');
+    localStorage.setItem('critterfield.ITEMCANDYPEX1', '1:2');
+  }, ROSTER);
+  await page.reload();
+  await h.started(page);
+  await h.tapButton(page, 'Play');
+  let s = await lib.waitForState(page, 'a team of three', (st) => st.state === 'Playing' && st.followers.length === 3);
+  assert.deepStrictEqual(s.follower_ids, [0, 2, 4]);
+  await page.waitForTimeout(1500);
+
+  // -- The team menu: three team slots, two in storage, slid up into view.
+  await h.tapButton(page, 'Team');
+  await lib.waitForState(page, 'the team menu', (st) => st.team_menu && st.team_menu.length === 5);
+  await page.waitForTimeout(1500);
+  s = await lib.debugState(page);
+  const slot = (i) => s.team_menu.find((x) => x.index === i);
+  await page.screenshot({ path: path.join(shots, '6-team-menu.png') });
+
+  // A storage slot dragged onto the first team slot: the two records swap.
+  await h.drag(page, cdp, await h.toClient(page, slot(3)), await h.toClient(page, slot(0)), 400);
+  s = await lib.waitForState(page, 'the swap', (st) => st.roster[0][0] === 6 && st.roster[3][0] === 0);
+  assert.deepStrictEqual(s.roster.map((r) => r[0]), [6, 2, 4, 0, 12]);
+
+  // The candy dragged onto the second team slot: one level, one candy less.
+  const candy = s.buttons.find((b) => b.name === 'Candy');
+  assert.ok(candy, 'no candy button with two candies: ' + JSON.stringify(s.buttons.map((b) => b.name)));
+  await h.drag(page, cdp, await h.toClient(page, candy), await h.toClient(page, slot(1)), 400);
+  s = await lib.waitForState(page, 'the candy', (st) => st.candies_used === 1);
+  assert.strictEqual(s.roster[1][1], 7, 'the candy gave no level');
+  await page.screenshot({ path: path.join(shots, '7-team-menu-swapped.png') });
+
+  // Closing walks the new team: the monster from storage follows the avatar.
+  await h.tapButton(page, 'Back');
+  s = await lib.waitForState(page, 'the new team', (st) => !st.team_menu && st.follower_ids[0] === 6);
+  await page.waitForTimeout(1200);
+  const before = await lib.debugState(page);
+  const dims = await page.$eval('#canvas', (el) => { const r = el.getBoundingClientRect(); return { w: r.width, h: r.height }; });
+  const from = { x: dims.w * 0.5, y: dims.h * 0.75 };
+  await h.drag(page, cdp, from, { x: from.x, y: from.y - 55 }, 1000);
+  await page.waitForTimeout(2000);
+  const after = await lib.debugState(page);
+  const d = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
+  console.log(`new follower ${after.follower_ids[0]} moved ${d(before.followers[0], after.followers[0]).toFixed(2)}`);
+  assert.ok(d(before.followers[0], after.followers[0]) > 1, 'the new follower did not walk after the avatar');
+
+  // -- The register: owned species in colour, a species' detail with its preview.
+  await lib.waitForState(page, 'the HUD back', (st) => st.buttons.some((b) => b.name === 'Register'));
+  await h.tapButton(page, 'Register');
+  await lib.waitForState(page, 'the register', (st) => st.buttons.some((b) => b.name === 'Species0'));
+  await page.waitForTimeout(1500);
+  await page.screenshot({ path: path.join(shots, '8-register.png') });
+  await h.tapButton(page, 'Species0');
+  await page.waitForTimeout(2000);
+  await page.screenshot({ path: path.join(shots, '9-register-detail.png') });
+  await h.tapButton(page, 'Back');
+  await page.waitForTimeout(1200);
+  await h.tapButton(page, 'Back');
+  await lib.waitForState(page, 'free play again', (st) => !st.buttons.some((b) => b.name === 'Species0'));
+
+  // -- Everything is kept across a reload.
+  await page.reload();
+  await h.started(page);
+  s = await lib.debugState(page);
+  assert.deepStrictEqual(s.roster.map((r) => r[0]), [6, 2, 4, 0, 12], 'the new order was not kept');
+  assert.strictEqual(s.roster[1][1], 7, 'the candy level was not kept');
+  await context.close();
+}
+
+module.exports = { run };

@@ -1,0 +1,195 @@
+// Layout on phone screens of several shapes and densities, through the real
+// main scene: every control in view and at least 44 points on a side, before
+// and after the phone is turned sideways and back; the "turn your phone" card
+// holds the game still; modal panels take the touches meant for the joystick.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
+#include "game/battle/menu_battle.h"
+#include "game/framework/game.h"
+#include "game/framework/main_hud.h"
+#include "game/framework/map_banner.h"
+#include "game/framework/menu_home.h"
+#include "game/framework/menu_start.h"
+#include "game/framework/menus.h"
+#include "game/framework/nv_scene_manager.h"
+#include "game/framework/screen_layout.h"
+#include "game/services/nv_rate_popup.h"
+#include "game/world/character.h"
+#include "game/world/player.h"
+#include "support/game_fixture.h"
+
+using namespace cf;
+
+namespace {
+
+struct Phone {
+  const char* name;
+  int w, h;  // pixels
+  float ratio;  // pixels per point
+};
+// 390x844 at 3x, 320x568 at 2x, 768x1024 at 2x, and the reference screen.
+const Phone kPhones[] = {{"390x844@3", 1170, 2532, 3},
+                         {"320x568@2", 640, 1136, 2},
+                         {"768x1024@2", 1536, 2048, 2},
+                         {"reference", 1248, 2688, 2.5f}};
+
+class ScreenLayoutTest : public cf::testing::GameFixture {
+ protected:
+  void TearDown() override {
+    Screen::SetSize(1248, 2688);
+    Screen::SetDpi(460);
+    GameFixture::TearDown();
+  }
+  void SetPhone(int w, int h, float ratio) {
+    Screen::SetSize(w, h);
+    Screen::SetDpi(96 * ratio);
+  }
+  Game* game() { return NVBehaviour::GAME.get(); }
+  void StartPlaying() {
+    Boot();
+    Step(2);
+    for (int i = 0; i < 600 && game()->nvSceneManager->loading(); ++i) Step();
+    StepSeconds(1.7f);
+    ASSERT_TRUE(ui::TapObject(world(), game()->menuHome->menuStart->_listButtons[0]->gameObject()));
+    StepSeconds(1.6f);
+    ASSERT_TRUE(ui::TapObject(world(), game()->menuHome->bPlay->gameObject()));
+    Step(3);
+    ASSERT_EQ(game()->state(), Game::States::Playing);
+  }
+  // Every button that shows under root lies inside the screen, 44 points or
+  // more on each side.
+  void ExpectControlsFit(GameObject* root, const std::string& what) {
+    const float min = MinTouchPixels() - 0.5f;
+    int seen = 0;
+    for (Button* b : root->GetComponentsInChildren<Button>(false)) {
+      const Rect r = RectTransform::Of(b->gameObject())->screenRect();
+      if (b->transform()->localScale().x == 0) continue;  // scaled away (play before a pick)
+      ++seen;
+      const std::string name = what + " " + b->gameObject()->name;
+      EXPECT_GE(r.x, -0.5f) << name;
+      EXPECT_GE(r.y, -0.5f) << name;
+      EXPECT_LE(r.x + r.width, Screen::width() + 0.5f) << name;
+      EXPECT_LE(r.y + r.height, Screen::height() + 0.5f) << name;
+      EXPECT_GE(r.width, min) << name;
+      EXPECT_GE(r.height, min) << name;
+    }
+    EXPECT_GT(seen, 0) << what << ": nothing to check";
+  }
+};
+
+TEST_F(ScreenLayoutTest, EveryControlFitsEachPhoneBeforeAndAfterTurningIt) {
+  for (const Phone& p : kPhones) {
+    SCOPED_TRACE(p.name);
+    SetPhone(p.w, p.h, p.ratio);
+    store = std::make_shared<MemoryStore>();
+    StartPlaying();
+    MenuGame* inGame = game()->menuGame.get();
+    MenuBattle* battle = inGame->menuBattle.get();
+    battle->isFightRunning = [] { return true; };
+    auto check = [&](const std::string& when) {
+      StepSeconds(1.0f);
+      ExpectControlsFit(inGame->mainHUD->gameObject(), when + " hud");
+      battle->Display();
+      StepSeconds(1.0f);
+      ExpectControlsFit(battle->gameObject(), when + " fight");
+      battle->AMenu::Hide();
+      for (AMenu* m : {static_cast<AMenu*>(game()->menuWin.get()), static_cast<AMenu*>(game()->menuLose.get())}) {
+        m->gameObject()->SetActive(true);
+        Step(2);
+        ExpectControlsFit(m->gameObject(), when + " " + m->gameObject()->name);
+        m->gameObject()->SetActive(false);
+      }
+      game()->ratePopup->Show(0);
+      Step(2);
+      ExpectControlsFit(game()->ratePopup->gameObject(), when + " rate");
+      game()->ratePopup->Close();
+      Step(2);
+    };
+    check("upright");
+
+    // Sideways: the card covers the game and time stands still.
+    SetPhone(p.h, p.w, p.ratio);
+    Step(2);
+    auto* card = game()->GetComponentInChildren<OrientationCard>(true);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->showing());
+    EXPECT_TRUE(card->card->activeInHierarchy());
+    const float t = Time::time();
+    StepSeconds(0.5f);
+    EXPECT_EQ(Time::time(), t) << "the game waits behind the card";
+    EXPECT_TRUE(ui::CanTap(world(), card->card.get())) << "the card takes the touches";
+
+    SetPhone(p.w, p.h, p.ratio);
+    Step(2);
+    EXPECT_FALSE(card->card->activeInHierarchy());
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    check("turned back");
+    session.reset();
+  }
+}
+
+// A modal panel over the game: a drag on it walks nobody. The same drag with
+// the panel closed does.
+TEST_F(ScreenLayoutTest, ModalPanelsTakeTheJoysticksTouches) {
+  StartPlaying();
+  StepSeconds(1);
+  Character* avatar = NVBehaviour::PLAYER->character.get();
+  const Vector2 from{Screen::width() * 0.5f, Screen::height() * 0.35f};
+  auto drag = [&] {
+    const Vector3 before = avatar->transform()->position();
+    session->InjectTouch(4, TouchPhase::Began, from);
+    Step();
+    for (int i = 1; i <= 30; ++i) {
+      session->InjectTouch(4, TouchPhase::Moved, from + Vector2(0, 8.0f * i));
+      Step();
+    }
+    session->InjectTouch(4, TouchPhase::Ended, from + Vector2(0, 240));
+    Step(5);
+    return Vector3::Distance(before, avatar->transform()->position());
+  };
+  for (AMenu* m : {static_cast<AMenu*>(game()->menuWin.get()), static_cast<AMenu*>(game()->menuLose.get())}) {
+    m->gameObject()->SetActive(true);
+    EXPECT_LT(drag(), 0.01f) << m->gameObject()->name;
+    m->gameObject()->SetActive(false);
+  }
+  game()->ratePopup->Show(0);
+  Step(2);
+  EXPECT_LT(drag(), 0.01f) << "rate popup";
+  game()->ratePopup->Close();
+  Step(2);
+  EXPECT_GT(drag(), 0.5f) << "with nothing over it the joystick walks";
+}
+
+// The loading screen names the map it travels to; on arrival a banner gives
+// the map's name and the levels of its wild monsters, then goes.
+TEST_F(ScreenLayoutTest, TheWayToAMapAndTheArrivalNameIt) {
+  StartPlaying();
+  Step(2);
+  auto* banner = game()->menuGame->GetComponentInChildren<MapBanner>(true);
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(banner->announced(), "Map0");
+  EXPECT_EQ(banner->title->text, "Sunny Meadow");
+  EXPECT_EQ(banner->levels->text, "Wild monsters Lv 2-4");
+  EXPECT_TRUE(banner->title->gameObject()->activeInHierarchy());
+  StepSeconds(MapBanner::SHOW_SECONDS + 0.1f);
+  EXPECT_FALSE(banner->title->gameObject()->activeInHierarchy()) << "it goes after a few seconds";
+
+  NvSceneManager* loader = game()->nvSceneManager.get();
+  loader->LoadScene("Map1", nullptr);
+  StepSeconds(0.3f);
+  auto* named = loader->loadingScreen->GetComponentInChildren<LoadingTitle>(true);
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->text->text, "Travelling to Whispering Forest");
+  EXPECT_TRUE(named->text->gameObject()->activeInHierarchy());
+  for (int i = 0; i < 600 && (loader->loading() || loader->loadingScreen->gameObject()->activeSelf()); ++i) Step();
+  Step(2);
+  EXPECT_EQ(banner->announced(), "Map1");
+  EXPECT_EQ(banner->title->text, "Whispering Forest");
+  EXPECT_EQ(banner->levels->text, "Wild monsters Lv 6-10");
+}
+
+}  // namespace
