@@ -378,7 +378,7 @@ constexpr float kDt = 1.0f / 60.0f;
 // walk to be under way, on both sides, before anything is timed.
 constexpr int kWarmUpFrames = 9 * 60;
 
-void BM_Agents_Ours(benchmark::State& state) {
+void AgentsOurs(benchmark::State& state, bool separation) {
   const int n = static_cast<int>(state.range(0));
   Fixture& f = Shared();
   World world;
@@ -389,6 +389,9 @@ void BM_Agents_Ours(benchmark::State& state) {
     GameObject* go = GameObject::Create("Agent");
     go->transform()->SetPosition(roam.starts[static_cast<std::size_t>(i)]);
     auto* a = go->AddComponent<NavMeshAgent>();
+    // Detour's agents: radius 0.5, separation weight 2.
+    a->radius = 0.5f;
+    if (separation) a->separationWeight = 2;
     agents.push_back(a);
   }
   NavMeshWorld& nav = world.Module<NavMeshWorld>();
@@ -407,7 +410,14 @@ void BM_Agents_Ours(benchmark::State& state) {
   state.counters["us_per_agent"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// Path following only.
+void BM_Agents_Ours(benchmark::State& state) { AgentsOurs(state, false); }
 BENCHMARK(BM_Agents_Ours)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// With separation, against BM_Agents_DetourCrowdSeparating.
+void BM_Agents_OursSeparating(benchmark::State& state) { AgentsOurs(state, true); }
+BENCHMARK(BM_Agents_OursSeparating)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 enum class CrowdFeatures { PathOnly, Separation, SeparationAndAvoidance };
 
@@ -462,11 +472,11 @@ void AgentsDetour(benchmark::State& state, CrowdFeatures features) {
 void BM_Agents_DetourCrowd(benchmark::State& state) { AgentsDetour(state, CrowdFeatures::PathOnly); }
 BENCHMARK(BM_Agents_DetourCrowd)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// With agents kept apart (separation), the feature ours is to gain next.
+// With agents kept apart (separation), as BM_Agents_OursSeparating.
 void BM_Agents_DetourCrowdSeparating(benchmark::State& state) { AgentsDetour(state, CrowdFeatures::Separation); }
 BENCHMARK(BM_Agents_DetourCrowdSeparating)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// With Detour's local avoidance and separation on (ours has neither), for scale.
+// With Detour's local avoidance and separation on (ours has no avoidance), for scale.
 void BM_Agents_DetourCrowdAvoiding(benchmark::State& state) { AgentsDetour(state, CrowdFeatures::SeparationAndAvoidance); }
 BENCHMARK(BM_Agents_DetourCrowdAvoiding)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

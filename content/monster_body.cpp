@@ -43,6 +43,10 @@ void RegisterMonsterBody() {
     auto* nav = root.AddComponent<NavMeshAgent>();
     nav->radius = 0.35f;
     nav->height = 1.0f;
+    // Monsters keep apart (fighters round a target, followers in file); the
+    // avatar and trainers never yield. Two radii (0.7, less at arena scale)
+    // stay inside melee range 1, so opponents still reach each other.
+    nav->separationWeight = 1.0f;
 
     // What the avatar touches to start a wild battle (the object is tagged
     // "Monster" while the monster is wild).

@@ -1,5 +1,6 @@
 #include "engine/nav/nav_mesh_agent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -20,6 +21,8 @@ constexpr int kLookAhead = 2;
 // The steering corner is worked out again at least this often (frames), and
 // whenever the agent changes polygon, meets a wall or nears the corner.
 constexpr int kRefreshFrames = 10;
+// A separating agent within this of touching a resting one counts as touching.
+constexpr float kTouchSlack = 0.01f;
 
 float DistXZ(const Vector3& a, const Vector3& b) {
   float dx = a.x - b.x, dz = a.z - b.z;
@@ -284,6 +287,27 @@ void NavMeshAgent::Turn(Vector3 v, float dt) {
   turned_ = tr->rotation();
 }
 
+float NavMeshAgent::ScaledRadius() const {
+  const Vector3 s = transform()->lossyScale();
+  return radius * std::max(std::fabs(s.x), std::fabs(s.z));
+}
+
+// Touches an agent that stands on this agent's end, or a resting one that
+// stopped at an end next to it (so a crowd sent to one point settles ring by
+// ring, and two sent to one point both stop when they meet).
+bool NavMeshAgent::EndTaken() const {
+  if (!module_) return false;
+  const float r = ScaledRadius();
+  bool taken = false;
+  module_->ForNear(pos_, [&](const NavMeshWorld::Disc& o) {
+    if (taken || o.serial == serial_ || o.instance != instance_) return;
+    const float reach = r + o.radius;
+    if (DistXZ(pos_, o.pos) >= reach + kTouchSlack) return;
+    taken = DistXZ(target_, o.pos) < reach || (o.resting && o.settled && DistXZ(target_, o.end) < reach);
+  });
+  return taken;
+}
+
 void NavMeshAgent::Step(float dt) {
   if (!isOnNavMesh()) {
     velocity = {};
@@ -305,9 +329,14 @@ void NavMeshAgent::Step(float dt) {
   if (!(dt > 0)) return;
 
   desired_ = {};
+  blocked_ = false;
   float room = 0;
   bool endAhead = false;  // heading straight for the end of the path
-  if (hasPath() && !isStopped && !arrived_) {
+  if (hasPath() && !isStopped && !arrived_ && separationWeight > 0 && EndTaken()) {
+    // Its spot is taken by someone standing there: stop at the touch.
+    blocked_ = true;
+    velocity = {};
+  } else if (hasPath() && !isStopped && !arrived_) {
     // Near the corner, look again every frame so the agent turns as it passes.
     float reach = std::max(speed, velocity.magnitude()) * dt * 2;
     if (cornersDirty_ || --refreshIn_ <= 0 || DistXZ(pos_, steer_) <= reach) RefreshCorners(false);

@@ -15,10 +15,20 @@
 // and remainingDistance reads at most stoppingDistance). Movement is
 // kept on the mesh (walls make it slide). With updateRotation the object turns
 // about y towards its motion at `angularSpeed`. Paths are computed at once;
-// pathPending is always false. Agents do not avoid each other.
+// pathPending is always false.
+//
+// Separation: an agent with separationWeight > 0 is pushed out of any other
+// agent it overlaps (discs of `radius`, scaled by the object's scale, on the
+// same mesh and level), a little each frame and along the mesh so it never
+// leaves it. Two separating agents share the push by their weights; an agent
+// with weight 0 (the default) is never pushed but still pushes. A separating
+// agent heading for a spot another agent stands on stops when it touches
+// it, so a crowd sent to one point settles around it instead of jostling.
+// Agents do not steer round each other (no avoidance).
 //
 // Moving the object's transform while the agent is enabled moves the agent
 // there (onto the mesh) and plans its path again from the new place.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -45,6 +55,8 @@ class NavMeshAgent : public Component {
   float height = 2.0f;
   // Height of the object's pivot above the mesh surface.
   float baseOffset = 0.0f;
+  // How readily this agent yields to the agents it overlaps; 0 never yields.
+  float separationWeight = 0.0f;
   int areaMask = NavMesh::AllAreas;
   bool updatePosition = true;
   bool updateRotation = true;
@@ -101,6 +113,8 @@ class NavMeshAgent : public Component {
   void WriteTransform();
   void Turn(Vector3 v, float dt);
   void Step(float dt);
+  bool EndTaken() const;
+  float ScaledRadius() const;
 
   NavMeshWorld* module_ = nullptr;
   int moduleIndex_ = -1;
@@ -128,6 +142,8 @@ class NavMeshAgent : public Component {
   Quaternion turned_;  // rotation last written
   float yaw_ = 0;
   bool arrived_ = false;
+  bool blocked_ = false;  // stopped this frame by a resting agent on its end
+  std::uint32_t serial_ = 0;  // never reused: tells agents apart across frames
   bool warned_ = false;
 };
 

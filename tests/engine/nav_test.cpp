@@ -754,3 +754,112 @@ TEST(NavAgentRoaming, NeverStallsOrLeavesTheMesh) {
   }
   EXPECT_GT(arrivals, 300);
 }
+
+// ---- Separation ----------------------------------------------------------------------
+
+class NavSeparationTest : public NavAgentTest {
+ protected:
+  void SetUp() override { NavMesh::SetActive(mesh); }
+  std::shared_ptr<NavMeshData> mesh = NavMeshData::Build({FloorWithPillar()});
+  NavMeshAgent* MakeSeparating(Vector3 at, float radius, float weight = 1) {
+    NavMeshAgent* a = MakeAgent(at);
+    a->radius = radius;
+    a->separationWeight = weight;
+    return a;
+  }
+  static float Apart(NavMeshAgent* a, NavMeshAgent* b) {
+    Vector3 d = Pos(a) - Pos(b);
+    return std::sqrt(d.x * d.x + d.z * d.z);
+  }
+};
+
+// Two agents sent to one point end about their radii apart and stand still;
+// one that never yields (weight 0) keeps the point and the other stops at it.
+TEST_F(NavSeparationTest, TwoAgentsSentToOnePointEndTheirRadiiApart) {
+  struct Case {
+    float ra, rb, wa, wb, scale;
+  } cases[] = {
+      {0.5f, 0.5f, 1, 1, 1}, {0.35f, 0.6f, 1, 3, 1}, {0.5f, 0.5f, 1, 0, 1}, {0.5f, 0.5f, 1, 1, 0.4f}};
+  const Vector3 goal{4, 0, 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ra << " " << c.rb << " " << c.wa << " " << c.wb << " " << c.scale);
+    NavMeshAgent* a = MakeSeparating({1, 0, 1}, c.ra, c.wa);
+    NavMeshAgent* b = MakeSeparating({6, 0, 3}, c.rb, c.wb);
+    for (NavMeshAgent* x : {a, b}) x->transform()->SetLocalScale(Vector3::one() * c.scale);
+    // The one that never yields is already standing there.
+    if (c.wb == 0) b->Warp(goal);
+    a->SetDestination(goal);
+    b->SetDestination(goal);
+    Step(600);
+    const float reach = (c.ra + c.rb) * c.scale;
+    EXPECT_NEAR(Apart(a, b), reach, 0.03f);
+    EXPECT_LT(Apart(a, b), 1.0f) << "still within melee range";
+    // Both close to the point: it lies between them.
+    EXPECT_LT(Vector3::Distance(Pos(a), goal) + Vector3::Distance(Pos(b), goal), reach + 0.1f);
+    if (c.wb == 0) {
+      EXPECT_EQ(Pos(b), goal);
+    }
+    const Vector3 pa = Pos(a), pb = Pos(b);
+    Step(120);
+    EXPECT_EQ(Pos(a), pa) << "settled, not vibrating";
+    EXPECT_EQ(Pos(b), pb);
+    EXPECT_EQ(a->velocity, Vector3::zero());
+    EXPECT_EQ(b->velocity, Vector3::zero());
+    Destroy(a->gameObject());
+    Destroy(b->gameObject());
+    Step();
+  }
+}
+
+// Separation touches nothing but overlaps: an agent on its own walks the very
+// same frames with it on or off, and so does one passing others at a distance.
+TEST_F(NavSeparationTest, AnAgentThatTouchesNoOneMovesExactlyAsBefore) {
+  for (bool company : {false, true}) {
+    SCOPED_TRACE(company);
+    std::vector<Vector3> track[2];
+    for (int run = 0; run < 2; ++run) {
+      NavMeshAgent* a = MakeSeparating({2, 0, 10}, 0.5f, static_cast<float>(run));
+      NavMeshAgent* other = company ? MakeSeparating({2, 0, 18}, 0.5f) : nullptr;
+      if (other) other->SetDestination({18, 0, 19});
+      a->SetDestination({18, 0, 10});
+      for (int f = 0; f < 400; ++f) {
+        Step();
+        track[run].push_back(Pos(a));
+      }
+      Destroy(a->gameObject());
+      if (other) Destroy(other->gameObject());
+      Step();
+    }
+    ASSERT_EQ(track[0].size(), track[1].size());
+    for (std::size_t f = 0; f < track[0].size(); ++f) ASSERT_EQ(track[0][f], track[1][f]) << "frame " << f;
+  }
+}
+
+// A crowd sent into a corner by the hole: nobody is pushed off the mesh or
+// into the hole, the crowd ends spread out, and it comes to rest.
+TEST_F(NavSeparationTest, ACrowdStaysOnTheMeshSpreadsOutAndSettles) {
+  std::vector<NavMeshAgent*> crowd;
+  for (int i = 0; i < 30; ++i)
+    crowd.push_back(MakeSeparating({1.0f + (i % 6) * 0.3f, 0, 1.0f + (i / 6) * 0.3f}, 0.4f, 1.0f + (i % 3)));
+  // Half of them walk to where the hole meets the map's edge; the rest stand where they are.
+  for (std::size_t i = 0; i < crowd.size(); i += 2) crowd[i]->SetDestination({8, 0, 0.2f});
+  std::vector<Vector3> before;
+  int frame = 0;
+  for (; frame < 1200; ++frame) {
+    Step();
+    for (NavMeshAgent* a : crowd) {
+      ASSERT_TRUE(OnMesh(*mesh, Pos(a).x, Pos(a).z)) << "frame " << frame;
+      ASSERT_FALSE(InPillar(Pos(a))) << "frame " << frame;
+    }
+  }
+  float worst = INFINITY;
+  for (std::size_t i = 0; i < crowd.size(); ++i)
+    for (std::size_t j = i + 1; j < crowd.size(); ++j) worst = std::min(worst, Apart(crowd[i], crowd[j]));
+  EXPECT_GT(worst, 0.8f - 0.05f) << "no two stand inside one another";
+  for (NavMeshAgent* a : crowd) before.push_back(Pos(a));
+  Step(60);
+  for (std::size_t i = 0; i < crowd.size(); ++i) {
+    EXPECT_LT(Vector3::Distance(Pos(crowd[i]), before[i]), 1e-4f) << i;
+    EXPECT_LT(crowd[i]->velocity.magnitude(), 1e-3f) << i;
+  }
+}

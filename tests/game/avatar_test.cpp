@@ -515,6 +515,27 @@ TEST_F(AvatarTest, RespawnLaysTheTeamOutInFileBehindTheAvatar) {
   }
 }
 
+// Followers dropped onto one spot beside a standing avatar (within the follow
+// distance, so none of them walks) part until they stand clear of one another,
+// then keep still.
+TEST_F(AvatarTest, FollowersOnOneSpotPartAndStandStill) {
+  BootOn({DataMonster(0, 5), DataMonster(2, 4), DataMonster(4, 3)});
+  Play();
+  const Vector3 spot = AvatarPos() + Vector3{1.5f, 0, 0};
+  for (auto& f : followers()) f->TpMonster(spot);
+  StepSeconds(3);
+  for (std::size_t i = 0; i < followers().size(); ++i)
+    for (std::size_t j = i + 1; j < followers().size(); ++j)
+      EXPECT_GT(Flat(Pos(followers()[i]), Pos(followers()[j])), 0.7f - 0.05f) << i << " and " << j;
+  std::vector<Vector3> rest;
+  for (auto& f : followers()) rest.push_back(Pos(f));
+  StepSeconds(1);
+  for (std::size_t i = 0; i < followers().size(); ++i) {
+    EXPECT_EQ(Pos(followers()[i]), rest[i]) << "follower " << i;
+    EXPECT_TRUE(followers()[i]->nav()->isOnNavMesh()) << "follower " << i;
+  }
+}
+
 TEST_F(AvatarTest, EnablingWithoutFollowersRecreatesThemFromTheRoster) {
   BootOn({DataMonster(4, 7), DataMonster(9, 3)});
   ASSERT_EQ(followers().size(), 2u);
