@@ -50,6 +50,11 @@ Vector2 Flat(Vector3 v) { return {v.x, v.z}; }
 AutoplayBot::AutoplayBot(std::uint64_t seed, BotStyle style)
     : rng_(seed ^ 0xb07b07ull), style_(std::move(style)), collection_(seed) {}
 
+void AutoplayBot::ReleaseAim(GameSession& s) {
+  if (aim_ == Aim::Dragging) s.InjectTouch(kAimFinger, TouchPhase::Ended, aimFinger_);
+  aim_ = Aim::None;
+}
+
 bool AutoplayBot::TapIfShown(GameSession& s, const GameObject* go) {
   if (!Shown(go) || !ui::CanTap(s.world(), go)) return false;
   Vector2 p = ui::ScreenCenter(go);
@@ -441,8 +446,7 @@ void AutoplayBot::Step(GameSession& s) {
       if (Errands(s)) return;
       if (p->currentGameMode() == GameMode::Free) {
         inFight_ = false;
-        if (aim_ == Aim::Dragging) s.InjectTouch(kAimFinger, TouchPhase::Ended, aimFinger_);
-        aim_ = Aim::None;
+        ReleaseAim(s);
         activity_ = "exploring";
         Explore(s);
       } else if (p->currentGameMode() == GameMode::Battle) {

@@ -76,6 +76,8 @@ class AutoplayBot {
   bool TapIfShown(GameSession& s, const GameObject* go);
   void Walk(GameSession& s, Vector2 screenDirection);
   void ReleaseStick(GameSession& s);
+  // Lifts a potion aim that is still held.
+  void ReleaseAim(GameSession& s);
   void Explore(GameSession& s);
   void ChooseGoal(GameSession& s, Vector3 me);
   void Fight(GameSession& s);

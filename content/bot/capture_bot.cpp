@@ -75,6 +75,9 @@ bool AutoplayBot::Capture(GameSession& s) {
   }
   if (!captureSeen_) {
     captureSeen_ = true;
+    // A potion aim still held when the enemy fell would keep a finger down
+    // through the capture, and the judging tap would never count.
+    ReleaseAim(s);
     secondChances_ = 0;
     captureTapIn_ = -1;
   }
