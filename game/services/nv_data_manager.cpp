@@ -22,7 +22,11 @@ int NVDataManager::GetRewardedsNb() const { return ADataManager::GetInt(REWARDED
 
 std::map<std::string, double> NVDataManager::LoadSmallRevenues() const {
   std::map<std::string, double> out;
-  auto j = ParseJson(ADataManager::GetString(SMALL_REVENUES, "{}"));
+  // Read as a record, so damaged text is kept aside before the next save
+  // overwrites it.
+  auto j = ADataManager::GetObject<Json>(SMALL_REVENUES, "{}");
+  if (j && !j->is_object() && ADataManager::HasKey(SMALL_REVENUES))
+    ADataManager::KeepDamaged(ADataManager::GetKey(SMALL_REVENUES));
   if (j && j->is_object())
     for (auto& [k, v] : j->items())
       if (v.is_number()) out[k] = static_cast<double>(v.get<float>());
