@@ -127,14 +127,14 @@ void BuildCapsule(GameObject& root) {
   slot->imageSuperEvolve = Ref<Image>(seFill);
 
   // The evolve buttons lie over the icon's lower half: a thumb finds them.
-  Button* evolve = LabelButton("Evolve", root.transform(), "Evolve", {300, 130}, {0.5f, 0.42f}, {}, kEvolveColor);
+  Button* evolve = LabelButton("Evolve", root.transform(), "Evolve", {300, kMinTouch}, {0.5f, 0.42f}, {}, kEvolveColor);
   Image* ad = ui::CreateImage("Ad", evolve->transform(), {74, 54}, {}, kAccent);
   Place(RectTransform::Of(ad->gameObject()), {0.92f, 0.92f}, {74, 54});
   ad->raycastTarget = false;
   Label("AdText", ad->transform(), "AD", 34, {74, 54}, {0.5f, 0.5f}, {}, kInk)->fontStyle = FontStyle::Bold;
   slot->evolveButton = Ref<Button>(evolve);
   slot->rewardEvolve = Ref<Image>(ad);
-  Button* super = LabelButton("SuperEvolve", root.transform(), "Super", {300, 130}, {0.5f, 0.42f}, {}, kSuperColor);
+  Button* super = LabelButton("SuperEvolve", root.transform(), "Super", {300, kMinTouch}, {0.5f, 0.42f}, {}, kSuperColor);
   slot->bSuperEvolve = Ref<Button>(super);
   Image* mark = ui::CreateImage("SuperMark", root.transform(), {90, 90}, {}, kSuperColor);
   Place(RectTransform::Of(mark->gameObject()), {0.86f, 0.9f}, {90, 90});

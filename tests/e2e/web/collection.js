@@ -86,6 +86,36 @@ async function run(browser, server, shots, h) {
   s = await lib.debugState(page);
   assert.deepStrictEqual(s.roster.map((r) => r[0]), [6, 2, 4, 0, 12], 'the new order was not kept');
   assert.strictEqual(s.roster[1][1], 7, 'the candy level was not kept');
+
+  // -- An evolution: the last candy takes the level-9 Sproutle in storage to
+  // its evolution level, Evolve asks for the house rewarded ad, and watched to
+  // its end the ad starts the cinematic.
+  await h.tapButton(page, 'Play');
+  await lib.waitForState(page, 'playing again', (st) => st.state === 'Playing' && st.followers.length === 3);
+  await page.waitForTimeout(1500);
+  await h.tapButton(page, 'Team');
+  s = await lib.waitForState(page, 'the team menu again', (st) => st.team_menu && st.team_menu.length === 5);
+  await page.waitForTimeout(1500);
+  s = await lib.debugState(page);
+  const sprout = s.team_menu.find((x) => x.index === 3);
+  const lastCandy = s.buttons.find((b) => b.name === 'Candy');
+  assert.ok(lastCandy, 'the last candy is not offered');
+  await h.drag(page, cdp, await h.toClient(page, lastCandy), await h.toClient(page, sprout), 400);
+  s = await lib.waitForState(page, 'the evolve button', (st) => st.roster[3][1] === 10 && st.buttons.some((b) => b.name === 'Evolve'));
+  await h.tapButton(page, 'Evolve');
+  await lib.waitForState(page, 'the rewarded ad', (st) => st.buttons.some((b) => b.name === 'Privacy'));
+  await page.waitForTimeout(5600);
+  await h.tapButton(page, 'Close');
+  s = await lib.waitForState(page, 'the evolution', (st) => st.evolutions === 1, 8000);
+  assert.strictEqual(s.roster[3][0], 1, 'the record did not become the evolved species');
+  await page.waitForTimeout(2500);
+  await page.screenshot({ path: path.join(shots, '10-evolution.png') });
+  await lib.waitForState(page, 'the team menu after the cinematic', (st) => st.team_menu && st.team_menu.length === 5, 15000);
+  await page.reload();
+  await h.started(page);
+  s = await lib.debugState(page);
+  assert.strictEqual(s.roster[3][0], 1, 'the evolution was not kept');
+  assert.ok(s.species_discovered >= 6, 'the evolved form is not in the history');
   await context.close();
 }
 
