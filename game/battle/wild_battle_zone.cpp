@@ -405,14 +405,7 @@ void WildBattleZone::ResetBattleZone(bool win) {
     m->ChangeStateMonster(State::Follow);
   }
 
-  // The monsters in storage exist only as records: the same experience, by arithmetic.
-  if (PLAYER) {
-    std::vector<DataMonster>& roster = PLAYER->dataMonster();
-    for (std::size_t i = Player::MAX_SIZE_TEAM; i < roster.size(); ++i) {
-      roster[i].monsterExperience += static_cast<float>(L);
-      roster[i].UseXpForLevels();
-    }
-  }
+  GiveStorageXp(L);
 
   if (avatar) {
     DOScale(avatar->transform(), Vector3::one(), kRegrowTime).OnComplete([] {
