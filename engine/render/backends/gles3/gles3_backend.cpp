@@ -267,8 +267,15 @@ bool Gles3Backend::Init(std::string* error) {
 }
 
 const Gles3Backend::GpuMesh* Gles3Backend::Upload(const std::shared_ptr<const Mesh>& mesh) {
-  GpuMesh& g = meshes_[mesh->uniqueId()];
-  if (g.vao && g.version == mesh->version()) return &g;
+  auto found = meshes_.find(mesh->uniqueId());
+  if (found != meshes_.end() && found->second.vao && found->second.version == mesh->version()) return &found->second;
+  // A new map brings megabytes of meshes at once; past a frame's share they
+  // wait for the next frames (under the loading screen), one always going.
+  const std::size_t bytes =
+      mesh->vertices().size() * sizeof(MeshVertex) + mesh->triangles().size() * sizeof(std::uint32_t);
+  if (uploadedBytes_ > 0 && uploadedBytes_ + bytes > kUploadBytesPerFrame) return nullptr;
+  uploadedBytes_ += bytes;
+  GpuMesh& g = found != meshes_.end() ? found->second : meshes_[mesh->uniqueId()];
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -345,6 +352,7 @@ void Gles3Backend::Submit(const RenderFrame& frame) {
   if (!ready_) return;
   ++frames_;
   lastDrawCalls_ = 0;
+  uploadedBytes_ = 0;
   int w = fbWidth_ > 0 ? fbWidth_ : frame.width;
   int h = fbHeight_ > 0 ? fbHeight_ : frame.height;
   glViewport(0, 0, w, h);

@@ -67,6 +67,9 @@ class Gles3Backend : public IRenderBackend {
   unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   unsigned white_ = 0;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+  // Mesh bytes sent to the GPU this frame, and how many a frame may send.
+  static constexpr std::size_t kUploadBytesPerFrame = 512 * 1024;
+  std::size_t uploadedBytes_ = 0;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   int fbWidth_ = 0, fbHeight_ = 0;
   std::size_t lastDrawCalls_ = 0;
