@@ -60,7 +60,14 @@ void BM_SqliteSetString(benchmark::State& state) {
   std::vector<double> micros;
   micros.reserve(1 << 16);
   std::size_t n = 0;
+  // The log's size, looked at every 256 writes: it must stop growing.
+  const fs::path wal = dir.path() / "bench.db-wal";
+  std::uintmax_t walMax = 0;
   for (auto _ : state) {
+    if (n % 256 == 0) {
+      std::error_code ec;
+      walMax = std::max(walMax, fs::exists(wal, ec) ? fs::file_size(wal, ec) : 0);
+    }
     value[0] = static_cast<char>('a' + n++ % 26);  // a real change every time
     auto start = std::chrono::steady_clock::now();
     bool ok = store->SetString("GAMESAVE1", value);
@@ -82,6 +89,11 @@ void BM_SqliteSetString(benchmark::State& state) {
   state.counters["p999_us"] = Percentile(micros, 0.999);
   state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
   state.counters["writes"] = static_cast<double>(micros.size());
+  state.counters["wal_max_mb"] = static_cast<double>(walMax) / (1 << 20);
+  state.counters["restarts"] = static_cast<double>(store->restartCount());
+  state.counters["checkpoints"] = static_cast<double>(store->checkpointCount());
+  state.counters["over_2ms"] =
+      static_cast<double>(micros.end() - std::upper_bound(micros.begin(), micros.end(), 2000.0));
   // Every write committed: a fresh connection reads the last value back.
   std::string error;
   auto again = cf::SqliteStore::Open((dir.path() / "bench.db").string(), &error);
@@ -94,6 +106,8 @@ BENCHMARK(BM_SqliteSetString)
     ->Args({2048, 1000})
     ->Iterations(20000)
     ->Unit(benchmark::kMicrosecond);
+// A long back-to-back run: the log must stay bounded however long it goes.
+BENCHMARK(BM_SqliteSetString)->Name("BM_SqliteSetString_long")->Args({2048, 0})->Iterations(200000)->Unit(benchmark::kMicrosecond);
 
 // For scale: reading the same key back.
 void BM_SqliteGetString(benchmark::State& state) {

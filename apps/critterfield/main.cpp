@@ -75,6 +75,44 @@ cf::content::InputTape StampedTape(const cf::content::GameSession& session, std:
   return tape;
 }
 
+// Each frame's update time in ms, for the summary's frame figures.
+std::vector<double> g_frameMs;
+
+double MsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Frames of a map change: while a scene loads or its build work is pending,
+// and a few after, when the new map's meshes are first drawn.
+struct MapChangeFrames {
+  double maxMs = 0;
+  long frames = 0;
+  int after = 0;
+  void Count(cf::content::GameSession& session, double ms) {
+    // The first frame is the boot's (shaders, the home screen), not a map's.
+    if (session.frames() <= 1) return;
+    auto& scenes = session.world().scenes();
+    if (scenes.busy() || scenes.deferredWorkCount() > 0) after = 30;
+    if (after <= 0) return;
+    --after;
+    ++frames;
+    maxMs = std::max(maxMs, ms);
+  }
+};
+MapChangeFrames g_mapChange;
+
+// The median, 99th and 99.9th percentile and the slowest frame of a run.
+void AddFrameFigures(std::vector<double> frameMs, cf::Json& summary) {
+  if (frameMs.empty()) return;
+  std::sort(frameMs.begin(), frameMs.end());
+  summary["frame_ms_p50"] = static_cast<float>(frameMs[frameMs.size() / 2]);
+  summary["frame_ms_p99"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)]);
+  summary["frame_ms_p999"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 999 / 1000)]);
+  summary["frame_ms_max"] = static_cast<float>(frameMs.back());
+  summary["map_change_frames"] = g_mapChange.frames;
+  summary["map_change_frame_ms_max"] = static_cast<float>(g_mapChange.maxMs);
+}
+
 // Writes the stamped tape; false with a message on failure.
 bool SaveRecording(const cf::content::GameSession& session, const std::string& path, std::uint64_t seed,
                    bool autoplay) {
@@ -204,7 +242,11 @@ int main(int argc, char** argv) {
     cfg.run.seconds = args.seconds > 0 ? args.seconds : 0;
     cfg.onPause = [](bool p) { g_session->Pause(p); };
     cfg.onQuit = [] {
-      if (g_wantSummary && g_windowSummary.empty()) g_windowSummary = cf::DumpJson(g_session->Summary());
+      if (g_wantSummary && g_windowSummary.empty()) {
+        auto summary = g_session->Summary();
+        AddFrameFigures(g_frameMs, summary);
+        g_windowSummary = cf::DumpJson(summary);
+      }
       g_session->Quit();
       // Written once, when the window closes or the page goes.
       if (!g_recordPath.empty()) SaveRecording(*g_session, g_recordPath, g_recordSeed, g_bot != nullptr);
@@ -235,7 +277,13 @@ int main(int argc, char** argv) {
       OpenAudioLater(*g_session);
       if (g_bot) g_bot->Step(*g_session);
       if (visit) visit->Step(*g_session);
+      // The frame as the game and the renderer make it, before the swap waits.
+      auto t0 = std::chrono::steady_clock::now();
       g_session->Tick(dt);
+      if (g_wantSummary) {
+        g_frameMs.push_back(MsSince(t0));
+        g_mapChange.Count(*g_session, g_frameMs.back());
+      }
       return !g_session->world().quitRequested();
     });
     // A loop that ended without the quit call (no display) still keeps its tape.
@@ -250,7 +298,7 @@ int main(int argc, char** argv) {
   if (!args.replay.empty()) session.SetReplay(replayTape);
   cf::content::AutoplayBot bot(args.seed, args.botStyle);
   cf::content::InvariantChecker checker;
-  std::vector<double> frameMs;
+  std::vector<double>& frameMs = g_frameMs;
   // Grows as it goes: a long run asked for need not be paid for up front.
   frameMs.reserve(static_cast<std::size_t>(std::min(frames, 1L << 16)));
   int exitCode = 0;
@@ -258,7 +306,8 @@ int main(int argc, char** argv) {
     if (args.autoplay) bot.Step(session);
     auto t0 = std::chrono::steady_clock::now();
     session.Tick();
-    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    frameMs.push_back(MsSince(t0));
+    g_mapChange.Count(session, frameMs.back());
     if (args.check) {
       std::string failure = checker.AfterFrame(session);
       if (failure.empty() && f % 30 == 29) failure = checker.Check(session);
@@ -274,13 +323,7 @@ int main(int argc, char** argv) {
   summary["wall_seconds"] =
       static_cast<float>(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count());
   summary["boot_seconds"] = static_cast<float>(session.bootSeconds());
-  if (!frameMs.empty()) {
-    std::sort(frameMs.begin(), frameMs.end());
-    summary["frame_ms_p50"] = static_cast<float>(frameMs[frameMs.size() / 2]);
-    summary["frame_ms_p99"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)]);
-    summary["frame_ms_p999"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 999 / 1000)]);
-    summary["frame_ms_max"] = static_cast<float>(frameMs.back());
-  }
+  AddFrameFigures(std::move(frameMs), summary);
 #if !defined(__EMSCRIPTEN__)
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) == 0) {

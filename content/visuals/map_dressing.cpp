@@ -179,47 +179,108 @@ void Scatter(MeshBuilder& b, Place p, const MapLook& l, const std::function<bool
   }
 }
 
-void Outskirts(std::vector<Piece>& out, Place p, const MapLook& l) {
-  const float h = l.halfSize;
-  // More ground all round, a shade darker, so the world does not stop at the edge.
-  MeshBuilder ground;
-  // Fine cells: fog goes by the distance at each corner, and one huge quad
-  // whose corners are all far away would fade to sky in the middle, right at
-  // the map's edge.
-  ground.SetTransform({0, -0.03f, 0}).AddPlane({h * 6, h * 6}, 24, 24, Shade(l.ground, 0.9f));
-  // The road runs on through the side passages.
-  for (float side : {-1.0f, 1.0f})
-    ground.SetTransform({side * (h + h), -0.01f, 0}).AddPlane({h * 2, 4}, 8, 1, Shade(l.path, 0.95f));
-  out.push_back({"Outskirts", ground.Build("Outskirts")});
+// The land beyond the map's edges, made a slice at a time so that a map
+// change without a thread spreads it over frames; run to its end it makes
+// the same meshes as one go would.
+class Outskirts {
+ public:
+  Outskirts(Place p, const MapLook& l) : p_(p), l_(l), d_(static_cast<std::uint32_t>(l.index) + 7), t_(-l.halfSize - 10) {}
 
-  MeshBuilder trees;
-  Dice d(static_cast<std::uint32_t>(l.index) + 7);
-  auto ring = [&](float x, float z) {
-    // Leave the passages and, by the shore, the sea open.
-    if (std::fabs(z) < 7 && std::fabs(x) > h) return;
-    if (p == Shore && z > h) return;
-    Tree(trees, p, l, {x, 0, z}, d.Range(0.9f, 1.4f), d.Range(0, 360));
-  };
-  for (float t = -h - 10; t <= h + 10; t += 3.2f) {
-    for (float off : {2.5f, 6.0f, 10.0f}) {
-      const float j = d.Range(-1, 1);
-      ring(t + j, h + off + j);
-      ring(t - j, -h - off - j);
-      ring(h + off + j, t + j);
-      ring(-h - off - j, t - j);
+  // One slice (a few columns of the tree ring, or one whole small piece);
+  // true once every piece is in `out`.
+  bool Step(std::vector<Piece>& out) {
+    const float h = l_.halfSize;
+    switch (stage_) {
+      case 0: {
+        // More ground all round, a shade darker, so the world does not stop at the edge.
+        MeshBuilder ground;
+        // Fine cells: fog goes by the distance at each corner, and one huge quad
+        // whose corners are all far away would fade to sky in the middle, right at
+        // the map's edge.
+        ground.SetTransform({0, -0.03f, 0}).AddPlane({h * 6, h * 6}, 24, 24, Shade(l_.ground, 0.9f));
+        // The road runs on through the side passages.
+        for (float side : {-1.0f, 1.0f})
+          ground.SetTransform({side * (h + h), -0.01f, 0}).AddPlane({h * 2, 4}, 8, 1, Shade(l_.path, 0.95f));
+        out.push_back({"Outskirts", ground.Build("Outskirts")});
+        ++stage_;
+        return false;
+      }
+      case 1:
+        for (int column = 0; column < kColumnsPerStep && t_ <= h + 10; ++column, t_ += 3.2f) {
+          for (float off : {2.5f, 6.0f, 10.0f}) {
+            const float j = d_.Range(-1, 1);
+            Ring(t_ + j, h + off + j);
+            Ring(t_ - j, -h - off - j);
+            Ring(h + off + j, t_ + j);
+            Ring(-h - off - j, t_ - j);
+          }
+        }
+        if (t_ <= h + 10) return false;
+        if (p_ == Town) Houses();
+        out.push_back({"Treeline", trees_.Build("Treeline")});
+        trees_.Clear();
+        stage_ = p_ == Shore ? 2 : 4;
+        return stage_ == 4;
+      case 2: {
+        // The sea beyond the northern beach, with the pier running out into it.
+        MeshBuilder sea;
+        const Color deep = Color::FromHex(0x2f8fd0), light = Color::FromHex(0x6fd0f0);
+        sea.flatShading = true;
+        sea.SetTransform({0, 0.0f, h + 30}).AddGrid(
+            {h * 6, 56}, 48, 14,
+            [](float x, float z) { return 0.12f * std::sin(x * 0.7f + z * 0.3f) + 0.08f * std::sin(z * 1.1f - x * 0.2f); },
+            [&](Vector3 v) { return Color::Lerp(deep, light, Mathf::Clamp01(v.y * 4 + 0.5f)); });
+        out.push_back({"Sea", sea.Build("Sea")});
+        ++stage_;
+        return false;
+      }
+      case 3: {
+        MeshBuilder shore;
+        shore.SetTransform({0, 0.005f, h + 1.0f}).AddPlane({h * 6, 2.2f}, 24, 1, Color::FromHex(0xf7ecc8));
+        for (float z = h; z < h + 9; z += 1.1f)
+          shore.SetTransform({0, 0.25f, z + 0.5f}).AddBox({7.6f, 0.12f, 0.9f}, Shade(l_.trunk, 1.05f));
+        for (float z = h + 1; z < h + 10; z += 3)
+          for (float x : {-3.9f, 3.9f}) shore.SetTransform({x, 0.2f, z}).AddCylinder(0.18f, 1.2f, 5, Shade(l_.trunk, 0.8f));
+        out.push_back({"Beach", shore.Build("Beach")});
+        ++stage_;
+        return true;
+      }
+      default:
+        return true;
     }
   }
-  if (p == Town) {
-    // Roofs beyond the town's edge instead of a forest.
-    trees.Clear();
+
+  // The whole of it at once (a thread, or a first visit that must not wait).
+  void Finish(std::vector<Piece>& out) {
+    while (!Step(out)) {
+    }
+  }
+
+ private:
+  // Columns of the tree ring per slice: the meadow's ring costs about 10 ms
+  // in all on this machine, so four columns keep a slice near 2 ms.
+  static constexpr int kColumnsPerStep = 4;
+
+  void Ring(float x, float z) {
+    const float h = l_.halfSize;
+    // Leave the passages and, by the shore, the sea open.
+    if (std::fabs(z) < 7 && std::fabs(x) > h) return;
+    if (p_ == Shore && z > h) return;
+    Tree(trees_, p_, l_, {x, 0, z}, d_.Range(0.9f, 1.4f), d_.Range(0, 360));
+  }
+
+  // Roofs beyond the town's edge instead of a forest.
+  void Houses() {
+    const float h = l_.halfSize;
+    trees_.Clear();
     for (float t = -h - 8; t <= h + 8; t += 7) {
       for (float side : {-1.0f, 1.0f}) {
-        const float k = d.Range(0.8f, 1.2f);
+        const float k = d_.Range(0.8f, 1.2f);
         auto house = [&](Vector3 at) {
           if (std::fabs(at.z) < 7 && std::fabs(at.x) > h) return;
-          trees.SetTransform(at + Vector3{0, 1.25f * k, 0}, Quaternion::identity(), Vector3::one() * k)
+          trees_.SetTransform(at + Vector3{0, 1.25f * k, 0}, Quaternion::identity(), Vector3::one() * k)
               .AddBox({4, 2.5f, 4}, Color::FromHex(0xf1e4c8));
-          trees.SetTransform(at + Vector3{0, 3.0f * k, 0}, Quaternion::Euler(0, 45, 0), {3 * k, k, 3 * k})
+          trees_.SetTransform(at + Vector3{0, 3.0f * k, 0}, Quaternion::Euler(0, 45, 0), {3 * k, k, 3 * k})
               .AddCone(1.0f, 1.2f, 4, side > 0 ? Color::FromHex(0xc0563b) : Color::FromHex(0x5577aa));
         };
         house({t, 0, side * (h + 5)});
@@ -227,27 +288,14 @@ void Outskirts(std::vector<Piece>& out, Place p, const MapLook& l) {
       }
     }
   }
-  out.push_back({"Treeline", trees.Build("Treeline")});
 
-  if (p == Shore) {
-    // The sea beyond the northern beach, with the pier running out into it.
-    MeshBuilder sea;
-    const Color deep = Color::FromHex(0x2f8fd0), light = Color::FromHex(0x6fd0f0);
-    sea.flatShading = true;
-    sea.SetTransform({0, 0.0f, h + 30}).AddGrid(
-        {h * 6, 56}, 48, 14,
-        [](float x, float z) { return 0.12f * std::sin(x * 0.7f + z * 0.3f) + 0.08f * std::sin(z * 1.1f - x * 0.2f); },
-        [&](Vector3 v) { return Color::Lerp(deep, light, Mathf::Clamp01(v.y * 4 + 0.5f)); });
-    out.push_back({"Sea", sea.Build("Sea")});
-    MeshBuilder shore;
-    shore.SetTransform({0, 0.005f, h + 1.0f}).AddPlane({h * 6, 2.2f}, 24, 1, Color::FromHex(0xf7ecc8));
-    for (float z = h; z < h + 9; z += 1.1f)
-      shore.SetTransform({0, 0.25f, z + 0.5f}).AddBox({7.6f, 0.12f, 0.9f}, Shade(l.trunk, 1.05f));
-    for (float z = h + 1; z < h + 10; z += 3)
-      for (float x : {-3.9f, 3.9f}) shore.SetTransform({x, 0.2f, z}).AddCylinder(0.18f, 1.2f, 5, Shade(l.trunk, 0.8f));
-    out.push_back({"Beach", shore.Build("Beach")});
-  }
-}
+  Place p_;
+  MapLook l_;
+  Dice d_;
+  float t_;
+  int stage_ = 0;
+  MeshBuilder trees_;
+};
 
 }  // namespace
 
@@ -288,7 +336,7 @@ Dressing& CachedDressing(const MapLook& look) {
 std::vector<Piece> MakeMissing(const Dressing& have, const MapLook& look, const std::function<bool(float, float)>& blocked) {
   const Place p = static_cast<Place>(std::clamp(look.index, 0, 4));
   std::vector<Piece> out;
-  if (!have.outskirts) Outskirts(out, p, look);
+  if (!have.outskirts) Outskirts(p, look).Finish(out);
   if (!have.details) {
     MeshBuilder small;
     Scatter(small, p, look, blocked);
@@ -313,8 +361,9 @@ std::function<bool()> DressMapInSteps(Ref<GameObject> parent, const MapLook& loo
     MapLook look;
     std::function<bool(float, float)> blocked;
     std::future<std::vector<Piece>> made;
+    std::unique_ptr<Outskirts> outskirts;
   };
-  auto job = std::make_shared<Job>(Job{parent, look, std::move(blocked), {}});
+  auto job = std::make_shared<Job>(Job{parent, look, std::move(blocked), {}, {}});
   return [job]() -> bool {
     Dressing& d = CachedDressing(job->look);
     if (!d.outskirts || !d.details) {
@@ -335,12 +384,21 @@ std::function<bool()> DressMapInSteps(Ref<GameObject> parent, const MapLook& loo
       }
 #endif
       if (!d.outskirts) {
-        // One layer a frame: the land around first, the small things next.
-        Outskirts(d.pieces, static_cast<Place>(std::clamp(job->look.index, 0, 4)), job->look);
+        const Place place = static_cast<Place>(std::clamp(job->look.index, 0, 4));
+        if (!job->outskirts) job->outskirts = std::make_unique<Outskirts>(place, job->look);
+        // A slice a frame where meshes are made; where they are not (headless)
+        // the whole layer in one frame, as runs that must replay always had it.
+        if (!MeshBuilder::geometryWanted()) job->outskirts->Finish(d.pieces);
+        else if (!job->outskirts->Step(d.pieces)) return false;
+        job->outskirts.reset();
         d.outskirts = true;
         return false;
       }
-      if (!d.details) Install(d, MakeMissing(d, job->look, job->blocked));
+      if (!d.details) {
+        Install(d, MakeMissing(d, job->look, job->blocked));
+        // The small things are a frame's work of their own, apart from laying it all out.
+        if (MeshBuilder::geometryWanted()) return false;
+      }
     }
     if (job->parent) DressMap(job->parent->transform(), job->look, job->blocked);
     return true;

@@ -29,8 +29,9 @@ struct MapLook {
 void DressMap(Transform* parent, const MapLook& look, const std::function<bool(float, float)>& blocked);
 // The same spread over frames, for a map change: the returned step is called
 // once a frame until it answers true, and lays the dressing under `parent`
-// then (nothing if it is gone). One layer a frame, or, when threaded, all of
-// them made on a thread meanwhile.
+// then (nothing if it is gone). A slice of a couple of milliseconds a frame
+// (a few columns of the tree ring, the sea, the small things, laying it out),
+// or, when threaded, all of them made on a thread meanwhile.
 std::function<bool()> DressMapInSteps(Ref<GameObject> parent, const MapLook& look,
                                       std::function<bool(float, float)> blocked);
 // For windows that draw in real time (natively): when the dressing appears then

@@ -447,13 +447,45 @@ TEST_F(SqliteStoreFile, CheckpointsRunBesideTheWritesAndTheLogStartsAfresh) {
     want[0] = static_cast<char>('a' + (1450 + k) % 26);
     EXPECT_EQ(reader->GetString("K" + std::to_string(k), ""), want) << k;
   }
-  EXPECT_GT(fs::file_size(path + "-wal"), 4u << 20);
   const auto before = s->checkpointCount();
   EXPECT_TRUE(s->Save());
   EXPECT_GE(s->checkpointCount(), before + 1) << "Save() checkpoints at once (pause)";
   Put(*s, "after", PrefValue(1));
   EXPECT_LE(fs::file_size(path + "-wal"), 4u << 20) << "the log kept growing";
   EXPECT_EQ(reader->GetInt("after", 0), 1);
+  EXPECT_TRUE(errors_.empty());
+}
+
+// Back-to-back writes never leave the passive copy a moment to finish; the
+// log must still start afresh, and no write may be lost on the way.
+TEST_F(SqliteStoreFile, BackToBackWritesKeepTheLogBoundedAndEveryWrite) {
+  const std::string path = dir_.File("prefs.db");
+  auto s = OpenAt(path);
+  ASSERT_TRUE(s);
+  std::string value(2000, 'v');
+  std::uintmax_t written = 0, walMax = 0;
+  int n = 0;
+  for (; n < 60000 && s->restartCount() == 0; ++n) {
+    value[0] = static_cast<char>('a' + n % 26);
+    Put(*s, "K" + std::to_string(n % 40), PrefValue(value));
+    written += value.size();
+    if (n % 200 == 0) walMax = std::max<std::uintmax_t>(walMax, fs::file_size(path + "-wal"));
+  }
+  EXPECT_GT(s->restartCount(), 0u) << "the log was never started afresh in " << n << " writes";
+  for (int i = 0; i < 3000; ++i, ++n) {
+    value[0] = static_cast<char>('a' + n % 26);
+    Put(*s, "K" + std::to_string(n % 40), PrefValue(value));
+    if (i % 200 == 0) walMax = std::max<std::uintmax_t>(walMax, fs::file_size(path + "-wal"));
+  }
+  EXPECT_LT(walMax, std::uintmax_t{256} << 20) << "after " << written << " bytes written";
+  auto reader = OpenAt(path);
+  ASSERT_TRUE(reader);
+  for (int k = n - 40; k < n; ++k) {
+    std::string want = value;
+    want[0] = static_cast<char>('a' + k % 26);
+    EXPECT_EQ(reader->GetString("K" + std::to_string(k % 40), ""), want) << k;
+  }
+  EXPECT_EQ(Pragma(reader->handle(), "PRAGMA integrity_check"), "ok");
   EXPECT_TRUE(errors_.empty());
 }
 

@@ -274,7 +274,13 @@ const Gles3Backend::GpuMesh* Gles3Backend::Upload(const std::shared_ptr<const Me
     ++meshesLost_;
     return nullptr;
   }
-  GpuMesh& g = meshes_[mesh->uniqueId()];
+  // A new map brings megabytes of meshes at once; past a frame's share they
+  // wait for the next frames (under the loading screen), one always going.
+  const std::size_t bytes =
+      mesh->vertices().size() * sizeof(MeshVertex) + mesh->triangles().size() * sizeof(std::uint32_t);
+  if (uploadedBytes_ > 0 && uploadedBytes_ + bytes > kUploadBytesPerFrame) return nullptr;
+  uploadedBytes_ += bytes;
+  GpuMesh& g = found != meshes_.end() ? found->second : meshes_[mesh->uniqueId()];
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -353,6 +359,7 @@ void Gles3Backend::Submit(const RenderFrame& frame) {
   if (!ready_) return;
   ++frames_;
   lastDrawCalls_ = 0;
+  uploadedBytes_ = 0;
   int w = fbWidth_ > 0 ? fbWidth_ : frame.width;
   int h = fbHeight_ > 0 ? fbHeight_ : frame.height;
   glViewport(0, 0, w, h);

@@ -75,6 +75,9 @@ class Gles3Backend : public IRenderBackend {
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   bool releaseCpuMeshes_ = false;
   std::size_t meshesLost_ = 0;
+  // Mesh bytes sent to the GPU this frame, and how many a frame may send.
+  static constexpr std::size_t kUploadBytesPerFrame = 512 * 1024;
+  std::size_t uploadedBytes_ = 0;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   int fbWidth_ = 0, fbHeight_ = 0;
   std::size_t lastDrawCalls_ = 0;

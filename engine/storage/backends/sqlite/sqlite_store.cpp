@@ -266,10 +266,46 @@ struct SqliteStore::Checkpointer {
       wanted = false;
       lock.unlock();
       std::lock_guard<std::mutex> one(running);
-      // Passive: copies what no reader needs, never waits for the game's writes.
-      if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK) ++runs;
+      CatchUp();
     }
   }
+
+  // Passive passes copy what no reader needs and never wait for the game's
+  // writes, but writes made during a pass leave a tail behind it, and the log
+  // only starts afresh once nothing is left: back to back, it never would. So
+  // pass again while the tail is long; once the log is past kRestartPages the
+  // rest is copied with the game's calls held at the gate: the one call that
+  // waits pays a sync or two, once in a few thousand back-to-back writes.
+  void CatchUp() {
+    int log = 0, copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    for (int pass = 0; rc == SQLITE_OK && log - copied > kShortTail && log < kRestartPages && pass < kPasses; ++pass)
+      rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    if (rc != SQLITE_OK) return;
+    ++runs;
+    if (log - copied == 0 || log < kRestartPages) return;
+    // One more pass first, so that the writes wait for as short a copy as can be.
+    if (log - copied > kShortTail) sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    holdWanted.store(true);
+    std::lock_guard<std::mutex> held(gate);
+    holdWanted.store(false);
+    if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
+      ++runs;
+      ++restarts;
+    }
+  }
+  // The game's calls pass here; the checkpointer closes it for a restart and
+  // goes first (a back-to-back writer would take it straight back otherwise).
+  std::unique_lock<std::mutex> Pass() {
+    while (holdWanted.load()) std::this_thread::yield();
+    return std::unique_lock<std::mutex>(gate);
+  }
+  static constexpr int kShortTail = 32;
+  static constexpr int kPasses = 8;
+  static constexpr int kRestartPages = 4 * SqliteStore::kCheckpointPages;
+  std::mutex gate;
+  std::atomic<bool> holdWanted{false};
+  std::atomic<std::uint64_t> restarts{0};
 };
 
 void SqliteStore::StartCheckpointer() {
@@ -280,6 +316,9 @@ void SqliteStore::StartCheckpointer() {
     return;
   }
   sqlite3_busy_timeout(c->db, 1000);
+  // A connection opens the log only when it first reads; until then its
+  // checkpoints do nothing at all.
+  ExecText(c->db, "SELECT count(*) FROM prefs WHERE 0", nullptr);
   Checkpointer* raw = c.get();
   c->thread = std::thread([raw] { raw->Run(); });
   checkpointer_ = std::move(c);
@@ -300,7 +339,8 @@ int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
 bool SqliteStore::Flush(std::string* error) {
   if (!checkpointer_) return true;
   std::lock_guard<std::mutex> one(checkpointer_->running);
-  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  // At pause nothing else is writing: copy everything and empty the log file.
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     *error = CallError(rc);
     return false;
@@ -309,7 +349,12 @@ bool SqliteStore::Flush(std::string* error) {
   return true;
 }
 
+std::unique_lock<std::mutex> SqliteStore::Pass() {
+  return checkpointer_ ? checkpointer_->Pass() : std::unique_lock<std::mutex>();
+}
+
 std::uint64_t SqliteStore::checkpointCount() const { return checkpointer_ ? checkpointer_->runs.load() : 0; }
+std::uint64_t SqliteStore::restartCount() const { return checkpointer_ ? checkpointer_->restarts.load() : 0; }
 
 SqliteStore::~SqliteStore() {
   if (checkpointer_) {
@@ -356,6 +401,7 @@ bool SqliteStore::Prepare(std::string* error) {
 }
 
 std::optional<PrefValue> SqliteStore::Read(const std::string& key, std::string* error) {
+  auto gate = Pass();
   StmtUse use{get_};
   int rc = BindText(get_, 1, key);
   if (rc == SQLITE_OK) rc = sqlite3_step(get_);
@@ -398,6 +444,7 @@ std::optional<PrefValue> SqliteStore::Read(const std::string& key, std::string* 
 }
 
 bool SqliteStore::Write(const std::string& key, const PrefValue& value, std::string* error) {
+  auto gate = Pass();
   StmtUse use{put_};
   int rc = BindText(put_, 1, key);
   if (rc == SQLITE_OK) rc = sqlite3_bind_int(put_, 2, static_cast<int>(TypeOf(value)));
@@ -420,6 +467,7 @@ bool SqliteStore::Write(const std::string& key, const PrefValue& value, std::str
 }
 
 bool SqliteStore::Erase(const std::string& key, std::string* error) {
+  auto gate = Pass();
   StmtUse use{del_};
   int rc = BindText(del_, 1, key);
   if (rc == SQLITE_OK) rc = sqlite3_step(del_);
@@ -431,6 +479,7 @@ bool SqliteStore::Erase(const std::string& key, std::string* error) {
 }
 
 bool SqliteStore::EraseAll(std::string* error) {
+  auto gate = Pass();
   StmtUse use{delAll_};
   int rc = sqlite3_step(delAll_);
   if (rc != SQLITE_DONE) {
@@ -457,6 +506,7 @@ int RunOnce(sqlite3* db, const char* sql, std::initializer_list<const std::strin
 }  // namespace
 
 bool SqliteStore::RawExists(const std::string& key, std::string* error) {
+  auto gate = Pass();
   bool row = false;
   int rc = RunOnce(db_, "SELECT 1 FROM prefs WHERE key = ?1", {&key}, &row);
   if (rc != SQLITE_DONE) *error = CallError(rc);
@@ -464,6 +514,7 @@ bool SqliteStore::RawExists(const std::string& key, std::string* error) {
 }
 
 bool SqliteStore::RawEqual(const std::string& a, const std::string& b, std::string* error) {
+  auto gate = Pass();
   bool row = false;
   int rc = RunOnce(db_,
                    "SELECT 1 FROM prefs x, prefs y WHERE x.key = ?1 AND y.key = ?2 AND x.type IS y.type AND "
@@ -474,6 +525,7 @@ bool SqliteStore::RawEqual(const std::string& a, const std::string& b, std::stri
 }
 
 bool SqliteStore::RawCopy(const std::string& from, const std::string& to, std::string* error) {
+  auto gate = Pass();
   // The row as it is, whatever its columns hold.
   int rc = RunOnce(db_,
                    "INSERT OR REPLACE INTO prefs(key, type, ival, fval, sval) "

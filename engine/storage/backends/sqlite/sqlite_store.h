@@ -4,7 +4,9 @@
 // moment the setter returns.
 // WAL checkpoints never run inside a write: a thread of the store's own, on a
 // connection of its own, copies the log back once it passes kCheckpointPages,
-// and Save() (at pause) checkpoints at once.
+// passively; a log that back-to-back writes keep from ever being copied in full
+// is finished with a restart checkpoint while the game's calls wait (once in
+// a few thousand writes), so it starts afresh and stays bounded. Save() (at pause) copies all and empties the log.
 //
 // What survives what: a crash of the process (kill -9, a fault) keeps every write
 // whose setter returned. An operating-system crash or a power cut may roll back
@@ -16,6 +18,7 @@
 // writes during play cost no sync on the frame.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/storage/pref_store.h"
@@ -43,6 +46,8 @@ class SqliteStore : public PrefStore {
   const std::string& path() const { return path_; }
   // Checkpoints run so far by the thread or by Save(), for tests.
   std::uint64_t checkpointCount() const;
+  // Restart checkpoints among them: the log started afresh under writes.
+  std::uint64_t restartCount() const;
   // The open connection, for diagnostics and tests. Owned by the store.
   sqlite3* handle() const { return db_; }
 
@@ -58,6 +63,8 @@ class SqliteStore : public PrefStore {
 
  private:
   struct Checkpointer;
+  // Held for each call into SQLite; a restart checkpoint closes it for a moment.
+  std::unique_lock<std::mutex> Pass();
   void StartCheckpointer();
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
