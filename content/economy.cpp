@@ -232,7 +232,8 @@ void BuildEconomy(Game* game) {
   homeCoins->_tCoin = Ref<Text>(CoinCounter("Coins", game->menuHome->transform(), {0.16f, 0.95f}, {}, nullptr));
   MenuGame* inGame = game->menuGame.get();
   Transform* scaler = nullptr;
-  Text* hudText = CoinCounter("Coins", inGame->mainHUD->leftHUD->transform(), {0, 0.92f}, {185, 0}, &scaler);
+  // Beside the badges button at the column's top, not over it.
+  Text* hudText = CoinCounter("Coins", inGame->mainHUD->leftHUD->transform(), {0, 1.0f}, {375, -130}, &scaler);
   auto* hudCoins = scaler->gameObject()->AddComponent<CoinAnimated>();
   hudCoins->_scaler = Ref<Transform>(scaler);
   hudCoins->_tCoin = Ref<Text>(hudText);
