@@ -109,7 +109,9 @@ async function onePhone(browser, server, phone, problems) {
     assert.ok(!checkButtons(s, `${phone.name} team menu`, ['Back'], { safe: false }), `${phone.name}: the banner stays over the team menu`);
     await shot('2b-team-menu');
     await lib.tapButton(page, 'Back');
-    s = await lib.waitForState(page, 'the map again', (st) => st.buttons.some((b) => b.name === 'Banner') && st.buttons.some((b) => b.name === 'Team'));
+    // The HUD slides back in on game time (a slow page runs few frames a second).
+    const hudIn = (st) => hud.every((n) => st.buttons.some((b) => b.name === n && b.rect[0] >= 0 && b.rect[0] + b.rect[2] <= st.screen[0]));
+    s = await lib.waitForState(page, 'the map again', (st) => st.buttons.some((b) => b.name === 'Banner') && hudIn(st));
 
     // Sideways: the card covers every button and the game's clock stands still.
     await page.setViewportSize({ width: phone.height, height: phone.width });
@@ -125,7 +127,7 @@ async function onePhone(browser, server, phone, problems) {
 
     // And back upright: the HUD in place again and the game running.
     await page.setViewportSize({ width: phone.width, height: phone.height });
-    await lib.waitForState(page, 'portrait again', (st) => st.screen[1] > st.screen[0] && st.buttons.some((b) => b.name === 'Settings'));
+    await lib.waitForState(page, 'portrait again', (st) => st.screen[1] > st.screen[0] && hudIn(st));
     s = await settle(page);
     assert.ok(s.sim_seconds > t0, `${phone.name}: the game did not carry on after turning back`);
     assert.ok(checkButtons(s, `${phone.name} turned back`, hud), `${phone.name} turned back: no house banner`);
