@@ -16,15 +16,20 @@ constexpr Vector2 kRewardButton{300, kit::kMinTouch};
 constexpr Color kHealColor{0.93f, 0.3f, 0.3f, 1};
 constexpr Color kBoostColor{0.36f, 0.78f, 0.35f, 1};
 
+// Centres of the buttons above the bottom edge, in canvas units: the rewarded
+// one clear of the ad banner's strip (180), the potion above it. Units, not a
+// share of the height, so on a short screen (a tablet) they never overlap.
+constexpr float kRewardRow = 310, kPotionRow = 560;
+
 // Hangs a button from the left (side 0) or right (side 1) edge by that edge,
 // so its x position is the distance of its outer edge from the screen side.
 Button* EdgeButton(const std::string& name, Transform* parent, const std::string& label, Vector2 size, float side,
-                   float height, Color color) {
-  Button* b = kit::LabelButton(name, parent, label, size, {side, height}, {}, color);
+                   float fromBottom, Color color) {
+  Button* b = kit::LabelButton(name, parent, label, size, {side, 0}, {}, color);
   RectTransform* rt = RectTransform::Of(b->gameObject());
   rt->SetPivot({side, 0.5f});
   // Out of view until the first fight.
-  rt->SetAnchoredPosition({side == 0 ? -600.0f : 600.0f, 0});
+  rt->SetAnchoredPosition({side == 0 ? -600.0f : 600.0f, fromBottom});
   return b;
 }
 }  // namespace
@@ -33,12 +38,12 @@ MenuBattle* BuildBattleMenu(MenuGame* menuGame) {
   if (!menuGame) return nullptr;
   if (menuGame->menuBattle) return menuGame->menuBattle.get();
   auto* menu = kit::Container("MenuBattle", menuGame->transform())->gameObject()->AddComponent<MenuBattle>();
-  menu->bHeal = Ref<Button>(EdgeButton("Heal", menu->transform(), "+HP", kPotionButton, 0, 0.3f, kHealColor));
-  menu->bBoost = Ref<Button>(EdgeButton("Boost", menu->transform(), "+ATK", kPotionButton, 1, 0.3f, kBoostColor));
+  menu->bHeal = Ref<Button>(EdgeButton("Heal", menu->transform(), "+HP", kPotionButton, 0, kPotionRow, kHealColor));
+  menu->bBoost = Ref<Button>(EdgeButton("Boost", menu->transform(), "+ATK", kPotionButton, 1, kPotionRow, kBoostColor));
   menu->bRewardHeal =
-      Ref<Button>(EdgeButton("RewardHeal", menu->transform(), "AD +HP", kRewardButton, 0, 0.2f, kHealColor));
+      Ref<Button>(EdgeButton("RewardHeal", menu->transform(), "AD +HP", kRewardButton, 0, kRewardRow, kHealColor));
   menu->bRewardBoost =
-      Ref<Button>(EdgeButton("RewardBoost", menu->transform(), "AD +ATK", kRewardButton, 1, 0.2f, kBoostColor));
+      Ref<Button>(EdgeButton("RewardBoost", menu->transform(), "AD +ATK", kRewardButton, 1, kRewardRow, kBoostColor));
   menu->gameObject()->SetActive(false);
   menuGame->menuBattle = Ref<MenuBattle>(menu);
   return menu;

@@ -481,10 +481,12 @@ MenuMonsterDex* BuildDex(MenuGame* menuGame) {
   return dex;
 }
 
-void HudButton(const std::string& name, const std::string& label, MainHUD* hud, float height, AMenu* menu,
+// Hung from the column's top at fromTop canvas units, like the badges button
+// above: spaced in units, the column's buttons never overlap on a short screen.
+void HudButton(const std::string& name, const std::string& label, MainHUD* hud, float fromTop, AMenu* menu,
                Ref<Button>* out) {
   Transform* column = hud->leftHUD ? hud->leftHUD->transform() : hud->transform();
-  Button* b = LabelButton(name, column, label, {kMinTouch, kMinTouch}, {0.5f, height}, {}, kPaper);
+  Button* b = LabelButton(name, column, label, {kMinTouch, kMinTouch}, {0.5f, 1.0f}, {0, fromTop}, kPaper);
   auto* opener = b->gameObject()->AddComponent<ButtonMenu>();
   opener->button = Ref<Button>(b);
   opener->linkedMenu = Ref<AMenu>(menu);
@@ -500,8 +502,8 @@ void BuildCollectionMenus(Game* game, Player* player) {
   MenuMonsterDex* dex = BuildDex(menuGame);
   if (MainHUD* hud = menuGame->mainHUD.get()) {
     // Under the badges button at the top of the column.
-    HudButton("Team", Tr("team"), hud, 0.80f, inventory, &menuGame->bInventory);
-    HudButton("Register", Tr("dex_short"), hud, 0.68f, dex, nullptr);
+    HudButton("Team", Tr("team"), hud, -330, inventory, &menuGame->bInventory);
+    HudButton("Register", Tr("dex_short"), hud, -530, dex, nullptr);
   }
 }
 

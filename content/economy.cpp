@@ -69,14 +69,23 @@ Text* CoinCounter(const std::string& name, Transform* parent, Vector2 anchor, Ve
 }
 
 // The store's list: a scrolling column of entries with its bar.
+constexpr float kListBottom = 0.21f, kListTop = 0.79f;
 void BuildStore(Transform* root, MenuGame* inGame) {
   auto* shop = Panel("MenuShop", root, Color::FromHex(0x25364a))->gameObject()->AddComponent<MenuShop>();
   Label("Title", shop->transform(), Tr("store"), 110, {1000, 180}, {0.5f, 0.9f}, {}, kPaper);
   shop->bBack = Ref<Button>(LabelButton("Back", shop->transform(), Tr("back"), {520, 190}, {0.5f, 0.07f}));
 
-  // Shorter than the list: the last entry peeks in under the others.
-  Image* view = ui::CreateImage("Viewport", shop->transform(), {1100, 1560}, {}, Color(1, 1, 1, 0.06f));
-  Place(view->rectTransform(), {0.5f, 0.5f}, {1100, 1560});
+  // A share of the screen's height between the title and Back (1560 units on
+  // the reference screen, shorter than the list so the last entry peeks in):
+  // on a short screen (a tablet) the list never lies over Back.
+  auto between = [](RectTransform* rt, float width, float x) {
+    rt->SetAnchors({0.5f, kListBottom}, {0.5f, kListTop});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta({width, 0});
+    rt->SetAnchoredPosition({x, 0});
+  };
+  Image* view = ui::CreateImage("Viewport", shop->transform(), {1100, 0}, {}, Color(1, 1, 1, 0.06f));
+  between(view->rectTransform(), 1100, 0);
   view->gameObject()->AddComponent<RectMask2D>();
   auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
   scroll->horizontal = false;
@@ -92,8 +101,8 @@ void BuildStore(Transform* root, MenuGame* inGame) {
   scroll->content = Ref<RectTransform>(lrt);
   auto* store = list->AddComponent<Store>();
 
-  Image* track = ui::CreateImage("Scrollbar", shop->transform(), {24, 1560}, {}, Color(1, 1, 1, 0.15f));
-  Place(track->rectTransform(), {0.5f, 0.5f}, {24, 1560}, {575, 0});
+  Image* track = ui::CreateImage("Scrollbar", shop->transform(), {24, 0}, {}, Color(1, 1, 1, 0.15f));
+  between(track->rectTransform(), 24, 575);
   auto* bar = track->gameObject()->AddComponent<Scrollbar>();
   bar->direction = Scrollbar::Direction::BottomToTop;
   GameObject* slide = ui::CreateUIObject("Slide", track->transform());
@@ -139,8 +148,8 @@ void BuildStore(Transform* root, MenuGame* inGame) {
   shop->gameObject()->SetActive(false);
 
   // The store's button, in the HUD's left column under the coins.
-  Button* open = LabelButton("Store", inGame->mainHUD->leftHUD->transform(), Tr("store"), {180, 180}, {0.5f, 0.56f},
-                             {}, kPaper);
+  Button* open = LabelButton("Store", inGame->mainHUD->leftHUD->transform(), Tr("store"), {180, 180}, {0.5f, 1.0f},
+                             {0, -730}, kPaper);
   Ref<MenuShop> s(shop);
   // The menu button opens it from free walking only, never over a fight.
   open->onClick.AddListener([s] {
@@ -223,7 +232,8 @@ void BuildEconomy(Game* game) {
   homeCoins->_tCoin = Ref<Text>(CoinCounter("Coins", game->menuHome->transform(), {0.16f, 0.95f}, {}, nullptr));
   MenuGame* inGame = game->menuGame.get();
   Transform* scaler = nullptr;
-  Text* hudText = CoinCounter("Coins", inGame->mainHUD->leftHUD->transform(), {0, 0.92f}, {185, 0}, &scaler);
+  // Beside the badges button at the column's top, not over it.
+  Text* hudText = CoinCounter("Coins", inGame->mainHUD->leftHUD->transform(), {0, 1.0f}, {375, -130}, &scaler);
   auto* hudCoins = scaler->gameObject()->AddComponent<CoinAnimated>();
   hudCoins->_scaler = Ref<Transform>(scaler);
   hudCoins->_tCoin = Ref<Text>(hudText);

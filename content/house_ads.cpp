@@ -1,16 +1,24 @@
 // The house ads: a full-screen interstitial for the game itself, a rewarded
-// panel that counts down to its reward, and a thin strip at the very bottom,
-// below every control of the game's screens.
+// panel that counts down to its reward, and a strip at the very bottom, below
+// every control of the game's screens and gone while a full-screen menu is open.
 #include "content/house_ads.h"
 
 #include "content/ui_kit.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
+#include "game/framework/game.h"
+#include "game/framework/menus.h"
+#include "game/framework/screen_layout.h"
+#include "game/items/ui_trade.h"
+#include "game/monsters/menu_monster_dex.h"
+#include "game/ui/menu_inventory.h"
 #include "game/services/ads_manager.h"
 #include "game/services/house_ad_network.h"
 #include "game/services/i18n_manager.h"
 #include "game/services/nv_config.h"
 #include "game/services/nv_manager.h"
+#include "game/services/setting_manager.h"
+#include "game/world/player.h"
 
 namespace cf::content {
 
@@ -18,7 +26,9 @@ namespace {
 AdsMode g_mode = AdsMode::None;
 // Above the game and its loading screen.
 constexpr int kAdsCanvasOrder = 20;
-constexpr float kBannerHeight = 110;
+// A thumb-sized strip: 44 points on a phone 305 points wide or more. The
+// game's own controls near the bottom edge all sit above it.
+constexpr float kBannerHeight = 180;
 constexpr Color kAdBackdrop{0.08f, 0.1f, 0.16f, 0.96f};
 constexpr Color kBannerColor{0.16f, 0.42f, 0.7f, 1};
 
@@ -51,6 +61,25 @@ const char* ToString(AdsMode m) {
     case AdsMode::Fail: return "fail";
   }
   return "none";
+}
+
+bool BannerOffMenus::MenuOpen() {
+  if (Player* p = NVBehaviour::PLAYER.get(); p && p->currentGameMode() == GameMode::Menu) return true;
+  NVManager* nv = NVManager::instance.get();
+  if (nv && nv->settingManager && nv->settingManager->shown()) return true;
+  Game* game = NVBehaviour::GAME.get();
+  MenuGame* inGame = game ? game->menuGame.get() : nullptr;
+  if (!inGame) return false;
+  auto shown = [](const auto& menu) { return menu && menu->gameObject()->activeInHierarchy(); };
+  return shown(inGame->uiTrade) || shown(inGame->menuInventory) || shown(inGame->menuMonsterDex);
+}
+
+void BannerOffMenus::LateUpdate() {
+  if (!ads || !ads->bannerEnabled()) return;
+  const bool open = MenuOpen();
+  if (open == _hiding) return;
+  _hiding = open;
+  ads->HideBanner(open);
 }
 
 void SetAdsMode(AdsMode m) { g_mode = m; }
@@ -86,7 +115,10 @@ void AddHouseAds(GameObject& adsObject, AdsManager& ads) {
   Image* pending = Panel("InterstitialPending", root, Color(0, 0, 0, 0.4f));
   ads.iInterstitial = Ref<Image>(pending);
 
-  // The banner strip and its background, hanging from the bottom edge.
+  // The banner strip and its background, hanging from the bottom of the safe
+  // area (above a phone's home bar).
+  RectTransform* bannerArea = Container("BannerArea", root);
+  bannerArea->gameObject()->AddComponent<SafeArea>();
   auto strip = [&](GameObject* go) {
     RectTransform* rt = RectTransform::Of(go);
     rt->SetAnchors({0, 0}, {1, 0});
@@ -94,11 +126,11 @@ void AddHouseAds(GameObject& adsObject, AdsManager& ads) {
     rt->SetSizeDelta({0, kBannerHeight});
     rt->SetAnchoredPosition({0, 0});
   };
-  Image* back = ui::CreateImage("BannerBackground", root, {0, kBannerHeight});
+  Image* back = ui::CreateImage("BannerBackground", bannerArea->transform(), {0, kBannerHeight});
   strip(back->gameObject());
   back->raycastTarget = false;
   ads.iBanner = Ref<Image>(back);
-  Button* banner = ui::CreateButton("Banner", root, {0, kBannerHeight});
+  Button* banner = ui::CreateButton("Banner", bannerArea->transform(), {0, kBannerHeight});
   strip(banner->gameObject());
   banner->GetComponent<Image>()->color = kBannerColor;
   Text* bannerText = Label("Text", banner->transform(), "Critterfield · " + Tr("ad_label"), 54, {1200, kBannerHeight},
@@ -106,6 +138,7 @@ void AddHouseAds(GameObject& adsObject, AdsManager& ads) {
   bannerText->raycastTarget = false;
   banner->gameObject()->SetActive(false);
   house->banner = Ref<Button>(banner);
+  adsObject.AddComponent<BannerOffMenus>()->ads = Ref<AdsManager>(&ads);
 
   // The interstitial: our own poster, closable once its countdown ends.
   Image* inter = Panel("HouseInterstitial", root, kAdBackdrop);

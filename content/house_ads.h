@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/component.h"
+
 namespace cf {
 class AdsManager;
 class GameObject;
@@ -10,6 +12,20 @@ class NVConfig;
 }  // namespace cf
 
 namespace cf::content {
+
+// Hides the banner while a full-screen menu is open (team and storage,
+// register, badges, store, settings, a trade offer), whose own controls reach
+// down to the bottom edge, and brings it back when the player returns to the
+// map or a fight.
+class BannerOffMenus : public Component {
+ public:
+  Ref<AdsManager> ads;
+  static bool MenuOpen();
+  void LateUpdate() override;
+
+ private:
+  bool _hiding = false;
+};
 
 // house: our own ads fill every request; none: no ad unit (ads off);
 // nofill: nothing ever loads; fail: ads load but fail to show.

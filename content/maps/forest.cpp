@@ -28,8 +28,8 @@ void BuildForest(Scene&) {
 
   m.SpawnPoints();
   m.Zones();
-  m.Spawner("Spawner_Thicket", -17, 14, 22, 16, {{10, 2, 6, 8}, {0, 1, 7, 9}});
-  m.Spawner("Spawner_Glade", 17, 14, 22, 16, {{12, 2, 6, 9}, {15, 1, 8, 10}});
+  m.Spawner("Spawner_Thicket", -17, 14, 22, 16, {{10, 2, 3, 5}, {0, 1, 5, 7}});
+  m.Spawner("Spawner_Glade", 17, 14, 22, 16, {{12, 2, 4, 6}, {15, 1, 5, 8}});
   m.Portal(MapName(2));
   m.Gate(true, Id::A, MapName(0), false);
   m.Gate(false, Id::B, MapName(2), false);

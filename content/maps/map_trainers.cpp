@@ -31,8 +31,9 @@ struct MapCast {
 
 DataMonster M(int id, int lvl) { return DataMonster{id, lvl, 0, false}; }
 
-// Levels follow the wild ones of each map (Map0 2-5, Map1 6-10, Map2 11-15,
-// Map3 16-21, Map4 22-28); species are the map's own. Champion n grants
+// Levels follow the wild ones of each map (Map0 2-4, Map1 3-8, Map2 11-15,
+// Map3 16-21, Map4 22-28), the forest's a step above its gentle wild ones;
+// species are the map's own. Champion n grants
 // badge count n; the gate of map n + 1 asks for badge index n - 1.
 const MapCast& CastOf(int map) {
   static const MapCast casts[kMapCount] = {

@@ -4,6 +4,7 @@
 
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "engine/storage/json.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -64,6 +65,15 @@ std::string Json() {
   j["drawn_frames"] = g_frames;
   j["screen"] = {Screen::width(), Screen::height()};
   j["dpi"] = Screen::dpi();
+  // What the page's safe-area insets came to (pixels: left, bottom, right, top).
+  const Screen::Insets in = Screen::safeInsets();
+  j["safe_insets"] = {in.left, in.bottom, in.right, in.top};
+  // The colour an empty view shows (the sky), for pictures checked for void.
+  if (World::CurrentOrNull())
+    if (Camera* cam = Camera::main()) {
+      const Color c = cam->backgroundColor;
+      j["sky"] = {c.r, c.g, c.b};
+    }
   try {
     j["buttons"] = TappableButtons();
   } catch (const std::exception& e) {

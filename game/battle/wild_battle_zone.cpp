@@ -409,10 +409,12 @@ void WildBattleZone::ResetBattleZone(bool win) {
 
   if (avatar) {
     DOScale(avatar->transform(), Vector3::one(), kRegrowTime).OnComplete([] {
-      // A fight that began meanwhile keeps its mode.
+      // A fight that began meanwhile keeps its mode, and so does a menu opened
+      // meanwhile (the team menu would otherwise sit over free play).
       BattleSystem* bs = BattleSystem::Instance();
-      if (NVBehaviour::PLAYER && (!bs || bs->state == BattleSystem::State::None))
-        NVBehaviour::PLAYER->SetCurrentGameMode(GameMode::Free);
+      Player* p = NVBehaviour::PLAYER.get();
+      if (p && (!bs || bs->state == BattleSystem::State::None) && p->currentGameMode() != GameMode::Menu)
+        p->SetCurrentGameMode(GameMode::Free);
     });
   }
 

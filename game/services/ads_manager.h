@@ -50,6 +50,9 @@ class AdsManager : public Component {
   float GetInterstitialDelay() const;
   float delayInterstitial() const { return _delayInterstitial; }
   void HideBanner(bool hide);
+  // The banner is set up (its ad unit configured) and not asked to hide.
+  bool bannerEnabled() const { return _isEnableBanner; }
+  bool bannerHidden() const { return _bannerHide; }
   // The privacy action of the settings panel.
   void DisplayGDPR();
   // Re-tints the banner background (transparent, opaque white).

@@ -234,7 +234,7 @@ TEST_F(AdsTest, TheBannerCoversNoControl) {
   g->SetState(Game::States::Playing);
   g->menuGame->menuBattle->gameObject()->SetActive(true);
   for (Button* b : {g->menuGame->menuBattle->bHeal.get(), g->menuGame->menuBattle->bBoost.get()})
-    RectTransform::Of(b->gameObject())->SetAnchoredPosition({0, 0});
+    RectTransform::Of(b->gameObject())->SetAnchoredPosition({0, RectTransform::Of(b->gameObject())->anchoredPosition().y});
   g->menuGame->menuCapture->gameObject()->SetActive(true);
   for (auto* b : {g->menuGame->menuCapture->butBaieCapture.get(), g->menuGame->menuCapture->butReward.get(),
                   g->menuGame->menuCapture->butNoThank.get()})

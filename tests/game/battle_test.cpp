@@ -344,6 +344,24 @@ TEST_F(BattleTest, TeamFallingAfterTheEnemyStillWins) {
   for (auto& m : team()) EXPECT_EQ(m->pv(), m->maxPv()) << "back on their feet";
 }
 
+// The team menu opened from the win screen while the team is still growing
+// back to its walking size keeps its mode: the end of that growth no longer
+// hands the game back to free play under the menu (where a wild monster could
+// start a fight and the ad banner came back over the menu's Back button).
+TEST_F(BattleTest, AMenuOpenedAsTheTeamRegrowsKeepsItsMode) {
+  BootPlayingWithZone({DataMonster(0, 10)});
+  Monster* enemy = Wild(7, 3, kField + Vector3(0, 0, 4));
+  Collide(enemy);
+  ASSERT_TRUE(zone());
+  StepSeconds(2.2f);
+  enemy->TakeDommage(enemy->pv() + 1);
+  ASSERT_TRUE(cf::testing::DeclineCapture(*session));
+  ASSERT_EQ(battle()->state, BattleSystem::State::None);
+  player().SetCurrentGameMode(GameMode::Menu);
+  StepSeconds(1.5f);
+  EXPECT_EQ(player().currentGameMode(), GameMode::Menu);
+}
+
 TEST_F(BattleTest, SmallTeamsStandOnTheMiddleOrTheOuterMarkers) {
   struct Case {
     std::vector<DataMonster> roster;

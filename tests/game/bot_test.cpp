@@ -28,9 +28,10 @@ struct BotRun {
   content::InvariantChecker checker;
   std::string failure;
 
-  explicit BotRun(std::uint64_t seed, content::BotStyle style = {}) : bot(seed, style) {
+  explicit BotRun(std::uint64_t seed, content::BotStyle style = {}, std::shared_ptr<MemoryStore> store = nullptr)
+      : bot(seed, style) {
     content::SessionOptions o;
-    o.store = std::make_shared<MemoryStore>();
+    o.store = store ? store : std::make_shared<MemoryStore>();
     o.seed = seed;
     std::string err;
     EXPECT_TRUE(session.Boot(o, &err)) << err;
@@ -101,13 +102,18 @@ TEST(BotTest, PlaysFromFirstLaunchThroughFightsPotionsAndPortalsWithEveryCheckHo
   EXPECT_EQ(replay.Summary()["battles_won"], sum["battles_won"]);
 }
 
-// A seed with a weak start loses on the second map; the bot falls back to
-// the first to grow stronger rather than losing there forever.
+// A lone, frail monster that outgrew the meadow is outmatched in the forest;
+// the bot falls back to the meadow to grow stronger rather than losing there
+// forever.
 TEST(BotTest, LosingRunsFallBackToAnEasierMap) {
   cf::testing::LogCapture log;
-  // A run whose captures still leave it outmatched on the second map.
-  BotRun run(3);
-  run.PlaySeconds(200);
+  auto store = std::make_shared<MemoryStore>();
+  store->SetString("MONSTERS1", R"([{"monsterID":14,"monsterLvl":7,"monsterExperience":0.0,"isSuperEvolve":false}])");
+  store->SetString("HISTORIQUEMONSTERS1", "[14]");
+  store->SetInt("FIRSTLAUNCH1", 0);
+  store->SetString("GAMESAVE1", R"({"dataScenes":[],"lastScene":"Map0"})");
+  BotRun run(3, {}, store);
+  run.PlaySeconds(300);
   ASSERT_EQ(run.failure, "");
   Json sum = run.session.Summary();
   EXPECT_GE(run.bot.retreats(), 1) << sum.dump();
@@ -137,7 +143,8 @@ TEST(BotTest, TradesOnceTakesTheStoreAndFlipsASetting) {
 }
 
 // A newcomer (slow to react, imprecise, no boosts) still wins most fights on
-// the first map; the summary counts every fight under the map it began on.
+// the first map and on the second, where it goes after a couple of wins; the
+// summary counts every fight under the map it began on.
 TEST(BotTest, ANoviceWinsMostFirstMapFightsAndEachFightCountsForItsMap) {
   cf::testing::LogCapture log;
   BotRun run(2, content::NoviceStyle());
@@ -145,10 +152,15 @@ TEST(BotTest, ANoviceWinsMostFirstMapFightsAndEachFightCountsForItsMap) {
   ASSERT_EQ(run.failure, "");
   Json sum = run.session.Summary();
   const Json& byMap = sum["fights_by_map"];
-  ASSERT_TRUE(byMap.contains("Map0")) << sum.dump();
-  const int won = byMap["Map0"]["won"].get<int>(), lost = byMap["Map0"]["lost"].get<int>();
-  EXPECT_GE(won + lost, 5) << sum.dump();
-  EXPECT_GE(won, 0.7 * (won + lost)) << sum.dump();
+  ASSERT_TRUE(byMap.contains("Map0") && byMap.contains("Map1")) << sum.dump();
+  for (const char* map : {"Map0", "Map1"}) {
+    const int won = byMap[map]["won"].get<int>(), lost = byMap[map]["lost"].get<int>();
+    EXPECT_GE(won + lost, 2) << map << " " << sum.dump();
+    EXPECT_GE(won, 0.7 * (won + lost)) << map << " " << sum.dump();
+  }
+  const int firstTwo = byMap["Map0"]["won"].get<int>() + byMap["Map0"]["lost"].get<int>() +
+                       byMap["Map1"]["won"].get<int>() + byMap["Map1"]["lost"].get<int>();
+  EXPECT_GE(firstTwo, 5) << sum.dump();
   int allWon = 0, allLost = 0;
   for (const auto& [map, f] : byMap.items()) {
     allWon += f["won"].get<int>();

@@ -17,6 +17,9 @@
 #include "game/framework/menus.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/framework/screen_layout.h"
+#include "game/services/ads_manager.h"
+#include "game/services/house_ad_network.h"
+#include "game/services/nv_manager.h"
 #include "game/services/nv_rate_popup.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
@@ -78,6 +81,18 @@ class ScreenLayoutTest : public cf::testing::GameFixture {
       EXPECT_GE(r.height, min) << name;
     }
     EXPECT_GT(seen, 0) << what << ": nothing to check";
+    // Nor does one lie over another, where it would take its taps.
+    std::vector<Button*> shown;
+    for (Button* b : root->GetComponentsInChildren<Button>(false))
+      if (b->transform()->localScale().x != 0) shown.push_back(b);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        const Rect a = RectTransform::Of(shown[i]->gameObject())->screenRect();
+        const Rect b = RectTransform::Of(shown[j]->gameObject())->screenRect();
+        const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+        EXPECT_FALSE(overlap) << what << ": " << shown[i]->gameObject()->name << " and " << shown[j]->gameObject()->name
+                              << " overlap";
+      }
   }
 };
 
@@ -128,6 +143,60 @@ TEST_F(ScreenLayoutTest, EveryControlFitsEachPhoneBeforeAndAfterTurningIt) {
     EXPECT_FALSE(card->card->activeInHierarchy());
     EXPECT_EQ(Time::timeScale(), 1.0f);
     check("turned back");
+    session.reset();
+  }
+}
+
+// The house banner is a thumb's height on every phone and covers none of the
+// map's controls; each full-screen menu, whose controls reach the bottom edge,
+// sends it away while it is open (its closing button is never under it), and
+// it comes back on the map.
+TEST_F(ScreenLayoutTest, TheBannerIsThumbSizedAndStepsAsideForFullScreenMenus) {
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  auto tappable = [&](const std::string& name) -> Button* {
+    for (Button* b : world().FindObjectsOfType<Button>(false))
+      if (b->gameObject()->name == name && ui::CanTap(world(), b->gameObject())) return b;
+    return nullptr;
+  };
+  struct Menu {
+    const char* opener;
+    const char* closer;
+  };
+  const Menu kMenus[] = {{"Team", "Back"}, {"Register", "Back"}, {"Store", "Back"}, {"BadgesButton", "Back"},
+                         {"Settings", "Close"}};
+  for (const Phone& p : kPhones) {
+    SCOPED_TRACE(p.name);
+    SetPhone(p.w, p.h, p.ratio);
+    store = std::make_shared<MemoryStore>();
+    ads = "house";
+    StartPlaying();
+    StepSeconds(1.5f);
+    auto* house = dynamic_cast<HouseAdNetwork*>(NVManager::instance->adsManager->networkComponent.get());
+    ASSERT_TRUE(house && house->banner);
+    GameObject* banner = house->banner->gameObject();
+    ASSERT_TRUE(banner->activeInHierarchy());
+    const Rect strip = RectTransform::Of(banner)->screenRect();
+    EXPECT_GE(strip.height, MinTouchPixels() - 0.5f) << "the banner is under 44 points";
+    EXPECT_NEAR(strip.width, Screen::width(), 0.5f);
+    for (Button* b : game()->menuGame->gameObject()->GetComponentsInChildren<Button>(false))
+      EXPECT_FALSE(overlap(RectTransform::Of(b->gameObject())->screenRect(), strip)) << b->gameObject()->name;
+
+    for (const Menu& m : kMenus) {
+      SCOPED_TRACE(m.opener);
+      Button* open = tappable(m.opener);
+      ASSERT_TRUE(open);
+      ASSERT_TRUE(ui::TapObject(world(), open->gameObject()));
+      StepSeconds(1.0f);
+      EXPECT_FALSE(banner->activeInHierarchy()) << "the banner stays over the menu";
+      Button* close = tappable(m.closer);
+      ASSERT_TRUE(close) << "nothing to close the menu with";
+      ASSERT_TRUE(ui::TapObject(world(), close->gameObject()));
+      StepSeconds(1.2f);
+      EXPECT_TRUE(banner->activeInHierarchy()) << "the banner did not come back on the map";
+      EXPECT_EQ(NVBehaviour::PLAYER->currentGameMode(), GameMode::Free);
+    }
     session.reset();
   }
 }
@@ -189,7 +258,7 @@ TEST_F(ScreenLayoutTest, TheWayToAMapAndTheArrivalNameIt) {
   Step(2);
   EXPECT_EQ(banner->announced(), "Map1");
   EXPECT_EQ(banner->title->text, "Whispering Forest");
-  EXPECT_EQ(banner->levels->text, "Wild monsters Lv 6-10");
+  EXPECT_EQ(banner->levels->text, "Wild monsters Lv 3-8");
 }
 
 }  // namespace

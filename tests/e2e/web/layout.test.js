@@ -1,7 +1,9 @@
-// The layout on phones of several sizes, with real touches: every button a
-// finger can reach lies inside the screen and is at least 44 points on a
-// side, on the home screen and in play, before and after the phone is turned
-// sideways (where a card asks to turn it back and the game waits) and back.
+// The layout on phones of several sizes, with real touches and the house ads:
+// every button a finger can reach lies inside the screen and is at least 44
+// points on a side, on the home screen, in play and in the team menu, before
+// and after the phone is turned sideways (where a card asks to turn it back
+// and the game waits) and back; the ad banner lies over none of them and steps
+// aside for the team menu; on a notched phone the HUD keeps out of the notch.
 // Run through tests/e2e/web/run; screenshots go to build/e2e/web/layout-*.png.
 'use strict';
 const assert = require('assert');
@@ -14,19 +16,39 @@ const PHONES = [
   { name: '390x844@3', width: 390, height: 844, dpr: 3 },
   { name: '320x568@2', width: 320, height: 568, dpr: 2 },
   { name: '768x1024@2', width: 768, height: 1024, dpr: 2 },
+  // A notched phone: the page's safe-area insets (here forced through the
+  // page's --cf-safe-* stand-ins) keep the gear and the HUD out of the notch
+  // and the banner above the home bar.
+  { name: 'notch-390x844@3', width: 390, height: 844, dpr: 3, insets: { top: 47, bottom: 34 } },
 ];
 
-// Every tappable button inside the screen and 44 points or more each way.
-function checkButtons(s, what) {
+const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+
+// Every tappable button inside the screen (on the map, inside its safe area:
+// the full-screen menus do not keep to it yet) and 44 points
+// or more each way; the named ones there to tap (a covered button is not
+// tappable); none under the house ad banner.
+function checkButtons(s, what, expected = [], { safe = true } = {}) {
   const [w, h] = s.screen;
+  const [il, ib, ir, it] = safe && s.safe_insets || [0, 0, 0, 0];
   const min = (44 * s.dpi) / 96 - 0.5;
   assert.ok(s.buttons.length > 0, `${what}: no button to check`);
   for (const b of s.buttons) {
     const [x, y, bw, bh] = b.rect;
     const where = `${what}: ${b.name} at ${b.rect.map((v) => v.toFixed(0))} on ${w}x${h}`;
-    assert.ok(x >= -0.5 && y >= -0.5 && x + bw <= w + 0.5 && y + bh <= h + 0.5, `${where} is not inside the screen`);
+    assert.ok(x >= il - 0.5 && y >= ib - 0.5 && x + bw <= w - ir + 0.5 && y + bh <= h - it + 0.5,
+      `${where} is not inside the screen's safe area (insets ${s.safe_insets})`);
     assert.ok(bw >= min && bh >= min, `${where} is smaller than 44 points (${min.toFixed(0)} px)`);
   }
+  const names = s.buttons.map((b) => b.name);
+  for (const name of expected) assert.ok(names.includes(name), `${what}: ${name} cannot be tapped; buttons ${names}`);
+  const banner = s.buttons.find((b) => b.name === 'Banner');
+  if (banner) {
+    for (const b of s.buttons) {
+      if (b !== banner) assert.ok(!overlap(b.rect, banner.rect), `${what}: the banner lies over ${b.name}`);
+    }
+  }
+  return banner;
 }
 
 async function settle(page, ms = 1200) {
@@ -38,13 +60,21 @@ async function onePhone(browser, server, phone, problems) {
   const context = await browser.newContext({
     viewport: { width: phone.width, height: phone.height }, deviceScaleFactor: phone.dpr, hasTouch: true, isMobile: true,
   });
+  if (phone.insets) {
+    await context.addInitScript((i) => {
+      const set = () => {
+        for (const side of ['top', 'right', 'bottom', 'left']) document.documentElement.style.setProperty(`--cf-safe-${side}`, `${i[side] || 0}px`);
+      };
+      if (document.documentElement) set();
+      document.addEventListener('DOMContentLoaded', set);
+    }, phone.insets);
+  }
   const page = await context.newPage();
   page.on('pageerror', (e) => problems.push(`${phone.name}: page error: ${e.message}`));
   const shot = (step) => page.screenshot({ path: path.join(SHOTS, `layout-${phone.name}-${step}.png`) });
   try {
-    // The game's own controls, without the house ad banner: that strip is still
-    // 110 reference units tall, under 44 points on a phone (an open point).
-    await page.goto(server.url + '?ads=none');
+    // With the house ads, as players get them: the banner strip at the foot.
+    await page.goto(server.url + '?ads=house' + (phone.query || ''));
     await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame, null, { timeout: 30000 });
     let s = await lib.waitForState(page, 'the starters', (st) => st.state === 'Home' && st.buttons.some((b) => b.name === 'Starter0'));
     s = await settle(page);
@@ -56,14 +86,40 @@ async function onePhone(browser, server, phone, problems) {
     await lib.tapButton(page, 'Play');
     await lib.waitForState(page, 'play with the HUD', (st) => st.state === 'Playing' && st.buttons.some((b) => b.name === 'Settings'));
     s = await settle(page);
-    checkButtons(s, `${phone.name} playing`);
+    const hud = ['Settings', 'BadgesButton', 'Team', 'Register', 'Store'];
+    assert.ok(checkButtons(s, `${phone.name} playing`, hud), `${phone.name} playing: no house banner`);
     await shot('2-playing');
+    if (phone.insets) {
+      // The insets reached the game, and the top controls hang below the notch.
+      const want = [0, phone.insets.bottom, 0, phone.insets.top].map((v) => v * phone.dpr);
+      assert.deepStrictEqual(s.safe_insets.map((v) => Math.round(v)), want, `${phone.name}: the game did not get the page's insets`);
+      const gear = s.buttons.find((b) => b.name === 'Settings');
+      const top = s.screen[1] - want[3];
+      assert.ok(gear.rect[1] + gear.rect[3] <= top + 0.5, `${phone.name}: the gear reaches into the notch: ${gear.rect}`);
+      const banner = s.buttons.find((b) => b.name === 'Banner');
+      assert.ok(banner.rect[1] >= want[1] - 0.5, `${phone.name}: the banner lies on the home bar: ${banner.rect}`);
+      await shot('2n-notch');
+    }
+
+    // A full-screen menu reaches down to the bottom edge: the banner steps
+    // aside while it is open, and comes back on the map.
+    await lib.tapButton(page, 'Team');
+    s = await lib.waitForState(page, 'the team menu', (st) => st.buttons.some((b) => b.name === 'Back'));
+    s = await settle(page, 600);
+    assert.ok(!checkButtons(s, `${phone.name} team menu`, ['Back'], { safe: false }), `${phone.name}: the banner stays over the team menu`);
+    await shot('2b-team-menu');
+    await lib.tapButton(page, 'Back');
+    // The HUD slides back in on game time (a slow page runs few frames a second).
+    const hudIn = (st) => hud.every((n) => st.buttons.some((b) => b.name === n && b.rect[0] >= 0 && b.rect[0] + b.rect[2] <= st.screen[0]));
+    s = await lib.waitForState(page, 'the map again', (st) => st.buttons.some((b) => b.name === 'Banner') && hudIn(st));
 
     // Sideways: the card covers every button and the game's clock stands still.
     await page.setViewportSize({ width: phone.height, height: phone.width });
     s = await lib.waitForState(page, 'the landscape screen', (st) => st.screen[0] > st.screen[1]);
     s = await settle(page, 800);
-    assert.deepStrictEqual(s.buttons.map((b) => b.name), [], `${phone.name} landscape: buttons show beside the card`);
+    // (A control hung below the short landscape screen's foot is out of a finger's reach.)
+    const reachable = s.buttons.filter((b) => b.x >= 0 && b.y >= 0 && b.x <= s.screen[0] && b.y <= s.screen[1]);
+    assert.deepStrictEqual(reachable.map((b) => b.name), [], `${phone.name} landscape: buttons show beside the card`);
     const t0 = s.sim_seconds;
     s = await settle(page, 1000);
     assert.strictEqual(s.sim_seconds, t0, `${phone.name} landscape: the game ran on behind the card`);
@@ -71,10 +127,10 @@ async function onePhone(browser, server, phone, problems) {
 
     // And back upright: the HUD in place again and the game running.
     await page.setViewportSize({ width: phone.width, height: phone.height });
-    await lib.waitForState(page, 'portrait again', (st) => st.screen[1] > st.screen[0] && st.buttons.some((b) => b.name === 'Settings'));
+    await lib.waitForState(page, 'portrait again', (st) => st.screen[1] > st.screen[0] && hudIn(st));
     s = await settle(page);
     assert.ok(s.sim_seconds > t0, `${phone.name}: the game did not carry on after turning back`);
-    checkButtons(s, `${phone.name} turned back`);
+    assert.ok(checkButtons(s, `${phone.name} turned back`, hud), `${phone.name} turned back: no house banner`);
     await shot('4-upright-again');
     console.log(`${phone.name}: ${s.buttons.length} buttons fit, screen ${s.screen.join('x')}`);
   } finally {

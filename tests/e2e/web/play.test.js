@@ -320,6 +320,7 @@ async function main() {
     assert.strictEqual(aside, '9:[{"monsterID":4', 'the damaged roster was not kept aside as it was');
     await context4.close();
     await require('./capture_steps').run({ browser, server, lib, toClient, tapButton, drag, started, shots: SHOTS, problems });
+    await require('./corners.step').corners({ browser, server, lib, shots: SHOTS, problems });
   } finally {
     await browser.close();
     await server.close();

@@ -37,14 +37,16 @@ EM_JS(void, cf_js_canvas_origin, (double* x, double* y), {
 });
 
 // The page's safe-area insets (CSS pixels) over the canvas, read from a probe
-// element padded by env(safe-area-inset-*).
+// element padded by env(safe-area-inset-*), or by the page's --cf-safe-*
+// variables where it sets them (a notch emulated in a test).
 EM_JS(void, cf_js_safe_insets, (double* out), {
   var p = document.getElementById('cf-safe-probe');
   if (!p) {
     p = document.createElement('div');
     p.id = 'cf-safe-probe';
     p.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;left:0;top:0;' +
-      'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+      'padding:var(--cf-safe-top, env(safe-area-inset-top)) var(--cf-safe-right, env(safe-area-inset-right)) ' +
+      'var(--cf-safe-bottom, env(safe-area-inset-bottom)) var(--cf-safe-left, env(safe-area-inset-left))';
     document.body.appendChild(p);
   }
   var cs = getComputedStyle(p);
