@@ -68,7 +68,7 @@ void AdsManager::Awake() {
     return;
   }
   Connect(*n);
-  n->Initialize(ADataManager::GetString("DEVICE_KEY", "local"));
+  n->Initialize(ADataManager::GetString(SaveKey::DEVICE_KEY, "local"));
 }
 
 void AdsManager::Connect(AdNetwork& n) {
