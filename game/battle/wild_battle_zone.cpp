@@ -39,9 +39,8 @@ constexpr float kKnockDownRest = 1.5f;
 constexpr float kRegrowTime = 1.0f;
 constexpr Vector3 kGone{0.001f, 0.001f, 0.001f};
 
-void Cry(const Monster* m) {
-  if (SoundManager* s = Sounds()) s->PlayEffect("Monster" + std::to_string(m->id()), 1, Random::Range(1.0f, 1.2f));
-}
+// Fighters greet and a catch cries a little higher than a beaten monster.
+void Cry(Monster* m) { m->Shout(Random::Range(1.0f, 1.2f)); }
 
 Character* Avatar() { return NVBehaviour::PLAYER ? NVBehaviour::PLAYER->character.get() : nullptr; }
 
