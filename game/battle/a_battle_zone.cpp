@@ -124,7 +124,7 @@ void ABattleZone::LooseBattle() {
   if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Loose);
   if (SoundManager* s = Sounds()) s->PlayEffect("Lose");
   if (Image* black = BlackTransition()) ShowBlack(black);
-  if (!game) return;
+  CF_FAIL_NULL(game);
   game->Lose();
   if (game->menuLose) {
     Ref<ABattleZone> self(this);
@@ -195,7 +195,7 @@ void ABattleZone::HideBlack() {
 }
 
 void ABattleZone::GiveStorageXp(int xp) {
-  if (!PLAYER) return;
+  CF_FAIL_NULL(PLAYER);
   std::vector<DataMonster>& roster = PLAYER->dataMonster();
   for (std::size_t i = Player::MAX_SIZE_TEAM; i < roster.size(); ++i) {
     roster[i].monsterExperience += static_cast<float>(xp);

@@ -11,7 +11,7 @@ void UIMonsterHp::Awake() {
   NVBehaviour::Awake();
   _monster = Ref<Monster>(GetComponentInParent<Monster>(true));
   Monster* m = _monster.get();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   Ref<UIMonsterHp> self(this);
   _damagedListener = m->onMonsterDamaged.AddListener([self](Monster*) {
     if (self) self->DisplayHps();

@@ -14,7 +14,7 @@ void UiMonsterLvl::Awake() {
   NVBehaviour::Awake();
   _monster = Ref<Monster>(GetComponentInParent<Monster>(true));
   Monster* m = _monster.get();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   Ref<UiMonsterLvl> self(this);
   _xpListener = m->onXpGained.AddListener([self](float ratio) {
     if (self) self->DisplayXp(ratio);
