@@ -5,11 +5,10 @@
 // Run through tests/e2e/web/run; screenshots go to build/e2e/web/layout-*.png.
 'use strict';
 const assert = require('assert');
-const fs = require('fs');
 const path = require('path');
 const lib = require('./lib');
 
-const SHOTS = path.join(lib.ROOT, 'build/e2e/web');
+const { SHOTS } = lib;
 const PHONES = [
   { name: '390x844@3', width: 390, height: 844, dpr: 3 },
   { name: '320x568@2', width: 320, height: 568, dpr: 2 },
@@ -35,9 +34,7 @@ async function settle(page, ms = 1200) {
 }
 
 async function onePhone(browser, server, phone, problems) {
-  const context = await browser.newContext({
-    viewport: { width: phone.width, height: phone.height }, deviceScaleFactor: phone.dpr, hasTouch: true, isMobile: true,
-  });
+  const context = await lib.phoneContext(browser, phone);
   const page = await context.newPage();
   page.on('pageerror', (e) => problems.push(`${phone.name}: page error: ${e.message}`));
   const shot = (step) => page.screenshot({ path: path.join(SHOTS, `layout-${phone.name}-${step}.png`) });
@@ -45,7 +42,7 @@ async function onePhone(browser, server, phone, problems) {
     // The game's own controls, without the house ad banner: that strip is still
     // 110 reference units tall, under 44 points on a phone (an open point).
     await page.goto(server.url + '?ads=none');
-    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame, null, { timeout: 30000 });
+    await lib.started(page);
     let s = await lib.waitForState(page, 'the starters', (st) => st.state === 'Home' && st.buttons.some((b) => b.name === 'Starter0'));
     s = await settle(page);
     checkButtons(s, `${phone.name} home`);
@@ -82,22 +79,6 @@ async function onePhone(browser, server, phone, problems) {
   }
 }
 
-async function main() {
-  fs.mkdirSync(SHOTS, { recursive: true });
-  const server = await lib.serve();
-  const browser = await lib.launch();
-  const problems = [];
-  try {
-    for (const phone of PHONES) await onePhone(browser, server, phone, problems);
-  } finally {
-    await browser.close();
-    await server.close();
-  }
-  if (problems.length) throw new Error(problems.join('\n'));
-  console.log('web layout e2e: ok, screenshots in ' + path.relative(lib.ROOT, SHOTS));
-}
-
-main().catch((e) => {
-  console.error('web layout e2e FAILED: ' + (e && e.stack || e));
-  process.exit(1);
+lib.runTest('web layout e2e', async (browser, server, problems) => {
+  for (const phone of PHONES) await onePhone(browser, server, phone, problems);
 });
