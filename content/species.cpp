@@ -2,6 +2,7 @@
 #include "content/species.h"
 
 #include "content/visuals/creature_model.h"
+#include "content/visuals/sprites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,9 +242,7 @@ std::shared_ptr<Sprite> DrawMonsterIcon(const SpeciesDef& s, int size) {
   for (std::size_t i = 0; i < kSpecies.size(); ++i)
     if (&kSpecies[i] == &s) id = static_cast<int>(i);
   const visuals::CreatureShape shape = visuals::ShapeOf(id, s);
-  auto sprite = std::make_shared<Sprite>();
-  sprite->width = sprite->height = size;
-  sprite->pixels.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+  auto sprite = visuals::BlankSprite(size, size);
   // Four samples per pixel keep the edges soft.
   constexpr float kOffsets[2] = {0.25f, 0.75f};
   for (int py = 0; py < size; ++py) {
