@@ -24,7 +24,7 @@ std::string MapTitleOf(const std::string& scene) {
 
 void BuildArrivalTexts(Game* game, NvSceneManager* loader) {
   using namespace kit;
-  if (!game) return;
+  CF_FAIL_NULL(game);
   MapTitleSource() = MapTitleOf;
   if (loader && loader->loadingScreen) {
     Text* t = Label("MapName", loader->loadingScreen->transform(), "", 80, {1100, 160}, {0.5f, 0.4f}, {}, kPaper);
@@ -32,7 +32,7 @@ void BuildArrivalTexts(Game* game, NvSceneManager* loader) {
     auto* lt = t->gameObject()->AddComponent<LoadingTitle>();
     lt->text = Ref<Text>(t);
   }
-  if (!game->menuGame) return;
+  CF_FAIL_NULL(game->menuGame);
   // Under the in-game screen, inside the safe area, below the top edge.
   RectTransform* area = Container("MapBanner", game->menuGame->transform());
   area->gameObject()->AddComponent<SafeArea>();

@@ -4,6 +4,7 @@
 
 #include "content/content.h"
 #include "content/visuals/humanoid.h"
+#include "content/visuals/sprites.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/anim/anim.h"
 #include "engine/core/engine.h"
@@ -42,27 +43,6 @@ std::shared_ptr<AnimatorController> AvatarController() {
     return c;
   }();
   return controller;
-}
-
-// A round picture, filled or as a ring, white on clear so images tint it.
-std::shared_ptr<Sprite> DrawDisc(int size, float ringWidth) {
-  auto s = std::make_shared<Sprite>();
-  s->width = s->height = size;
-  s->pixels.assign(static_cast<std::size_t>(size * size * 4), 0);
-  const float r = size * 0.5f;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
-      // One pixel of soft edge outside, and inside for a ring.
-      float a = Mathf::Clamp01(r - d);
-      if (ringWidth > 0) a = std::min(a, Mathf::Clamp01(d - (r - ringWidth)));
-      std::uint8_t* p = &s->pixels[static_cast<std::size_t>((y * size + x) * 4)];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<std::uint8_t>(a * 255.0f + 0.5f);
-    }
-  }
-  s->version = 1;
-  return s;
 }
 
 }  // namespace
@@ -116,11 +96,11 @@ UiJoystick* BuildJoystick(Transform* parent) {
 
   const float diameter = UiJoystick::MAX_DISTANCE * 2;
   Image* bg = ui::CreateImage("Bg", area->transform(), {diameter, diameter}, {}, Color(1, 1, 1, 0.55f));
-  bg->sprite = DrawDisc(128, 10);
+  bg->sprite = visuals::Disc(128, 10);
   bg->raycastTarget = false;
   bg->gameObject()->SetActive(false);
   Image* knob = ui::CreateImage("Point", bg->transform(), {diameter * 0.4f, diameter * 0.4f}, {}, Color(1, 1, 1, 0.85f));
-  knob->sprite = DrawDisc(64, 0);
+  knob->sprite = visuals::Disc(64, 0);
   knob->raycastTarget = false;
 
   joystick->iBg = Ref<Image>(bg);

@@ -35,7 +35,7 @@ Button* EdgeButton(const std::string& name, Transform* parent, const std::string
 }  // namespace
 
 MenuBattle* BuildBattleMenu(MenuGame* menuGame) {
-  if (!menuGame) return nullptr;
+  CF_FAIL_NULL(menuGame, nullptr);
   if (menuGame->menuBattle) return menuGame->menuBattle.get();
   auto* menu = kit::Container("MenuBattle", menuGame->transform())->gameObject()->AddComponent<MenuBattle>();
   menu->bHeal = Ref<Button>(EdgeButton("Heal", menu->transform(), "+HP", kPotionButton, 0, kPotionRow, kHealColor));

@@ -86,7 +86,7 @@ PrefabRef FxBerryBurstTemplate() {
 }
 
 MenuCapture* BuildCaptureMenu(MenuGame* menuGame) {
-  if (!menuGame) return nullptr;
+  CF_FAIL_NULL(menuGame, nullptr);
   if (menuGame->menuCapture) return menuGame->menuCapture.get();
   using namespace kit;
   auto* menu = Container("MenuCapture", menuGame->transform())->gameObject()->AddComponent<MenuCapture>();

@@ -28,7 +28,7 @@ void GameSession::AddCaptureSummary(Json& j) const {
   j["ads_shown"] = Json{{"interstitial", ads ? ads->shown(AdFormat::Interstitial) : 0},
                         {"rewarded", ads ? ads->shown(AdFormat::Rewarded) : 0},
                         {"banner", ads ? ads->shown(AdFormat::Banner) : 0}};
-  j["berries"] = store_ ? store_->GetInt("ITEMBAIE1", 0) : 0;
+  j["berries"] = store_ ? store_->GetInt(StoredKey(SaveKey::ITEM, ItemName::BAIE), 0) : 0;
   if (auto* house = ads ? dynamic_cast<HouseAdNetwork*>(ads->networkComponent.get()) : nullptr; house && house->showing())
     j["ad_showing"] = Json{{"format", ToString(house->showingFormat())}, {"reward", house->rewardEarned()}};
   // What the browser test needs to play the capture: the timing game when on,

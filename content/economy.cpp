@@ -214,9 +214,9 @@ void BuildQuality(Transform* root) {
 
 const std::vector<StoreEntrySpec>& StoreEntries() {
   static const std::vector<StoreEntrySpec> entries{
-      {"STORE_BERRIES", "store_berries", "store_berries_text", 3, "BAIE", 5, {}},
-      {"STORE_CANDIES", "store_candies", "store_candies_text", 2, "CANDYPEX", 3, {}},
-      {"STORE_MONSTER", "store_monster", "store_monster_text", 1, "", 0, DataMonster{11, 5, 0, false}},
+      {SaveKey::STORE_BERRIES, "store_berries", "store_berries_text", 3, ItemName::BAIE, 5, {}},
+      {SaveKey::STORE_CANDIES, "store_candies", "store_candies_text", 2, ItemName::CANDYPEX, 3, {}},
+      {SaveKey::STORE_MONSTER, "store_monster", "store_monster_text", 1, "", 0, DataMonster{11, 5, 0, false}},
   };
   return entries;
 }
@@ -246,20 +246,13 @@ void BuildEconomy(Game* game) {
   game->menuWin->gameObject()->AddComponent<CoinsOnWin>();
 }
 
-std::vector<std::string> EconomyStateKeys() {
-  std::vector<std::string> keys{CoinModule::COINS};
-  for (const auto& e : StoreEntries()) keys.push_back(e.key);
-  for (const auto& id : TraderIds()) keys.push_back(Trader::TRADED + id + "1");
-  return keys;
-}
-
 }  // namespace cf::content
 
 namespace cf::content {
 
 void AddEconomySummary(Json& summary, PrefStore& store) {
   int trades = 0, claims = 0;
-  for (const auto& id : TraderIds()) trades += store.GetInt(Trader::TRADED + id + "1", 0) != 0 ? 1 : 0;
+  for (const auto& id : TraderIds()) trades += store.GetInt(StoredKey(SaveKey::TRADED, id), 0) != 0 ? 1 : 0;
   for (const auto& e : StoreEntries()) claims += std::max(0, store.GetInt(e.key, 0));
   summary["trades"] = trades;
   // The wallet's balance, with the gains of a game in progress not yet written.

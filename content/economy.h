@@ -44,8 +44,6 @@ Trader* AddTraderPost(const std::string& traderId, Vector3 position, std::vector
 // Every trader of the content, by id (for the state hash and the bot).
 const std::vector<std::string>& TraderIds();
 
-// The raw and facade store keys the economy keeps, for the state hash.
-std::vector<std::string> EconomyStateKeys();
 // The run summary's trades done, coins held and store entries taken.
 void AddEconomySummary(Json& summary, PrefStore& store);
 

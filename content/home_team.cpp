@@ -11,7 +11,7 @@ namespace cf::content {
 
 void BuildHomeTeam(MenuHome* home) {
   using namespace kit;
-  if (!home) return;
+  CF_FAIL_NULL(home);
   MenuHome::speciesName = [](int id) -> std::string {
     const auto& all = Species();
     return id >= 0 && id < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(id)].name : "";

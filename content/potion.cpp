@@ -84,7 +84,7 @@ PrefabRef PotionTemplate() {
 }
 
 CombatCharacter* AddPotionThrower(Character* avatar) {
-  if (!avatar) return nullptr;
+  CF_FAIL_NULL(avatar, nullptr);
   GameObject* go = avatar->gameObject();
   auto* line = go->AddComponent<LineRenderer>();
   line->SetSharedMaterial(Material::Create(ShaderKind::Unlit, Color::white()));

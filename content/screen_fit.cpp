@@ -18,7 +18,7 @@ namespace cf::content {
 
 void FitMenusToScreen(Game* game) {
   using namespace kit;
-  if (!game) return;
+  CF_FAIL_NULL(game);
   auto safe = [](Component* c) {
     if (c && !c->gameObject()->GetComponent<SafeArea>()) c->gameObject()->AddComponent<SafeArea>();
   };

@@ -222,6 +222,16 @@ struct Fnv {
 };
 }  // namespace
 
+std::vector<std::string> GameSession::StateKeys(SavedKey::InHash shown) {
+  std::vector<std::string> keys;
+  for (const SavedKey& k : SavedKeys()) {
+    if (k.hash != shown) continue;
+    if (!k.family) keys.push_back(StoredKey(k));
+    for (const std::string& m : k.name == SaveKey::TRADED ? TraderIds() : k.members) keys.push_back(StoredKey(k, m));
+  }
+  return keys;
+}
+
 std::string GameSession::StateText() const {
   std::string out;
   // Millimetres: the last bits of a float may differ between builds of one run.
@@ -231,12 +241,10 @@ std::string GameSession::StateText() const {
     std::snprintf(b, sizeof b, "%lld,%lld,%lld mm", mm(v.x), mm(v.y), mm(v.z));
     return std::string(b);
   };
-  for (const char* key : {"MONSTERS1", "HISTORIQUEMONSTERS1", "GAMESAVE1", "LOOP1", "LEVEL1", "BADGES1",
-                          "ITEMCANDYPEX1", "ITEMBAIE1", "FIRSTLAUNCH1", "INTERSTITIALS_NB1", "REWARDEDS_NB1"}) {
-    out += std::string(key) + "=" + store_->GetString(key, "") + "|" +
-           std::to_string(store_->GetInt(key, -12345)) + "\n";
-  }
-  for (const std::string& key : EconomyStateKeys()) out += key + "=" + std::to_string(store_->GetInt(key, -12345)) + "\n";
+  for (const std::string& key : StateKeys(SavedKey::InHash::TextAndNumber))
+    out += key + "=" + store_->GetString(key, "") + "|" + std::to_string(store_->GetInt(key, -12345)) + "\n";
+  for (const std::string& key : StateKeys(SavedKey::InHash::Number))
+    out += key + "=" + std::to_string(store_->GetInt(key, -12345)) + "\n";
   if (Player* p = NVBehaviour::PLAYER.get()) {
     for (const auto& d : p->dataMonster()) out += "team " + DumpJson(Json(d)) + "\n";
     if (p->character) out += "avatar " + vec(p->character->transform()->position()) + "\n";
@@ -317,11 +325,11 @@ Json GameSession::Summary() const {
   Json maps = Json::array();
   for (auto& m : stats_.mapsVisited) maps.push_back(m);
   j["maps_visited"] = std::move(maps);
-  j["loop"] = store_ ? store_->GetInt("LOOP1", 0) : 0;
+  j["loop"] = store_ ? store_->GetInt(StoredKey(SaveKey::LOOP), 0) : 0;
   AddCaptureSummary(j);
   j["trainers_beaten"] = stats_.trainersBeaten;
   j["champions_beaten"] = stats_.championsBeaten;
-  j["badges"] = store_ ? store_->GetInt("BADGES1", 0) : 0;
+  j["badges"] = store_ ? store_->GetInt(StoredKey(SaveKey::BADGES), 0) : 0;
   // For the browser test: the mode, whether a trainer fight runs, and the
   // nearest unbeaten trainer that spots the avatar.
   if (p) j["game_mode"] = ToString(p->currentGameMode());

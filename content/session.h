@@ -3,11 +3,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/input_tape.h"
 #include "engine/core/world.h"
 #include "engine/storage/json.h"
 #include "engine/storage/pref_store.h"
+#include "game/framework/save_keys.h"
 
 namespace cf {
 class EnemyTrainer;
@@ -71,6 +73,9 @@ class GameSession {
   // and level, and the positions (to the millimetre) of the avatar and monsters.
   // What the hash covers, one line per item, to diff two runs that part.
   std::string StateText() const;
+  // The stored keys the state text shows in the given way, in its order: the
+  // saved-key table's, with each family's members (the traders' from the maps).
+  static std::vector<std::string> StateKeys(SavedKey::InHash shown);
   std::string StateHash() const;
 
   World& world() { return *world_; }

@@ -2,6 +2,7 @@
 // the language flag, the privacy button, the version label and a close button.
 #include "content/economy.h"
 #include "content/ui_kit.h"
+#include "content/visuals/sprites.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
@@ -18,10 +19,7 @@ constexpr int kPanelSortingOrder = 30;
 
 std::shared_ptr<Sprite> Flag(const std::string& code) {
   constexpr int w = 96, h = 64;
-  auto s = std::make_shared<Sprite>();
-  s->width = w;
-  s->height = h;
-  s->pixels.resize(static_cast<std::size_t>(w * h * 4));
+  auto s = visuals::BlankSprite(w, h);
   const Color blue = Color::FromHex(0x1f3f9a), white = Color::white(), red = Color::FromHex(0xd52b1e);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {

@@ -2,6 +2,7 @@
 #include "content/species.h"
 
 #include "content/visuals/creature_model.h"
+#include "content/visuals/sprites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,9 +242,7 @@ std::shared_ptr<Sprite> DrawMonsterIcon(const SpeciesDef& s, int size) {
   for (std::size_t i = 0; i < kSpecies.size(); ++i)
     if (&kSpecies[i] == &s) id = static_cast<int>(i);
   const visuals::CreatureShape shape = visuals::ShapeOf(id, s);
-  auto sprite = std::make_shared<Sprite>();
-  sprite->width = sprite->height = size;
-  sprite->pixels.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+  auto sprite = visuals::BlankSprite(size, size);
   // Four samples per pixel keep the edges soft.
   constexpr float kOffsets[2] = {0.25f, 0.75f};
   for (int py = 0; py < size; ++py) {
@@ -289,26 +288,19 @@ void RegisterSpecies() {
 
   // Wild monsters stroll; a chasing one runs and turns fast. Followers keep up
   // with the avatar; fighters turn quickly to face each other.
-  auto chase = std::make_shared<NavMeshAgentSetting>();
-  chase->speed = 4.0f;
-  chase->angularSpeed = 360.0f;
-  chase->acceleration = 12.0f;
-  Resources::Register(ResourcesManager::PATH_NAVMESH_AGENT_SETTINGS + kChaseNavSetting, chase);
-  auto wild = std::make_shared<NavMeshAgentSetting>();
-  wild->speed = 1.5f;
-  wild->angularSpeed = 180.0f;
-  wild->acceleration = 6.0f;
-  Resources::Register(ResourcesManager::PATH_NAVMESH_AGENT_SETTINGS + kWildNavSetting, wild);
-  auto follow = std::make_shared<NavMeshAgentSetting>();
-  follow->speed = 5.5f;
-  follow->angularSpeed = 540.0f;
-  follow->acceleration = 20.0f;
-  Resources::Register(ResourcesManager::PATH_NAVMESH_AGENT_SETTINGS + kFollowNavSetting, follow);
-  auto battle = std::make_shared<NavMeshAgentSetting>();
-  battle->speed = 2.5f;
-  battle->angularSpeed = 720.0f;
-  battle->acceleration = 16.0f;
-  Resources::Register(ResourcesManager::PATH_NAVMESH_AGENT_SETTINGS + kBattleNavSetting, battle);
+  struct NavSpec {
+    const char* name;
+    float speed, angularSpeed, acceleration;
+  };
+  for (const NavSpec& n : {NavSpec{kChaseNavSetting, 4.0f, 360.0f, 12.0f}, NavSpec{kWildNavSetting, 1.5f, 180.0f, 6.0f},
+                           NavSpec{kFollowNavSetting, 5.5f, 540.0f, 20.0f},
+                           NavSpec{kBattleNavSetting, 2.5f, 720.0f, 16.0f}}) {
+    auto setting = std::make_shared<NavMeshAgentSetting>();
+    setting->speed = n.speed;
+    setting->angularSpeed = n.angularSpeed;
+    setting->acceleration = n.acceleration;
+    Resources::Register(ResourcesManager::PATH_NAVMESH_AGENT_SETTINGS + n.name, setting);
+  }
 }
 
 }  // namespace cf::content

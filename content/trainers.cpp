@@ -165,7 +165,7 @@ void GateNavMesh::OnDisable() {
 
 MenuBadge* BuildBadgeMenu(MenuGame* menuGame) {
   using namespace kit;
-  if (!menuGame) return nullptr;
+  CF_FAIL_NULL(menuGame, nullptr);
   auto* menu = Panel("MenuBadge", menuGame->transform(), kShade)->gameObject()->AddComponent<MenuBadge>();
   Image* card = Card("Card", menu->transform(), {1100, 900});
   Label("Title", card->transform(), Tr("badges"), 90, {1000, 150}, {0.5f, 0.86f});

@@ -24,7 +24,9 @@ void Records(const std::string& text) {
   store->setErrorSink([](const std::string&) {});
   cf::PlayerPrefs::SetBackend(store);
   cf::DataManager dm;
-  for (const char* key : {"MONSTERS1", "HISTORIQUEMONSTERS1", "GAMESAVE1", "LOOP1"}) store->SetString(key, text);
+  for (const std::string& key : {cf::SaveKey::MONSTERS, cf::SaveKey::HISTORIQUEMONSTERS, cf::SaveKey::GAMESAVE,
+                                 cf::SaveKey::LOOP})
+    store->SetString(cf::StoredKey(key), text);
   (void)dm.DataMonsterExist();
   (void)dm.GetDataMonster();
   (void)dm.DataHistoMonsterExist();

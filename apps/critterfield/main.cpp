@@ -19,6 +19,7 @@
 #include "content/screenshot_visit.h"
 #include "content/session.h"
 #include "content/store_warning.h"
+#include "game/framework/save_keys.h"
 #include "game/services/setting_manager.h"
 #include "game/services/vibration_manager.h"
 #include "content/visuals/map_dressing.h"
@@ -232,7 +233,8 @@ int main(int argc, char** argv) {
   }
   // A replay starts from an empty store; say in the tape when this run did not.
   session.tape().settings["developer"] = args.dev;
-  session.tape().settings["fresh_store"] = !session.store().HasKey("MONSTERS1") && !session.store().HasKey("GAMESAVE1");
+  session.tape().settings["fresh_store"] = !session.store().HasKey(cf::StoredKey(cf::SaveKey::MONSTERS)) &&
+                                            !session.store().HasKey(cf::StoredKey(cf::SaveKey::GAMESAVE));
   if (interactive) {
     cf::InstallUrlOpener();
     cf::AppConfig cfg;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/bot/bot_touch.h"
 #include "content/session.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/ui/button.h"
@@ -32,18 +33,10 @@
 namespace cf::content {
 
 namespace {
-constexpr int kTapFinger = 7;
-constexpr int kStickFinger = 8;
-constexpr int kAimFinger = 9;
 constexpr float kStickReach = 160.0f;
 // The potion aim moves this far per reference pixel of drag (CombatCharacter).
 constexpr float kAimUnitsPerRefPixel = CombatCharacter::AIM_PER_REF_PIXEL;
 
-bool Shown(const GameObject* go) { return go && go->activeInHierarchy(); }
-template <class T>
-bool Shown(const Ref<T>& r) {
-  return r && r->gameObject()->activeInHierarchy();
-}
 Vector2 Flat(Vector3 v) { return {v.x, v.z}; }
 }  // namespace
 

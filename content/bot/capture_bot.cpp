@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/bot/autoplay_bot.h"
+#include "content/bot/bot_touch.h"
 #include "content/session.h"
 #include "engine/core/screen.h"
 #include "engine/ui/button.h"
@@ -23,7 +24,6 @@
 namespace cf::content {
 
 namespace {
-constexpr int kCaptureFinger = 6;
 // A thumb's reaction, in frames: it commits this long before it expects the
 // cursor in the middle of the window, and lands off by up to kTapError.
 constexpr int kReactionMin = 8, kReactionMax = 20;
@@ -31,8 +31,6 @@ constexpr int kTapError = 16;
 // Second chances asked for in one capture at most, and how often.
 constexpr int kMostSecondChances = 2;
 constexpr int kSecondChanceOneIn = 3;
-
-bool Shown(const GameObject* go) { return go && go->activeInHierarchy(); }
 
 // Where the cursor will be after `frames` frames of bouncing.
 float Predict(float v, int dir, float speed, int frames) {

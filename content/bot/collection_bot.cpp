@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/bot/bot_touch.h"
 #include "content/session.h"
 #include "engine/ui/ui.h"
 #include "game/framework/game.h"
@@ -20,10 +21,7 @@
 namespace cf::content {
 
 namespace {
-constexpr int kFinger = 6;
 constexpr int kDragFrames = 10;
-
-bool Shown(const GameObject* go) { return go && go->activeInHierarchy(); }
 
 MenuGame* InGame() {
   Game* g = NVBehaviour::GAME.get();
@@ -54,8 +52,8 @@ CollectionBot::CollectionBot(std::uint64_t seed) : rng_(seed ^ 0xc011ec7ull) {}
 bool CollectionBot::Tap(GameSession& s, const GameObject* go) {
   if (!Shown(go) || !ui::CanTap(s.world(), go)) return false;
   Vector2 p = ui::ScreenCenter(go) + Vector2(rng_.Range(-5.0f, 5.0f), rng_.Range(-5.0f, 5.0f));
-  s.InjectTouch(kFinger, TouchPhase::Began, p);
-  s.InjectTouch(kFinger, TouchPhase::Ended, p);
+  s.InjectTouch(kMenuFinger, TouchPhase::Began, p);
+  s.InjectTouch(kMenuFinger, TouchPhase::Ended, p);
   wait_ = 20;
   return true;
 }
@@ -65,7 +63,7 @@ void CollectionBot::StartDrag(GameSession& s, const GameObject* from, const Game
   dragTo_ = ui::ScreenCenter(to);
   dragFrame_ = 0;
   dragging_ = true;
-  s.InjectTouch(kFinger, TouchPhase::Began, dragFrom_);
+  s.InjectTouch(kMenuFinger, TouchPhase::Began, dragFrom_);
 }
 
 // One frame of the drag in progress; true while it goes on.
@@ -74,10 +72,10 @@ bool CollectionBot::StepDrag(GameSession& s) {
   ++dragFrame_;
   if (dragFrame_ <= kDragFrames) {
     const float t = static_cast<float>(dragFrame_) / kDragFrames;
-    s.InjectTouch(kFinger, TouchPhase::Moved, dragFrom_ + (dragTo_ - dragFrom_) * t);
+    s.InjectTouch(kMenuFinger, TouchPhase::Moved, dragFrom_ + (dragTo_ - dragFrom_) * t);
     return true;
   }
-  s.InjectTouch(kFinger, TouchPhase::Ended, dragTo_);
+  s.InjectTouch(kMenuFinger, TouchPhase::Ended, dragTo_);
   dragging_ = false;
   wait_ = 15;
   return true;

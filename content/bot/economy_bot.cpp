@@ -2,6 +2,7 @@
 // there: the store's entries, one trade with a trader in reach (or the first
 // offer it walks into), and one settings switch. Like the rest of the bot it only looks and taps.
 #include "content/bot/autoplay_bot.h"
+#include "content/bot/bot_touch.h"
 #include "content/session.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui.h"
@@ -28,7 +29,6 @@ constexpr int kErrandPatience = 600;
 constexpr int kOpenWait = 120;
 constexpr int kErrandTries = 5;
 
-bool Up(const GameObject* go) { return go && go->activeInHierarchy(); }
 MenuShop* Shop(GameSession& s) {
   for (MenuShop* m : s.world().FindObjectsOfType<MenuShop>(true)) return m;
   return nullptr;
@@ -42,7 +42,7 @@ bool AutoplayBot::Errands(GameSession& s) {
   if (!inGame || !p || !p->character) return false;
 
   // A trade offer on screen: the first possible one is taken, later ones refused.
-  if (UITrade* trade = inGame->uiTrade.get(); trade && Up(trade->gameObject())) {
+  if (UITrade* trade = inGame->uiTrade.get(); trade && Shown(trade->gameObject())) {
     ReleaseStick(s);
     activity_ = "trading";
     if (!traded_ && trade->bAcceptTrade->interactable && TapIfShown(s, trade->bAcceptTrade->gameObject())) {
@@ -83,7 +83,7 @@ bool AutoplayBot::Errands(GameSession& s) {
       storeErrand_ = 2;
       return false;
     }
-    if (!Up(shop->gameObject())) {
+    if (!Shown(shop->gameObject())) {
       // The tap came at a moment the store does not open (a trainer's call,
       // a fight ending): try again later.
       if (errandFrames_ > kOpenWait) storeErrand_ = ++storeTries_ < kErrandTries ? 0 : 2;
@@ -95,7 +95,7 @@ bool AutoplayBot::Errands(GameSession& s) {
     return true;
   }
 
-  if (p->currentGameMode() != GameMode::Free || !Up(inGame->gameObject())) return false;
+  if (p->currentGameMode() != GameMode::Free || !Shown(inGame->gameObject())) return false;
   // Errands wait until it has come some way (a map on, a win there): the
   // store's gifts would otherwise carry a weak start through its first map.
   const bool wonOnce = mapChanges_ >= kErrandsAfterMapChanges && winsOnMap_ > 0;

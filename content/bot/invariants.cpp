@@ -49,7 +49,7 @@ std::string InvariantChecker::AfterFrame(GameSession& s) {
   lastWrites_ = writes;
   // Any write, not only one that changed the stored roster: a save that
   // wrote a stale roster leaves the stored text as it was.
-  std::string stored = s.store().GetString("MONSTERS1", "");
+  std::string stored = s.store().GetString(StoredKey(SaveKey::MONSTERS), "");
   ++saves_;
   Player* p = NVBehaviour::PLAYER.get();
   if (!p || stored.empty()) return "";

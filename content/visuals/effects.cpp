@@ -1,5 +1,6 @@
 #include "content/visuals/effects.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/engine.h"
@@ -34,36 +35,50 @@ ParticleSystem* Burst(GameObject& root, int count, float duration) {
   return ps;
 }
 
+// The one-shot bursts and the short sprays differ only in these numbers.
+struct Spray {
+  int count;          // a burst of this many, or 0 for a stream of rate a second
+  float duration, rate;
+  bool smoke;         // drawn with the smoke material instead of the glow
+  MinMaxFloat lifetime, speed, size;
+  MinMaxColor color;
+  float gravity, radius;
+};
+
+ParticleSystem* AddSpray(GameObject& root, const Spray& s) {
+  ParticleSystem* ps = Burst(root, s.count, s.duration);
+  ps->SetSharedMaterial(s.smoke ? Smoke() : Glow());
+  if (s.rate > 0) ps->emission.rateOverTime = s.rate;
+  ps->main.startLifetime = s.lifetime;
+  ps->main.startSpeed = s.speed;
+  ps->main.startSize = s.size;
+  ps->main.startColor = s.color;
+  ps->main.gravityModifier = s.gravity;
+  ps->shape.radius = s.radius;
+  return ps;
+}
+
 }  // namespace
 
 void AddFxParticles(GameObject& root, FxKind kind) {
-  ParticleSystem* ps = nullptr;
+  const auto hex = [](std::uint32_t a, std::uint32_t b) { return MinMaxColor(Color::FromHex(a), Color::FromHex(b)); };
   switch (kind) {
     case FxKind::Hit:
-      ps = Burst(root, 16, 0.2f);
-      ps->SetSharedMaterial(Glow());
-      ps->main.startLifetime = MinMaxFloat(0.25f, 0.45f);
-      ps->main.startSpeed = MinMaxFloat(3.0f, 5.5f);
-      ps->main.startSize = MinMaxFloat(0.12f, 0.28f);
-      ps->main.startColor = MinMaxColor(Color::FromHex(0xffe066), Color::FromHex(0xffffff));
-      ps->main.gravityModifier = 0.6f;
-      ps->shape.radius = 0.15f;
+      AddSpray(root, {16, 0.2f, 0, false, {0.25f, 0.45f}, {3.0f, 5.5f}, {0.12f, 0.28f}, hex(0xffe066, 0xffffff), 0.6f,
+                      0.15f});
       break;
-    case FxKind::Death:
-      ps = Burst(root, 26, 0.3f);
-      ps->SetSharedMaterial(Smoke());
-      ps->main.startLifetime = MinMaxFloat(0.7f, 1.2f);
-      ps->main.startSpeed = MinMaxFloat(0.8f, 2.2f);
-      ps->main.startSize = MinMaxFloat(0.35f, 0.7f);
-      ps->main.startColor = MinMaxColor(Color{0.85f, 0.85f, 0.9f, 0.9f}, Color{1, 1, 1, 0.9f});
-      ps->main.gravityModifier = -0.1f;  // smoke drifts up
-      ps->shape.radius = 0.4f;
+    case FxKind::Death: {
+      // Smoke drifts up and swells.
+      ParticleSystem* ps =
+          AddSpray(root, {26, 0.3f, 0, true, {0.7f, 1.2f}, {0.8f, 2.2f}, {0.35f, 0.7f},
+                          MinMaxColor(Color{0.85f, 0.85f, 0.9f, 0.9f}, Color{1, 1, 1, 0.9f}), -0.1f, 0.4f});
       ps->sizeOverLifetime.start = 0.6f;
       ps->sizeOverLifetime.end = 1.4f;
       break;
-    case FxKind::Stun:
+    }
+    case FxKind::Stun: {
       // Loops until the monster removes it.
-      ps = root.AddComponent<ParticleSystem>();
+      auto* ps = root.AddComponent<ParticleSystem>();
       ps->SetSharedMaterial(Glow());
       ps->main.loop = true;
       ps->main.duration = 1.0f;
@@ -77,48 +92,24 @@ void AddFxParticles(GameObject& root, FxKind kind) {
       ps->shape.radius = 0.4f;
       ps->colorOverLifetime.enabled = true;
       break;
+    }
     case FxKind::Healing:
-      ps = Burst(root, 0, 1.0f);
-      ps->SetSharedMaterial(Glow());
-      ps->emission.rateOverTime = 30;
-      ps->main.startLifetime = MinMaxFloat(0.6f, 1.0f);
-      ps->main.startSpeed = MinMaxFloat(0.2f, 0.6f);
-      ps->main.startSize = MinMaxFloat(0.12f, 0.25f);
-      ps->main.startColor = MinMaxColor(Color::FromHex(0x7dff8a), Color::FromHex(0xd8ffd0));
-      ps->main.gravityModifier = -0.2f;  // sparkles rise
-      ps->shape.radius = 0.5f;
+      // Sparkles rise.
+      AddSpray(root, {0, 1.0f, 30, false, {0.6f, 1.0f}, {0.2f, 0.6f}, {0.12f, 0.25f}, hex(0x7dff8a, 0xd8ffd0), -0.2f,
+                      0.5f});
       break;
     case FxKind::Damage:
-      ps = Burst(root, 0, 1.0f);
-      ps->SetSharedMaterial(Glow());
-      ps->emission.rateOverTime = 30;
-      ps->main.startLifetime = MinMaxFloat(0.5f, 0.9f);
-      ps->main.startSpeed = MinMaxFloat(0.3f, 0.8f);
-      ps->main.startSize = MinMaxFloat(0.12f, 0.25f);
-      ps->main.startColor = MinMaxColor(Color::FromHex(0xff5a36), Color::FromHex(0xffb347));
-      ps->main.gravityModifier = -0.25f;
-      ps->shape.radius = 0.5f;
+      AddSpray(root, {0, 1.0f, 30, false, {0.5f, 0.9f}, {0.3f, 0.8f}, {0.12f, 0.25f}, hex(0xff5a36, 0xffb347), -0.25f,
+                      0.5f});
       break;
     case FxKind::GoodCapture:
       // A fountain of gold and white stars.
-      ps = Burst(root, 48, 0.4f);
-      ps->SetSharedMaterial(Glow());
-      ps->main.startLifetime = MinMaxFloat(0.8f, 1.6f);
-      ps->main.startSpeed = MinMaxFloat(2.0f, 4.5f);
-      ps->main.startSize = MinMaxFloat(0.15f, 0.35f);
-      ps->main.startColor = MinMaxColor(Color::FromHex(0xffd23f), Color::FromHex(0xffffff));
-      ps->main.gravityModifier = 0.5f;
-      ps->shape.radius = 0.3f;
+      AddSpray(root, {48, 0.4f, 0, false, {0.8f, 1.6f}, {2.0f, 4.5f}, {0.15f, 0.35f}, hex(0xffd23f, 0xffffff), 0.5f,
+                      0.3f});
       break;
     case FxKind::BerryBurst:
-      ps = Burst(root, 22, 0.2f);
-      ps->SetSharedMaterial(Glow());
-      ps->main.startLifetime = MinMaxFloat(0.3f, 0.6f);
-      ps->main.startSpeed = MinMaxFloat(1.5f, 3.0f);
-      ps->main.startSize = MinMaxFloat(0.1f, 0.22f);
-      ps->main.startColor = MinMaxColor(Color::FromHex(0xd94fd0), Color::FromHex(0xffc4f5));
-      ps->main.gravityModifier = 0.4f;
-      ps->shape.radius = 0.2f;
+      AddSpray(root, {22, 0.2f, 0, false, {0.3f, 0.6f}, {1.5f, 3.0f}, {0.1f, 0.22f}, hex(0xd94fd0, 0xffc4f5), 0.4f,
+                      0.2f});
       break;
   }
 }

@@ -7,6 +7,14 @@
 
 namespace cf::content::visuals {
 
+std::shared_ptr<Sprite> BlankSprite(int w, int h) {
+  auto s = std::make_shared<Sprite>();
+  s->width = w;
+  s->height = h;
+  s->pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  return s;
+}
+
 namespace {
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
@@ -95,10 +103,7 @@ std::shared_ptr<Sprite> SoftShadow(int radius) {
   const int blur = radius / 2;
   const int w = 2 * (radius + blur) + 4, h = w + 12;
   const float r = static_cast<float>(radius);
-  auto s = std::make_shared<Sprite>();
-  s->width = w;
-  s->height = h;
-  s->pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  auto s = BlankSprite(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const float d = RoundedBox(x + 0.5f, y + 0.5f, w * 0.5f, h * 0.5f, w * 0.5f - blur, h * 0.5f - blur, r);
@@ -146,10 +151,7 @@ std::shared_ptr<Sprite> Disc(int size, float ringWidth) {
 }
 
 std::shared_ptr<Sprite> Gradient(Color bottom, Color top, int height) {
-  auto s = std::make_shared<Sprite>();
-  s->width = 4;
-  s->height = height;
-  s->pixels.resize(static_cast<std::size_t>(4 * height) * 4);
+  auto s = BlankSprite(4, height);
   for (int y = 0; y < height; ++y) {
     // Row 0 is the top.
     const Color c = Color::Lerp(top, bottom, (y + 0.5f) / static_cast<float>(height));

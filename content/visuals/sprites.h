@@ -9,6 +9,9 @@
 
 namespace cf::content::visuals {
 
+// A clear w x h picture, for painting into.
+std::shared_ptr<Sprite> BlankSprite(int w, int h);
+
 // A rounded rectangle with its corners as the nine-slice border, so a Sliced
 // image of any size keeps round corners of `radius` canvas units. Shaded ones
 // darken slightly towards the bottom, which reads as a raised button.

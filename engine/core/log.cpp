@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 namespace cf::Debug {
 namespace {
@@ -31,4 +32,8 @@ Sink SetSink(Sink sink) {
 void SetMinLevel(LogLevel level) { g_min = level; }
 long Count(LogLevel level) { return g_counts[static_cast<int>(level)]; }
 void ResetCounts() { g_counts = {}; }
+void MissingReference(std::string_view what, std::string_view file, int line) {
+  Write(LogLevel::Warning,
+        "[MISSING] " + std::string(what) + " is missing at " + std::string(file) + ":" + std::to_string(line));
+}
 }  // namespace cf::Debug

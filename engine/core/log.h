@@ -22,6 +22,23 @@ Sink SetSink(Sink sink);
 void SetMinLevel(LogLevel level);
 long Count(LogLevel level);
 void ResetCounts();
+// One warning line: what is missing, and the source file and line that needed it.
+void MissingReference(std::string_view what, std::string_view file, int line);
 }  // namespace Debug
 
 }  // namespace cf
+
+// Returns from the calling function (with the value after ref, if any) when
+// ref is empty, after a warning that names it with its file and line: for a
+// reference the wiring or the content must provide. Where empty is an ordinary
+// state (no target yet, an object gone since a callback was queued) test it
+// plainly, and keep per-frame steps quiet too.
+//   CF_FAIL_NULL(_audioSourceMusics);
+//   CF_FAIL_NULL(_rc, nullptr);
+#define CF_FAIL_NULL(ref, ...)                                      \
+  do {                                                              \
+    if (!(ref)) {                                                   \
+      ::cf::Debug::MissingReference(#ref, __FILE__, __LINE__);      \
+      return __VA_ARGS__;                                           \
+    }                                                               \
+  } while (0)

@@ -9,6 +9,7 @@
 #include "game/battle/menu_battle.h"
 #include "game/framework/game.h"
 #include "game/framework/menus.h"
+#include "game/framework/ui_tweens.h"
 #include "game/monsters/monster.h"
 #include "game/services/nv_manager.h"
 #include "game/services/sound_manager.h"
@@ -23,17 +24,6 @@ constexpr float kFadeTime = 0.5f;
 constexpr float kTeleportDelay = 0.1f;
 constexpr float kFadeBackDelay = 0.7f;
 constexpr float kRegrowTime = 1.0f;
-
-Tween FadeImage(Image* image, float alpha, float duration) {
-  return Tweens::To(
-      image, [image] { return image->color.a; },
-      [image](float a) {
-        Color c = image->color;
-        c.a = a;
-        image->color = c;
-      },
-      alpha, duration);
-}
 
 Image* BlackTransition() {
   Game* game = NVBehaviour::GAME.get();
@@ -134,7 +124,7 @@ void ABattleZone::LooseBattle() {
   if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Loose);
   if (SoundManager* s = Sounds()) s->PlayEffect("Lose");
   if (Image* black = BlackTransition()) ShowBlack(black);
-  if (!game) return;
+  CF_FAIL_NULL(game);
   game->Lose();
   if (game->menuLose) {
     Ref<ABattleZone> self(this);
@@ -175,7 +165,7 @@ void ABattleZone::OnLoseRetry() {
       };
       Image* black = BlackTransition();
       if (black)
-        FadeImage(black, 0, kFadeTime).OnComplete(done);
+        DOFade(black, 0, kFadeTime).OnComplete(done);
       else
         done();
     });
@@ -183,7 +173,7 @@ void ABattleZone::OnLoseRetry() {
   Image* black = BlackTransition();
   if (black) {
     ShowBlack(black);
-    FadeImage(black, 1, kFadeTime).OnComplete(whenBlack);
+    DOFade(black, 1, kFadeTime).OnComplete(whenBlack);
   } else {
     whenBlack();
   }
@@ -196,7 +186,7 @@ void ABattleZone::FadeBlack(float alpha, float duration, std::function<void()> d
     return;
   }
   ShowBlack(black);
-  Tween t = FadeImage(black, alpha, duration);
+  Tween t = DOFade(black, alpha, duration);
   if (done) t.OnComplete(std::move(done));
 }
 
@@ -205,7 +195,7 @@ void ABattleZone::HideBlack() {
 }
 
 void ABattleZone::GiveStorageXp(int xp) {
-  if (!PLAYER) return;
+  CF_FAIL_NULL(PLAYER);
   std::vector<DataMonster>& roster = PLAYER->dataMonster();
   for (std::size_t i = Player::MAX_SIZE_TEAM; i < roster.size(); ++i) {
     roster[i].monsterExperience += static_cast<float>(xp);

@@ -28,7 +28,7 @@ void CaptureBar::Update() {
 
 void CaptureBar::ResetBar() {
   GameObject* window = _greenImage.get();
-  if (!window) return;
+  CF_FAIL_NULL(window);
   Ref<CaptureBar> self(this);
   DOScaleX(window->transform(), window->transform()->localScale().x + 0.1f, 0.5f).OnComplete([self] {
     if (self) self->_move = true;
@@ -54,7 +54,7 @@ bool CaptureBar::WinOrNot() const {
 
 void CaptureBar::SetSizeBar(float x) {
   GameObject* window = _greenImage.get();
-  if (!window) return;
+  CF_FAIL_NULL(window);
   Vector3 s = window->transform()->localScale();
   s.x = x;
   window->transform()->SetLocalScale(s);

@@ -75,9 +75,9 @@ void CombatCharacter::SetPrediction(TypeEffect effect, bool isBig) {
   Prediction(from, Vector3::zero());
   currentPotion.reset();
   _armed.reset();
-  if (!_potion) return;
+  CF_FAIL_NULL(_potion);
   GameObject* potion = Instantiate(*_potion, from, Quaternion::identity());
-  if (!potion) return;
+  CF_FAIL_NULL(potion);
   if (auto* p = potion->GetComponent<Potion>()) p->SetEffect(effect, isBig);
   potion->transform()->SetLocalScale(Vector3::one() * ARMED_SCALE);
   currentPotion = Ref<GameObject>(potion);

@@ -76,7 +76,7 @@ void MenuBattle::AskReward(TypeEffect effect) {
   if (_potionPending) return;
   NVManager* nv = NVManager::instance.get();
   AdsManager* ads = nv ? nv->adsManager.get() : nullptr;
-  if (!ads) return;
+  CF_FAIL_NULL(ads);
   Ref<MenuBattle> self(this);
   ads->ShowRewarded([self, effect](bool watched) {
     if (MenuBattle* m = self.get()) m->OnRewardedAnswer(effect, watched);

@@ -72,7 +72,7 @@ void MenuCapture::ShowBaieCapture(std::function<void()> actionBaieCapture) {
   if (count <= 0) return;
   if (nbBaieText) nbBaieText->text = std::to_string(count);
   Button* b = butBaieCapture.get();
-  if (!b) return;
+  CF_FAIL_NULL(b);
   b->onClick.RemoveAllListeners();
   DisplayButton(b);
   _baieArmed = true;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/framework/nv_behaviour.h"
+#include "game/framework/save_keys.h"
 
 namespace cf {
 
@@ -15,7 +16,7 @@ class Text;
 // its buttons come and go.
 class MenuCapture : public AMenu {
  public:
-  static inline const std::string KEY_BAIE = "BAIE";
+  static inline const std::string& KEY_BAIE = ItemName::BAIE;
 
   Ref<Button> butReward;
   Ref<Button> butNoThank;

@@ -75,9 +75,9 @@ Task Potion::SphereIncress() {
 }
 
 void Potion::FxEplode() {
-  if (!_fxEplode) return;
+  CF_FAIL_NULL(_fxEplode);
   GameObject* fx = Instantiate(*_fxEplode, transform()->position(), Quaternion::identity());
-  if (!fx) return;
+  CF_FAIL_NULL(fx);
   fx->transform()->SetLocalScale(fx->transform()->localScale() * AOE_SIZE());
   for (ParticleSystem* ps : fx->GetComponentsInChildren<ParticleSystem>(true)) ps->main.startColor = _color;
 }

@@ -68,7 +68,7 @@ void TrainerBattleZone::SetUpArena(EnemyTrainer* enemy) {
 
 void TrainerBattleZone::SetPosPlayer() {
   Character* avatar = Avatar();
-  if (!avatar) return;
+  CF_FAIL_NULL(avatar);
   DOKill(avatar->transform());
   const Vector3 place = MarkerPosition(tPlayerPos, transform());
   avatar->TpCharacter(place);
@@ -104,7 +104,7 @@ void TrainerBattleZone::SetPosEnemy(EnemyTrainer* enemy) {
 
 void TrainerBattleZone::LaunchCinematic() {
   EnemyTrainer* trainer = _enemyTrainer.get();
-  if (!trainer) return;
+  CF_FAIL_NULL(trainer);
   if (Animator* anim = trainer->animator()) anim->SetTrigger("Start");
   _monsterEnemies = trainer->InvokeMonsters(tMonsterEnemyPos);
   InvokeCallback(START_DELAY, [this] { StartBattle(); });
@@ -149,7 +149,7 @@ void TrainerBattleZone::DeadMonster(Monster* m) {
 
 void TrainerBattleZone::WinBattle() {
   EnemyTrainer* trainer = _enemyTrainer.get();
-  if (!trainer) return;
+  CF_FAIL_NULL(trainer);
   trainer->SetLooser(true);
   Ref<TrainerBattleZone> self(this);
   FadeBlack(1, FADE_TIME, [self] {

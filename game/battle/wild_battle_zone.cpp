@@ -39,9 +39,8 @@ constexpr float kKnockDownRest = 1.5f;
 constexpr float kRegrowTime = 1.0f;
 constexpr Vector3 kGone{0.001f, 0.001f, 0.001f};
 
-void Cry(const Monster* m) {
-  if (SoundManager* s = Sounds()) s->PlayEffect("Monster" + std::to_string(m->id()), 1, Random::Range(1.0f, 1.2f));
-}
+// Fighters greet and a catch cries a little higher than a beaten monster.
+void Cry(Monster* m) { m->Shout(Random::Range(1.0f, 1.2f)); }
 
 Character* Avatar() { return NVBehaviour::PLAYER ? NVBehaviour::PLAYER->character.get() : nullptr; }
 
@@ -70,7 +69,7 @@ void WildBattleZone::SetupArena(Monster* monster) {
 
 void WildBattleZone::SetPosPlayer() {
   Character* avatar = Avatar();
-  if (!avatar) return;
+  CF_FAIL_NULL(avatar);
   if (NavMeshAgent* nav = avatar->nav(); nav && nav->enabled()) nav->isStopped = true;
   // A regrowth left over from the last fight would fight the shrink.
   DOKill(avatar->transform());
@@ -193,7 +192,7 @@ void WildBattleZone::Awake() {
   ABattleZone::Awake();
   Game* g = GAME.get();
   UiJoystick* stick = g && g->menuGame ? g->menuGame->uiJoystick.get() : nullptr;
-  if (!stick) return;
+  CF_FAIL_NULL(stick);
   _joystickOwner = Ref<GameObject>(stick->gameObject());
   Ref<WildBattleZone> self(this);
   _moveListener = stick->onMove.AddListener([self](Vector2, UiJoystick::e_Action action) {
@@ -219,7 +218,7 @@ bool WildBattleZone::HasAlreadyMonster() const {
 
 void WildBattleZone::OfferBerry() {
   MenuCapture* menu = CaptureMenu();
-  if (!menu) return;
+  CF_FAIL_NULL(menu);
   Ref<Monster> target(enemy());
   menu->ShowBaieCapture([target] {
     ++counts().berriesThrown;
@@ -262,7 +261,7 @@ void WildBattleZone::Capture() {
 
 void WildBattleZone::TransitionCapture(bool succes) {
   Monster* e = enemy();
-  if (!e) return;
+  CF_FAIL_NULL(e);
   SoundManager* sounds = Sounds();
   if (!succes) {
     if (sounds) sounds->PlayEffect("Fail");
@@ -297,7 +296,7 @@ void WildBattleZone::TransitionCapture(bool succes) {
 }
 
 void WildBattleZone::NewChanceCapture() {
-  if (!_captureBar) return;
+  CF_FAIL_NULL(_captureBar);
   NVManager* nv = NVManager::instance.get();
   AdsManager* ads = nv ? nv->adsManager.get() : nullptr;
   Ref<WildBattleZone> self(this);
@@ -344,7 +343,7 @@ void WildBattleZone::MaybeDropBerry() {
   if (Random::value() >= BERRY_REWARD_CHANCE) return;
   DataManager* dm = DATAMANAGER.get();
   InventoryItems* items = dm ? dm->inventoryItems.get() : nullptr;
-  if (!items) return;
+  CF_FAIL_NULL(items);
   // A damaged negative count starts again from nothing rather than swallow the gift.
   items->SetItemCount(MenuCapture::KEY_BAIE, std::max(0, items->GetItemCount(MenuCapture::KEY_BAIE)) + 1);
   ++counts().berriesFound;

@@ -132,7 +132,7 @@ void CoinAnimated::OnCoinUpdate() {
 }
 
 void CoinAnimated::UpdateText(Vector3 scale, float speed) {
-  if (!_scaler) return;
+  CF_FAIL_NULL(_scaler);
   DOKill(_scaler.get());
   _scaler->SetLocalScale(_baseScale);
   if (_tCoin) _tCoin->text = std::to_string(CoinModule::Previous());

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "game/framework/nv_behaviour.h"
+#include "game/framework/save_keys.h"
 
 namespace cf {
 
@@ -12,7 +13,7 @@ class Text;
 // every change is written at once. The balance lives under the raw key "COINS".
 class CoinModule : public ISingleton<CoinModule> {
  public:
-  static inline const std::string COINS = "COINS";
+  static inline const std::string& COINS = SaveKey::COINS;
 
   Event<> onUpdate;
 

@@ -4,6 +4,7 @@
 
 #include "game/framework/data_game.h"
 #include "game/framework/nv_behaviour.h"
+#include "game/framework/save_keys.h"
 #include "game/monsters/data_monster.h"
 
 namespace cf {
@@ -15,14 +16,14 @@ class BadgeDataManager;
 // setter writes the store at once.
 class DataManager : public NVBehaviour {
  public:
-  static inline const std::string PSEUDO = "PSEUDO";
-  static inline const std::string LEVEL = "LEVEL";
-  static inline const std::string NUMCHARACTER = "NUMCHARACTER";
-  static inline const std::string FIRSTLAUNCH = "FIRSTLAUNCH";
-  static inline const std::string MONSTERS = "MONSTERS";
-  static inline const std::string HISTORIQUEMONSTERS = "HISTORIQUEMONSTERS";
-  static inline const std::string GAMESAVE = "GAMESAVE";
-  static inline const std::string LOOP = "LOOP";
+  static inline const std::string& PSEUDO = SaveKey::PSEUDO;
+  static inline const std::string& LEVEL = SaveKey::LEVEL;
+  static inline const std::string& NUMCHARACTER = SaveKey::NUMCHARACTER;
+  static inline const std::string& FIRSTLAUNCH = SaveKey::FIRSTLAUNCH;
+  static inline const std::string& MONSTERS = SaveKey::MONSTERS;
+  static inline const std::string& HISTORIQUEMONSTERS = SaveKey::HISTORIQUEMONSTERS;
+  static inline const std::string& GAMESAVE = SaveKey::GAMESAVE;
+  static inline const std::string& LOOP = SaveKey::LOOP;
   static constexpr int DEFAULT_LEVEL = 1;
   static constexpr bool DEFAULT_LAUNCH = true;
 

@@ -90,7 +90,7 @@ void Game::Start() {
     ratePopup->onComplete.AddListener([](bool rated) {
       if (!rated || !DATAMANAGER || !DATAMANAGER->inventoryItems) return;
       InventoryItems* inv = DATAMANAGER->inventoryItems.get();
-      inv->SetItemCount("CANDYPEX", inv->GetItemCount("CANDYPEX") + 3);
+      inv->SetItemCount(ItemName::CANDYPEX, inv->GetItemCount(ItemName::CANDYPEX) + 3);
     });
   }
 }

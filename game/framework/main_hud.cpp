@@ -46,7 +46,7 @@ void MainHUD::OnGameModeChange(GameMode mode) {
 void MainHUD::InitListenerGameMode() {
   if (_modeSource && _modeListener) _modeSource->onGameModeChange.RemoveListener(_modeListener);
   _modeSource = PLAYER;
-  if (!_modeSource) return;
+  CF_FAIL_NULL(_modeSource);
   Ref<MainHUD> self(this);
   _modeListener = _modeSource->onGameModeChange.AddListener([self](GameMode mode) {
     if (self) self->OnGameModeChange(mode);
@@ -56,7 +56,7 @@ void MainHUD::InitListenerGameMode() {
 void MainHUD::InitListenerCharacter() {
   Display();
   Character* c = PLAYER ? PLAYER->character.get() : nullptr;
-  if (!c) return;
+  CF_FAIL_NULL(c);
   Ref<MainHUD> self(this);
   c->startMove.AddListener([self] {
     if (self) self->Hide();

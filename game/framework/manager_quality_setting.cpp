@@ -88,7 +88,7 @@ void DebugScene::Awake() {
 }
 
 void DebugScene::OnFieldTapped() {
-  if (!inputField) return;
+  CF_FAIL_NULL(inputField);
   TouchScreenKeyboard::Options o;
   o.text = inputField->text;
   o.autocorrection = false;

@@ -50,7 +50,7 @@ void StarterButton::InitButton(int idMonster) {
   if (_iconMonster && resourcesManager()) _iconMonster->sprite = resourcesManager()->GetMonsterIcon(idMonster);
   _idMonster = idMonster;
   Button* b = GetComponent<Button>();
-  if (!b) return;
+  CF_FAIL_NULL(b);
   b->onClick.RemoveAllListeners();
   Ref<StarterButton> self(this);
   b->onClick.AddListener([self] {

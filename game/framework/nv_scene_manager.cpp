@@ -4,6 +4,7 @@
 #include "engine/ui/image.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
+#include "game/framework/ui_tweens.h"
 #include "game/services/nv_rate_popup.h"
 
 namespace cf {
@@ -197,15 +198,7 @@ void LoadingScreen::FadeAll(float alphaEnd, float duration, std::function<void()
   for (Graphic* image : gameObject()->GetComponentsInChildren<Graphic>()) {
     // A fade still running is finished first, so the new one starts from its end.
     DOKill(image, true);
-    Tweens::To(
-        image, [image] { return image->color.a; },
-        [image](float a) {
-          Color c = image->color;
-          c.a = a;
-          image->color = c;
-        },
-        alphaEnd, duration)
-        .SetEase(Ease::Linear);
+    DOFade(image, alphaEnd, duration).SetEase(Ease::Linear);
   }
   if (onComplete) InvokeCallback(duration, std::move(onComplete));
 }

@@ -2,13 +2,14 @@
 #include <string>
 
 #include "game/framework/nv_behaviour.h"
+#include "game/framework/save_keys.h"
 
 namespace cf {
 
 // The badge count: badge i is held when the count is above i.
 class BadgeDataManager : public NVBehaviour {
  public:
-  static inline const std::string BADGES = "BADGES";
+  static inline const std::string& BADGES = SaveKey::BADGES;
 
   int GetNbBadges() const;
   // Only raises the count; a lower value is ignored.

@@ -14,10 +14,10 @@ void InventoryItems::AddItem(const std::string& itemName, int add) { SetItemCoun
 void InventoryItems::RemoveOneItem(const std::string& itemName) { SetItemCount(itemName, GetItemCount(itemName) - 1); }
 
 void InventoryItems::Update() {
-  if (DevKeys::Pressed('B')) SetItemCount("CANDYPEX", GetItemCount("CANDYPEX") + 1);
+  if (DevKeys::Pressed('B')) SetItemCount(ItemName::CANDYPEX, GetItemCount(ItemName::CANDYPEX) + 1);
   if (DevKeys::Pressed('V')) {
-    Debug::Log("Candy  " + std::to_string(GetItemCount("CANDYPEX")));
-    Debug::Log("baie  " + std::to_string(GetItemCount("BAIE")));
+    Debug::Log("Candy  " + std::to_string(GetItemCount(ItemName::CANDYPEX)));
+    Debug::Log("baie  " + std::to_string(GetItemCount(ItemName::BAIE)));
   }
 }
 

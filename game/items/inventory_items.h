@@ -2,6 +2,7 @@
 #include <string>
 
 #include "game/framework/nv_behaviour.h"
+#include "game/framework/save_keys.h"
 
 namespace cf {
 
@@ -9,7 +10,7 @@ namespace cf {
 // the store; nothing is kept in memory.
 class InventoryItems : public NVBehaviour {
  public:
-  static inline const std::string ITEM = "ITEM";
+  static inline const std::string& ITEM = SaveKey::ITEM;
 
   int GetItemCount(const std::string& itemName) const;
   void SetItemCount(const std::string& itemName, int nb);

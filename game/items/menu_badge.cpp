@@ -52,7 +52,7 @@ void MenuBadge::SetBadges() {
 
 void MenuBadge::FillBadges() {
   BadgeDataManager* badges = Badges();
-  if (!badges) return;
+  CF_FAIL_NULL(badges);
   std::vector<ImageBadge*> slots = Slots();
   for (std::size_t i = 0; i < slots.size(); ++i)
     if (badges->IsBadgeUnlocked(static_cast<int>(i)) && !slots[i]->shown()) slots[i]->Obtain();

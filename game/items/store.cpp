@@ -75,7 +75,7 @@ void BtStore::Start() {
 }
 
 void BtStore::SetupUI() {
-  if (!bBuy) return;
+  CF_FAIL_NULL(bBuy);
   if (!SoldOut()) {
     Ref<BtStore> self(this);
     bBuy->onClick.AddListener([self] {
@@ -110,7 +110,7 @@ void BtStore::Reward() {
 
 void BtStoreItem::GiveReward() {
   InventoryItems* inv = DATAMANAGER ? DATAMANAGER->inventoryItems.get() : nullptr;
-  if (!inv) return;
+  CF_FAIL_NULL(inv);
   const long long sum = static_cast<long long>(inv->GetItemCount(itemName)) + nbItems;
   inv->SetItemCount(itemName, static_cast<int>(std::min<long long>(sum, INT_MAX)));
 }

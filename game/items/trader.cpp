@@ -66,11 +66,11 @@ void Trader::ChooseWantedMonster() {
 }
 
 void Trader::DisplayMonsterProposal(const DataMonster& m) {
-  if (!monsterPrefab) return;
+  CF_FAIL_NULL(monsterPrefab);
   Transform* at = _myTraderShop && _myTraderShop->tProposal ? _myTraderShop->tProposal.get() : transform();
   GameObject* go = Instantiate(*monsterPrefab, at);
   Monster* monster = go->GetComponent<Monster>();
-  if (!monster) return;
+  CF_FAIL_NULL(monster);
   _proposedMonster = Ref<Monster>(monster);
   monster->InitMonster(m.monsterID, m.monsterLvl, BaseMonster::MonsterState::none);
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "game/framework/save_keys.h"
 #include "game/monsters/data_monster.h"
 #include "game/world/pnj.h"
 
@@ -23,7 +24,7 @@ class Trader : public Pnj {
  public:
   // Saved once the trade is done ("TRADED" + traderId), so a trader who has
   // traded stays a plain figure after a restart too.
-  static inline const std::string TRADED = "TRADED";
+  static inline const std::string& TRADED = SaveKey::TRADED;
   std::string traderId;
   PrefabRef monsterPrefab;
   std::vector<DataMonster> tradeMonsterPool;

@@ -311,7 +311,7 @@ void BaseMonster::DeadMonsterWithDestroy(std::function<void()> actionOnComplete)
 
 void BaseMonster::UpdateAIState() {
   WildMonsterAI* ai = _wildMonsterAI.get();
-  if (!ai) return;
+  CF_FAIL_NULL(ai);
   const bool roams = _currentState == MonsterState::Follow || _currentState == MonsterState::Wild;
   NavMeshAgent* nav = _nav.get();
   const bool on = roams && nav && nav->isActiveAndEnabled() && nav->isOnNavMesh();

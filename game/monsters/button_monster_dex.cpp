@@ -23,7 +23,7 @@ void ButtonMonsterDex::InitImage(int speciesId) {
 }
 
 void ButtonMonsterDex::SetButton(std::function<void()> a) {
-  if (!button) return;
+  CF_FAIL_NULL(button);
   Ref<ButtonMonsterDex> self(this);
   button->onClick.AddListener([self, a] {
     if (!self) return;

@@ -11,7 +11,7 @@ ChasingState* ChasingState::Instance() { return WorldState<ChasingState>(); }
 
 void ChasingState::OnStateEntered(WildMonsterAI* ai) {
   Monster* m = ai->monster();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   if (NavMeshAgent* nav = m->nav()) _baseSpeed = nav->speed;
   ai->ApplyNavSetting(KEY_FOLDER);
   m->Shout(1);

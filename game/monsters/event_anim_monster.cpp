@@ -14,7 +14,7 @@ void EventAnimMonster::Awake() {
 
 void EventAnimMonster::HitTarget() {
   BaseMonster* m = _monster.get();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   const int n = Random::Range(1, PUNCH_SOUNDS + 1);
   const float pitch = Random::Range(0.8f, 1.2f);
   if (SoundManager* s = Sounds()) s->PlayEffect("Punch" + std::to_string(n), 1, pitch);

@@ -29,7 +29,7 @@ void Play(const char* sound) {
 }
 DataMonster* FirstRecord(int id) {
   Player* p = NVBehaviour::PLAYER.get();
-  if (!p) return nullptr;
+  CF_FAIL_NULL(p, nullptr);
   for (DataMonster& d : p->dataMonster())
     if (d.monsterID == id) return &d;
   return nullptr;

@@ -10,7 +10,7 @@ FearedState* FearedState::Instance() { return WorldState<FearedState>(); }
 
 void FearedState::OnStateEntered(WildMonsterAI* ai) {
   Monster* m = ai->monster();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   if (NavMeshAgent* nav = m->nav()) _baseSpeed = nav->speed;
   m->Shout(1);
 }

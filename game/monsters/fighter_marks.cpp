@@ -19,7 +19,7 @@ void FighterMarks::Awake() {
   if (widgetHolder) _widgetRest = widgetHolder->localPosition();
   if (ring) ring->gameObject()->SetActive(false);
   Monster* m = _monster.get();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   Ref<FighterMarks> self(this);
   _stateListener = m->onMonsterStateChanged.AddListener([self](BaseMonster::MonsterState s) {
     if (self) self->OnState(s);
@@ -39,7 +39,7 @@ void FighterMarks::OnDestroy() {
 
 void FighterMarks::OnState(BaseMonster::MonsterState state) {
   Monster* m = _monster.get();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   _inFight = state == BaseMonster::MonsterState::Battle;
   _lastPv = m->pv();
   const bool ally = m->isAlly();
@@ -74,7 +74,7 @@ void FighterMarks::Flash() {
 
 void FighterMarks::OnDamaged() {
   Monster* m = _monster.get();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   const float lost = _lastPv - m->pv();
   _lastPv = m->pv();
   if (!_inFight) return;

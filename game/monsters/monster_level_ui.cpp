@@ -16,7 +16,7 @@ void MonsterLevelUI::UpdateLevelAndXp() {
 
 void MonsterLevelUI::UpdateLevelAndXp(int id) {
   Player* p = PLAYER.get();
-  if (!p) return;
+  CF_FAIL_NULL(p);
   for (const DataMonster& d : p->dataMonster()) {
     if (d.monsterID != id) continue;
     if (tMonsterLVl) tMonsterLVl->text = std::to_string(d.monsterLvl);

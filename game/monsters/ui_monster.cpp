@@ -43,7 +43,7 @@ void UiMonster::OnDestroy() {
 
 void UiMonster::UpdateUiColor() {
   Monster* m = _monster.get();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   SetUiColor(m->isAlly() ? allyColor : enemyColor);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
+#include "game/framework/ui_tweens.h"
 #include "game/monsters/monster.h"
 
 namespace cf {
@@ -10,7 +11,7 @@ void UIMonsterHp::Awake() {
   NVBehaviour::Awake();
   _monster = Ref<Monster>(GetComponentInParent<Monster>(true));
   Monster* m = _monster.get();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   Ref<UIMonsterHp> self(this);
   _damagedListener = m->onMonsterDamaged.AddListener([self](Monster*) {
     if (self) self->DisplayHps();
@@ -43,9 +44,7 @@ void UIMonsterHp::DisplayHps() {
   if (Image* delayed = iDelayedHpBar.get()) {
     // A new hit restarts the trail from where it is, rather than two tweens fighting.
     DOKill(delayed);
-    Tweens::To(
-        delayed, [delayed] { return delayed->fillAmount(); }, [delayed](float v) { delayed->SetFillAmount(v); },
-        ratio, 0.5f);
+    DOFillAmount(delayed, ratio, 0.5f);
   }
 }
 

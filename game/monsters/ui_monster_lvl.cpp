@@ -5,22 +5,16 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/framework/ui_tweens.h"
 #include "game/monsters/monster.h"
 
 namespace cf {
-
-namespace {
-Tween FillTo(Image* image, float end, float duration) {
-  return Tweens::To(
-      image, [image] { return image->fillAmount(); }, [image](float v) { image->SetFillAmount(v); }, end, duration);
-}
-}  // namespace
 
 void UiMonsterLvl::Awake() {
   NVBehaviour::Awake();
   _monster = Ref<Monster>(GetComponentInParent<Monster>(true));
   Monster* m = _monster.get();
-  if (!m) return;
+  CF_FAIL_NULL(m);
   Ref<UiMonsterLvl> self(this);
   _xpListener = m->onXpGained.AddListener([self](float ratio) {
     if (self) self->DisplayXp(ratio);
@@ -65,16 +59,16 @@ void UiMonsterLvl::DisplayXp(float ratio) {
   CompleteAnimations();
   if (ratio < gauge->fillAmount()) {
     Ref<UiMonsterLvl> self(this);
-    FillTo(gauge, 1.0f, 0.5f).SetEase(Ease::Linear).OnComplete([self, ratio] {
+    DOFillAmount(gauge, 1.0f, 0.5f).SetEase(Ease::Linear).OnComplete([self, ratio] {
       UiMonsterLvl* me = self.get();
       Image* g = me ? me->ixpGauge.get() : nullptr;
       if (!g) return;
       me->LevelUpAnimation();
       g->SetFillAmount(0);
-      FillTo(g, ratio, 0.5f);
+      DOFillAmount(g, ratio, 0.5f);
     });
   } else {
-    FillTo(gauge, ratio, 1.0f);
+    DOFillAmount(gauge, ratio, 1.0f);
   }
 }
 

@@ -29,7 +29,7 @@ void WildMonsterAI::Awake() {
 void WildMonsterAI::Start() { _playerColliders.assign(1, nullptr); }
 
 void WildMonsterAI::OnEnable() {
-  if (!_stateMachine) return;
+  CF_FAIL_NULL(_stateMachine);
   Monster* m = monster();
   if (m && m->currentState() == MonsterState::Follow)
     _stateMachine->ChangeState(FollowState::Instance());

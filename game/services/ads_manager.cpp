@@ -25,7 +25,7 @@ void Report(const std::string& name) {
 void Music(bool play) {
   NVManager* nv = Root();
   SoundManager* s = nv ? nv->soundManager.get() : nullptr;
-  if (!s) return;
+  CF_FAIL_NULL(s);
   if (play)
     s->UnPauseMusic();
   else
@@ -45,7 +45,7 @@ AdNetwork* AdsManager::network() const { return dynamic_cast<AdNetwork*>(network
 
 std::string AdsManager::AdUnit(AdFormat f) const {
   const NVConfig* cfg = Config();
-  if (!cfg) return "";
+  CF_FAIL_NULL(cfg, "");
   switch (f) {
     case AdFormat::Interstitial: return cfg->interstitialAdUnit;
     case AdFormat::Rewarded: return cfg->rewardedAdUnit;
@@ -68,7 +68,7 @@ void AdsManager::Awake() {
     return;
   }
   Connect(*n);
-  n->Initialize(ADataManager::GetString("DEVICE_KEY", "local"));
+  n->Initialize(ADataManager::GetString(SaveKey::DEVICE_KEY, "local"));
 }
 
 void AdsManager::Connect(AdNetwork& n) {
@@ -93,7 +93,7 @@ void AdsManager::Connect(AdNetwork& n) {
 
 void AdsManager::OnInitialized() {
   AdNetwork* n = network();
-  if (!n) return;
+  CF_FAIL_NULL(n);
   if (NVManager* nv = Root(); nv && nv->dataManager) _smallRevenues = nv->dataManager->LoadSmallRevenues();
   const NVConfig* cfg = Config();
   if (cfg && cfg->UseBanners) SetUpBanner();
@@ -117,7 +117,7 @@ void AdsManager::SetUpBanner() {
 }
 
 void AdsManager::TintBanner() {
-  if (!iBanner) return;
+  CF_FAIL_NULL(iBanner);
   const NVConfig* cfg = Config();
   const bool configured = cfg && cfg->TransparentBannerBackground;
   const bool clear = _bannerTransparencyOverride == BooleanOverride::True ||

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/resources/sprite.h"
+#include "game/framework/save_keys.h"
 
 namespace cf {
 
@@ -13,7 +14,7 @@ namespace cf {
 // NextLanguages cycles through the list and refreshes every translated text.
 class I18nManager : public Component {
  public:
-  static inline const std::string LANGUAGE = "LANGUAGE";
+  static inline const std::string& LANGUAGE = SaveKey::LANGUAGE;
 
   int executionOrder() const override { return -14; }
   void Awake() override;

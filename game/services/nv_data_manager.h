@@ -3,18 +3,19 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "game/framework/save_keys.h"
 
 namespace cf {
 
 // The publisher layer's flags and counters, through the versioned store facade.
 class NVDataManager : public Component {
  public:
-  static inline const std::string SOUNDEFFECT = "SOUNDEFFECT";
-  static inline const std::string SOUNDMUSIC = "SOUNDMUSIC";
-  static inline const std::string VIBRATION = "VIBRATION";
-  static inline const std::string INTERSTITIALS_NB = "INTERSTITIALS_NB";
-  static inline const std::string REWARDEDS_NB = "REWARDEDS_NB";
-  static inline const std::string SMALL_REVENUES = "SMALL_REVENUES";
+  static inline const std::string& SOUNDEFFECT = SaveKey::SOUNDEFFECT;
+  static inline const std::string& SOUNDMUSIC = SaveKey::SOUNDMUSIC;
+  static inline const std::string& VIBRATION = SaveKey::VIBRATION;
+  static inline const std::string& INTERSTITIALS_NB = SaveKey::INTERSTITIALS_NB;
+  static inline const std::string& REWARDEDS_NB = SaveKey::REWARDEDS_NB;
+  static inline const std::string& SMALL_REVENUES = SaveKey::SMALL_REVENUES;
 
   int executionOrder() const override { return -15; }
   void Awake() override;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "game/framework/save_keys.h"
 
 namespace cf {
 
@@ -14,8 +15,8 @@ class Sprite;
 // one the improvement window. Completing with a rating marks it done for good.
 class NVRatePopup : public Component {
  public:
-  static inline const std::string RATE_POPUP_SHOWN = "RATE_POPUP_SHOWN";
-  static inline const std::string RATE_POPUP_DONE = "RATE_POPUP_DONE";
+  static inline const std::string& RATE_POPUP_SHOWN = SaveKey::RATE_POPUP_SHOWN;
+  static inline const std::string& RATE_POPUP_DONE = SaveKey::RATE_POPUP_DONE;
 
   struct StarButton {
     Ref<Image> image;

@@ -33,7 +33,7 @@ void SettingManager::SetVibrationAvailable(bool available) { g_vibrationAvailabl
 bool SettingManager::VibrationAvailable() { return g_vibrationAvailable; }
 
 void SettingManager::UpdateCanvasScaler() {
-  if (!content) return;
+  CF_FAIL_NULL(content);
   if (auto* scaler = content->GetComponentInChildren<CanvasScaler>(true))
     scaler->matchWidthOrHeight = Screen::width() > Screen::height() ? 0.69f : 0.0f;
 }
@@ -129,7 +129,7 @@ void SettingManager::Tint(Button* b, bool on, Text* label) {
 
 void SettingManager::UpdateIHM() {
   NVDataManager* f = Flags();
-  if (!f) return;
+  CF_FAIL_NULL(f);
   const NVConfig* cfg = Config();
   const NVConfig defaults;
   if (!cfg) cfg = &defaults;

@@ -167,13 +167,13 @@ void SoundManager::UnPauseMusic() {
 }
 
 void SoundManager::StopMusic() {
-  if (!_audioSourceMusics) return;
+  CF_FAIL_NULL(_audioSourceMusics);
   _audioSourceMusics->Stop();
   _audioSourceMusics->clip = nullptr;
 }
 
 void SoundManager::CheckStartStopMusic() {
-  if (!_audioSourceMusics) return;
+  CF_FAIL_NULL(_audioSourceMusics);
   NVManager* nv = NVManager::instance.get();
   bool on = !(nv && nv->dataManager) || nv->dataManager->GetSoundMusic();
   if (on)
@@ -183,13 +183,13 @@ void SoundManager::CheckStartStopMusic() {
 }
 
 std::shared_ptr<AudioClip> SoundManager::GetEffectAudioClip(const std::string& name) const {
-  if (!_rc) return nullptr;
+  CF_FAIL_NULL(_rc, nullptr);
   auto it = _rc->effects.find(name);
   return it == _rc->effects.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<AudioClip> SoundManager::GetMusicAudioClip(const std::string& name) const {
-  if (!_rc) return nullptr;
+  CF_FAIL_NULL(_rc, nullptr);
   auto it = _rc->musics.find(name);
   return it == _rc->musics.end() ? nullptr : it->second;
 }

@@ -178,7 +178,7 @@ void ButtonCapsuleMonster::OnEvolveClick() {
   const int to = GetSpeciesEvolution(from).idEvolve;
   AfterRewardedAd([from, to] {
     EvolutionSystem* evo = PLAYER ? PLAYER->evolutionSystem.get() : nullptr;
-    if (!evo) return;
+    CF_FAIL_NULL(evo);
     evo->Display();
     evo->LaunchEvolution(from, to);
   });
@@ -188,7 +188,7 @@ void ButtonCapsuleMonster::OnSuperEvolveClick() {
   const int monId = id;
   AfterRewardedAd([monId] {
     EvolutionSystem* evo = PLAYER ? PLAYER->evolutionSystem.get() : nullptr;
-    if (!evo) return;
+    CF_FAIL_NULL(evo);
     evo->Display();
     evo->LaunchSuperEvolve(monId);
   });

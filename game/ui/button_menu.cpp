@@ -16,7 +16,7 @@ void ButtonMenu::Awake() {
 }
 
 void ButtonMenu::OnClick() {
-  if (!linkedMenu) return;
+  CF_FAIL_NULL(linkedMenu);
   if (SoundManager* s = Sounds()) s->PlayEffect("SelectBackpack");
   if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Menu);
   linkedMenu->Display();

@@ -2,6 +2,7 @@
 #include "engine/core/world_slot.h"
 #include "engine/ui/event_interfaces.h"
 #include "game/framework/nv_behaviour.h"
+#include "game/framework/save_keys.h"
 
 namespace cf {
 
@@ -15,7 +16,7 @@ class CandyPexUI : public NVBehaviour, public IBeginDragHandler, public IDragHan
   // The one candy button of this game session, set on creation.
   static inline WorldSlot<CandyPexUI> Instance;
 
-  static constexpr const char* ITEM = "CANDYPEX";
+  static inline const std::string& ITEM = ItemName::CANDYPEX;
 
   Vector3 InitPos;
   // The ghost under the finger; while it is active a drop on a slot is a candy drop.

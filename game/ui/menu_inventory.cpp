@@ -51,7 +51,7 @@ void MenuInventory::Hide() {
 void MenuInventory::InitMenu() {
   if (!_groupTeam || _groupTeam->transform()->childCount() > 0) return;
   Player* p = PLAYER.get();
-  if (!p) return;
+  CF_FAIL_NULL(p);
   // A copy: building a slot must not see the list change under it.
   const std::vector<DataMonster> records = p->dataMonster();
   for (std::size_t i = 0; i < records.size() && i < TEAM_SLOTS; ++i)
@@ -112,10 +112,10 @@ void MenuInventory::RefreshVisibleStorage() {
 }
 
 ButtonCapsuleMonster* MenuInventory::CreateCapsule(const DataMonster& data, RectTransform* group, int index) {
-  if (!_prefCapsule) return nullptr;
+  CF_FAIL_NULL(_prefCapsule, nullptr);
   GameObject* go = Instantiate(*_prefCapsule, group ? group->transform() : transform());
   auto* slot = go ? go->GetComponent<ButtonCapsuleMonster>() : nullptr;
-  if (!slot) return nullptr;
+  CF_FAIL_NULL(slot, nullptr);
   slot->menu = Ref<MenuInventory>(this);
   slot->InitCapsule(data.monsterID, index);
   return slot;
@@ -195,7 +195,7 @@ Vector3 MenuInventory::GetPosUI(Vector3 v) const {
 void MenuInventory::SyncFollowers() {
   Player* p = PLAYER.get();
   Character* c = p ? p->character.get() : nullptr;
-  if (!c) return;
+  CF_FAIL_NULL(c);
   const auto& roster = p->dataMonster();
   auto& followers = c->allyMonster();
   for (std::size_t i = 0; i < followers.size() && i < roster.size(); ++i)

@@ -164,7 +164,7 @@ void Character::AddMonster(Monster* m) { _allyMonster.emplace_back(m); }
 
 void Character::RefreshMonster() {
   Player* player = PLAYER.get();
-  if (!player) return;
+  CF_FAIL_NULL(player);
   const auto& roster = player->dataMonster();
   for (std::size_t i = 0; i < _allyMonster.size() && i < roster.size(); ++i)
     if (Monster* m = _allyMonster[i].get()) m->InitMonster(roster[i], BaseMonster::MonsterState::Follow);

@@ -20,7 +20,7 @@ void PanController::Awake() {
 
 void PanController::Start() {
   _movables.clear();
-  if (!GAME) return;
+  CF_FAIL_NULL(GAME);
   for (Movable* m : GAME->gameObject()->GetComponentsInChildren<Movable>(false)) _movables.emplace_back(m);
 }
 

@@ -17,7 +17,7 @@ const char* ToString(SceneTransition::DestinationIdentifier id) {
 SceneTransition* SceneTransition::FindArrival(DestinationIdentifier id) {
   Game* g = GAME.get();
   Scene* map = g && g->nvSceneManager ? g->nvSceneManager->loadedScene() : nullptr;
-  if (!map) return nullptr;
+  CF_FAIL_NULL(map, nullptr);
   // Only the new map counts: the map being left may not have finished unloading.
   for (GameObject* root : map->GetRootGameObjects())
     for (SceneTransition* t : root->GetComponentsInChildren<SceneTransition>())

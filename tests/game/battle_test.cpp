@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "game/world/character.h"
 #include "game/world/player.h"
 #include "support/capture_steps.h"
+#include "support/fight_fixture.h"
 #include "support/game_fixture.h"
 
 using namespace cf;
@@ -38,8 +40,7 @@ using State = BaseMonster::MonsterState;
 
 namespace {
 
-// In the map's encounter area, away from the spawners and their chasers.
-constexpr Vector3 kField{0, 0, -22};
+using cf::testing::kField;
 constexpr float kDt = 1.0f / 60.0f;
 
 float Flat(Vector3 a, Vector3 b) { return Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z}); }
@@ -70,57 +71,16 @@ DataMonster Gained(DataMonster d, int xp) {
   return d;
 }
 
-class BattleTest : public cf::testing::GameFixture {
+class BattleTest : public cf::testing::FightFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    content::RegisterSpecies();
-    content::RegisterMonsterBody();
-  }
-
-  // Boots on this roster, waits for the map, plays, and walks the avatar and
-  // its team to the encounter area.
-  void BootPlaying(const std::vector<DataMonster>& roster) {
-    if (!roster.empty()) store->SetString("MONSTERS1", DumpJson(Json(roster)));
-    Boot();
-    ASSERT_TRUE(NVBehaviour::GAME->menuGame->menuBattle) << "the main scene builds the battle menu";
-    StepSeconds(3);
-    NVBehaviour::GAME->SetState(Game::States::Playing);
-    Step(2);
-    avatar()->RespawnCharacter(kField);
-    Step(2);
-  }
-
-  Player& player() { return *NVBehaviour::PLAYER; }
-  Character* avatar() { return player().character.get(); }
   std::vector<Ref<Monster>>& team() { return avatar()->allyMonster(); }
   BattleSystem* battle() { return BattleSystem::Instance(); }
   WildBattleZone* zone() { return battle() ? dynamic_cast<WildBattleZone*>(battle()->battleZone.get()) : nullptr; }
   MenuBattle* menu() { return NVBehaviour::GAME->menuGame->menuBattle.get(); }
 
-  Monster* Wild(int id, int lvl, Vector3 at) {
-    auto body = Resources::Load<Prefab>(content::kMonsterBodyPath);
-    Monster* m = InstantiateAs<Monster>(*body, at, Quaternion::identity());
-    m->InitMonster(id, lvl, State::Wild);
-    return m;
-  }
-
-  // A wild monster bumps into the avatar; steps until the fight starts.
-  // Returns the game time of the contact.
-  float Collide(Monster* m) {
-    m->transform()->SetPosition(avatar()->transform()->position() + Vector3(0, 0, 0.5f));
-    for (int i = 0; i < 10 && battle()->state == BattleSystem::State::None; ++i) Step();
-    return Time::time();
-  }
-
   // Steps until pred holds, at most `seconds`; false if it never did.
-  template <typename Pred>
-  bool StepUntil(Pred pred, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-      if (pred()) return true;
-      Step();
-    }
-    return pred();
+  bool StepUntil(const std::function<bool()>& pred, float seconds) {
+    return cf::testing::StepUntilTrue(*session, pred, seconds);
   }
 
   // The capture phase has begun, or the fight is over.

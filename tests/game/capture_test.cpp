@@ -31,6 +31,7 @@
 #include "game/world/character.h"
 #include "game/world/player.h"
 #include "support/capture_steps.h"
+#include "support/fight_fixture.h"
 #include "support/game_fixture.h"
 
 using namespace cf;
@@ -39,44 +40,22 @@ using State = BaseMonster::MonsterState;
 
 namespace {
 
-constexpr Vector3 kField{0, 0, -22};
-
-class CaptureTest : public GameFixture {
+class CaptureTest : public FightFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    content::RegisterSpecies();
-    content::RegisterMonsterBody();
-  }
-
   void BootPlaying(const std::vector<DataMonster>& roster, int berries = 0) {
-    store->SetString("MONSTERS1", DumpJson(Json(roster)));
-    store->SetInt("ITEMBAIE1", berries);
-    Boot();
-    StepSeconds(3);
-    NVBehaviour::GAME->SetState(Game::States::Playing);
-    Step(2);
-    avatar()->RespawnCharacter(kField);
-    Step(2);
+    store->SetInt(StoredKey(SaveKey::ITEM, ItemName::BAIE), berries);
+    FightFixture::BootPlaying(roster);
   }
 
-  Player& player() { return *NVBehaviour::PLAYER; }
-  Character* avatar() { return player().character.get(); }
   MenuCapture* panel() { return CapturePanel(); }
 
-  Monster* Wild(int id, int lvl) {
-    auto body = Resources::Load<Prefab>(content::kMonsterBodyPath);
-    Monster* m = InstantiateAs<Monster>(*body, kField + Vector3(0, 0, 4), Quaternion::identity());
-    m->InitMonster(id, lvl, State::Wild);
-    return m;
-  }
+  Monster* Wild(int id, int lvl) { return FightFixture::Wild(id, lvl, kField + Vector3(0, 0, 4)); }
 
   // A fight against species id that the team wins at once; returns when the
   // capture phase aims (or the fight has closed).
   Monster* BeatWild(int id, int lvl = 3) {
     Monster* e = Wild(id, lvl);
-    e->transform()->SetPosition(avatar()->transform()->position() + Vector3(0, 0, 0.5f));
-    for (int i = 0; i < 10 && BattleSystem::Instance()->state == BattleSystem::State::None; ++i) Step();
+    Collide(e);
     EXPECT_TRUE(CaptureZone()) << "the fight started";
     StepSeconds(2.2f);
     e->TakeDommage(e->pv() + 1);

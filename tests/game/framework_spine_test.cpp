@@ -13,6 +13,7 @@
 #include "game/items/inventory_items.h"
 #include "game/services/nv_manager.h"
 #include "game/services/nv_rate_popup.h"
+#include "game/ui/button_menu.h"
 #include "game/world/player.h"
 #include "support/game_fixture.h"
 
@@ -110,6 +111,19 @@ TEST_F(SpineTest, SingletonKeepsTheFirstAndReleasesOnlyItself) {
   Destroy(first);
   Step();
   EXPECT_EQ(Wallet::Instance(), nullptr);
+}
+
+// A reference the wiring must provide, found empty, stops the step with one
+// warning that names it and its place, before anything else changes.
+TEST_F(SpineTest, AMissingReferenceStopsTheStepAndNamesItsPlace) {
+  cf::testing::LogCapture log;
+  ServiceScene("Main");
+  Step();
+  auto* button = GameObject::Create("TeamButton")->AddComponent<ButtonMenu>();
+  Step();
+  button->OnClick();
+  EXPECT_TRUE(log.Contains("[MISSING] linkedMenu is missing at game/ui/button_menu.cpp:")) << "no line names the place";
+  EXPECT_EQ(NVBehaviour::PLAYER->currentGameMode(), GameMode::Free) << "the step went on without its menu";
 }
 
 TEST_F(SpineTest, InvokeCallbackRunsLaterAndRespectsTimeScale) {

@@ -7,11 +7,10 @@
 // Run through tests/e2e/web/run; screenshots go to build/e2e/web/layout-*.png.
 'use strict';
 const assert = require('assert');
-const fs = require('fs');
 const path = require('path');
 const lib = require('./lib');
 
-const SHOTS = path.join(lib.ROOT, 'build/e2e/web');
+const { SHOTS } = lib;
 const PHONES = [
   { name: '390x844@3', width: 390, height: 844, dpr: 3 },
   { name: '320x568@2', width: 320, height: 568, dpr: 2 },
@@ -57,9 +56,7 @@ async function settle(page, ms = 1200) {
 }
 
 async function onePhone(browser, server, phone, problems) {
-  const context = await browser.newContext({
-    viewport: { width: phone.width, height: phone.height }, deviceScaleFactor: phone.dpr, hasTouch: true, isMobile: true,
-  });
+  const context = await lib.phoneContext(browser, phone);
   if (phone.insets) {
     await context.addInitScript((i) => {
       const set = () => {
@@ -75,7 +72,7 @@ async function onePhone(browser, server, phone, problems) {
   try {
     // With the house ads, as players get them: the banner strip at the foot.
     await page.goto(server.url + '?ads=house' + (phone.query || ''));
-    await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame, null, { timeout: 30000 });
+    await lib.started(page);
     let s = await lib.waitForState(page, 'the starters', (st) => st.state === 'Home' && st.buttons.some((b) => b.name === 'Starter0'));
     s = await settle(page);
     checkButtons(s, `${phone.name} home`);
@@ -138,22 +135,6 @@ async function onePhone(browser, server, phone, problems) {
   }
 }
 
-async function main() {
-  fs.mkdirSync(SHOTS, { recursive: true });
-  const server = await lib.serve();
-  const browser = await lib.launch();
-  const problems = [];
-  try {
-    for (const phone of PHONES) await onePhone(browser, server, phone, problems);
-  } finally {
-    await browser.close();
-    await server.close();
-  }
-  if (problems.length) throw new Error(problems.join('\n'));
-  console.log('web layout e2e: ok, screenshots in ' + path.relative(lib.ROOT, SHOTS));
-}
-
-main().catch((e) => {
-  console.error('web layout e2e FAILED: ' + (e && e.stack || e));
-  process.exit(1);
+lib.runTest('web layout e2e', async (browser, server, problems) => {
+  for (const phone of PHONES) await onePhone(browser, server, phone, problems);
 });

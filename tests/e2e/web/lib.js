@@ -88,8 +88,12 @@ function launch() {
 
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
-function phoneContext(browser) {
-  return browser.newContext({ ...PHONE, serviceWorkers: 'allow' });
+// A touch phone's context: the default phone, or { width, height, dpr }.
+function phoneContext(browser, phone) {
+  const shape = phone
+    ? { viewport: { width: phone.width, height: phone.height }, deviceScaleFactor: phone.dpr, hasTouch: true, isMobile: true }
+    : PHONE;
+  return browser.newContext({ ...shape, serviceWorkers: 'allow' });
 }
 
 // The module's debug query (the game's summary and the host's extras), or null before the module runs.
@@ -129,4 +133,41 @@ async function tapButton(page, name) {
   await page.touchscreen.tap(at.x, at.y);
 }
 
-module.exports = { ROOT, SITE, serve, launch, phoneContext, PHONE, debugState, waitForState, findChromium, toClient, tapButton };
+// Waits for the module's first frame, then for the home screen's own buttons
+// (the ad banner may be up before them).
+async function started(page) {
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame, null, { timeout: 30000 });
+  return waitForState(page, 'the home screen', (s) => s.state === 'Home' && s.buttons.some((b) => b.name !== 'Banner'));
+}
+
+// Where the browser tests put their screenshots.
+const SHOTS = path.join(ROOT, 'build/e2e/web');
+
+// Runs one browser test file: serves the site, launches Chromium, runs
+// body(browser, server, problems), closes both, and fails (exit 1) on an
+// error or on any problem the body collected. name starts its last line.
+function runTest(name, body) {
+  const main = async () => {
+    fs.mkdirSync(SHOTS, { recursive: true });
+    const server = await serve();
+    const browser = await launch();
+    const problems = [];
+    try {
+      await body(browser, server, problems);
+    } finally {
+      await browser.close();
+      await server.close();
+    }
+    if (problems.length) throw new Error(problems.join('\n'));
+    console.log(`${name}: ok, screenshots in ${path.relative(ROOT, SHOTS)}`);
+  };
+  main().catch((e) => {
+    console.error(`${name} FAILED: ` + ((e && e.stack) || e));
+    process.exit(1);
+  });
+}
+
+module.exports = {
+  ROOT, SITE, SHOTS, serve, launch, phoneContext, PHONE, debugState, waitForState, findChromium, toClient, tapButton,
+  started, runTest,
+};
