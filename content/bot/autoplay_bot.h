@@ -9,7 +9,10 @@
 #include "content/bot/collection_bot.h"
 
 namespace cf {
+class Character;
+class CombatCharacter;
 class GameObject;
+class MenuBattle;
 class Monster;
 namespace content {
 class GameSession;
@@ -81,6 +84,12 @@ class AutoplayBot {
   void Explore(GameSession& s);
   void ChooseGoal(GameSession& s, Vector3 me);
   void Fight(GameSession& s);
+  // The steps of a fight: pick whom a potion is for and arm it, put the aim
+  // finger down, drag it over the target and let go.
+  void ChooseThrow(GameSession& s, Character& c, MenuBattle& menu);
+  void ArmThrow(Monster* target);
+  void PressAim(GameSession& s, CombatCharacter& thrower);
+  void DragAim(GameSession& s, CombatCharacter& thrower);
   bool ChooseTrainer(GameSession& s, Vector3 me, int topLevel, bool& badgeToWin);
   // The capture's timing game (capture_bot.cpp); false when none is on.
   bool Capture(GameSession& s);
