@@ -13,7 +13,10 @@ class Character;
 class CombatCharacter;
 class GameObject;
 class MenuBattle;
+class MenuGame;
 class Monster;
+class Player;
+class SettingManager;
 namespace content {
 class GameSession;
 
@@ -101,6 +104,12 @@ class AutoplayBot {
   // Trading once, taking the store's entries, flipping a setting (economy_bot.cpp);
   // true when it used this frame.
   bool Errands(GameSession& s);
+  // The steps of Errands; each true when it used the frame.
+  bool AnswerTrade(GameSession& s, MenuGame& inGame);
+  bool SettingsErrand(GameSession& s, SettingManager& settings);
+  bool StoreErrand(GameSession& s);
+  bool StartErrand(GameSession& s, MenuGame& inGame, bool wonOnce);
+  bool VisitTrader(GameSession& s, Player& p);
   // Where this throw will really go, off the monster it means (style's aim error).
   void PickAimOffset();
 
