@@ -436,70 +436,79 @@ void AutoplayBot::Step(GameSession& s) {
   if (g->nvSceneManager)
     if (Scene* sc = g->nvSceneManager->loadedScene(); sc && sc->name() != map_) NewMap(sc->name(), s.frames());
 
-  if (Shown(g->ratePopup)) {
-    ReleaseStick(s);
-    activity_ = "rating";
-    for (auto it = g->ratePopup->_bStars.rbegin(); it != g->ratePopup->_bStars.rend(); ++it)
-      if (it->button && TapIfShown(s, it->button->gameObject())) return;
-    if (g->ratePopup->_bImprovementSubmit && TapIfShown(s, g->ratePopup->_bImprovementSubmit->gameObject())) return;
-  }
+  if (AnswerRatePopup(s, *g)) return;
   if (WatchAd(s)) return;
   switch (g->state()) {
-    case Game::States::Home: {
-      activity_ = "home";
-      MenuStart* start = g->menuHome ? g->menuHome->menuStart.get() : nullptr;
-      if (start && Shown(start->gameObject()) && p->dataMonster().empty()) {
-        activity_ = "choosing a starter";
-        int n = static_cast<int>(start->_listButtons.size());
-        int pick = n > 0 ? rng_.Range(0, n) : 0;
-        if (pick < n && start->_listButtons[pick] && TapIfShown(s, start->_listButtons[pick]->gameObject())) return;
-      }
-      if (g->menuHome && g->menuHome->bPlay && TapIfShown(s, g->menuHome->bPlay->gameObject())) activity_ = "play";
+    case Game::States::Home:
+      AtHome(s, *g, *p);
       return;
-    }
-    case Game::States::Playing: {
-      bool win = Shown(g->menuWin);
-      if (win && !winSeen_) ++winsOnMap_;
-      winSeen_ = win;
-      if (win) {
-        ReleaseStick(s);
-        inFight_ = false;
-        activity_ = "won";
-        TapIfShown(s, g->menuWin->bNext ? g->menuWin->bNext->gameObject() : nullptr);
-        return;
-      }
-      bool lose = Shown(g->menuLose);
-      if (lose && !loseSeen_) ++lossesOnMap_;
-      loseSeen_ = lose;
-      if (lose) {
-        ReleaseStick(s);
-        inFight_ = false;
-        activity_ = "lost";
-        TapIfShown(s, g->menuLose->bRetry ? g->menuLose->bRetry->gameObject() : nullptr);
-        return;
-      }
-      if (collection_.Step(s, p->currentGameMode() == GameMode::Free && aim_ == Aim::None)) {
-        ReleaseStick(s);
-        activity_ = "looking at the collection";
-        return;
-      }
-      if (Errands(s)) return;
-      if (p->currentGameMode() == GameMode::Free) {
-        inFight_ = false;
-        ReleaseAim(s);
-        activity_ = "exploring";
-        Explore(s);
-      } else if (p->currentGameMode() == GameMode::Battle) {
-        ReleaseStick(s);
-        if (!Capture(s)) Fight(s);
-      } else {
-        activity_ = "waiting";
-        ReleaseStick(s);
-      }
+    case Game::States::Playing:
+      WhilePlaying(s, *g, *p);
       return;
-    }
     default:
       return;
+  }
+}
+
+bool AutoplayBot::AnswerRatePopup(GameSession& s, Game& g) {
+  if (!Shown(g.ratePopup)) return false;
+  ReleaseStick(s);
+  activity_ = "rating";
+  for (auto it = g.ratePopup->_bStars.rbegin(); it != g.ratePopup->_bStars.rend(); ++it)
+    if (it->button && TapIfShown(s, it->button->gameObject())) return true;
+  return g.ratePopup->_bImprovementSubmit && TapIfShown(s, g.ratePopup->_bImprovementSubmit->gameObject());
+}
+
+void AutoplayBot::AtHome(GameSession& s, Game& g, Player& p) {
+  activity_ = "home";
+  MenuStart* start = g.menuHome ? g.menuHome->menuStart.get() : nullptr;
+  if (start && Shown(start->gameObject()) && p.dataMonster().empty()) {
+    activity_ = "choosing a starter";
+    int n = static_cast<int>(start->_listButtons.size());
+    int pick = n > 0 ? rng_.Range(0, n) : 0;
+    if (pick < n && start->_listButtons[pick] && TapIfShown(s, start->_listButtons[pick]->gameObject())) return;
+  }
+  if (g.menuHome && g.menuHome->bPlay && TapIfShown(s, g.menuHome->bPlay->gameObject())) activity_ = "play";
+}
+
+void AutoplayBot::WhilePlaying(GameSession& s, Game& g, Player& p) {
+  bool win = Shown(g.menuWin);
+  if (win && !winSeen_) ++winsOnMap_;
+  winSeen_ = win;
+  if (win) {
+    ReleaseStick(s);
+    inFight_ = false;
+    activity_ = "won";
+    TapIfShown(s, g.menuWin->bNext ? g.menuWin->bNext->gameObject() : nullptr);
+    return;
+  }
+  bool lose = Shown(g.menuLose);
+  if (lose && !loseSeen_) ++lossesOnMap_;
+  loseSeen_ = lose;
+  if (lose) {
+    ReleaseStick(s);
+    inFight_ = false;
+    activity_ = "lost";
+    TapIfShown(s, g.menuLose->bRetry ? g.menuLose->bRetry->gameObject() : nullptr);
+    return;
+  }
+  if (collection_.Step(s, p.currentGameMode() == GameMode::Free && aim_ == Aim::None)) {
+    ReleaseStick(s);
+    activity_ = "looking at the collection";
+    return;
+  }
+  if (Errands(s)) return;
+  if (p.currentGameMode() == GameMode::Free) {
+    inFight_ = false;
+    ReleaseAim(s);
+    activity_ = "exploring";
+    Explore(s);
+  } else if (p.currentGameMode() == GameMode::Battle) {
+    ReleaseStick(s);
+    if (!Capture(s)) Fight(s);
+  } else {
+    activity_ = "waiting";
+    ReleaseStick(s);
   }
 }
 

@@ -10,6 +10,7 @@
 
 namespace cf {
 class Character;
+class Game;
 class CombatCharacter;
 class GameObject;
 class MenuBattle;
@@ -93,6 +94,11 @@ class AutoplayBot {
   void ArmThrow(Monster* target);
   void PressAim(GameSession& s, CombatCharacter& thrower);
   void DragAim(GameSession& s, CombatCharacter& thrower);
+  // The steps of Step: the rate popup (true when it used the frame), the
+  // home screen, and play (the end screens, the collection, errands, walking, fighting).
+  bool AnswerRatePopup(GameSession& s, Game& g);
+  void AtHome(GameSession& s, Game& g, Player& p);
+  void WhilePlaying(GameSession& s, Game& g, Player& p);
   bool ChooseTrainer(GameSession& s, Vector3 me, int topLevel, bool& badgeToWin);
   // The capture's timing game (capture_bot.cpp); false when none is on.
   bool Capture(GameSession& s);
