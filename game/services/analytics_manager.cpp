@@ -23,13 +23,13 @@ void AnalyticsManager::SetSink(std::function<void(const std::string&)> sink) { g
 void AnalyticsManager::Awake() {
   if (NVManager::instance) NVManager::instance->analyticsManager = Ref<AnalyticsManager>(this);
   if (!g_path.empty()) {
-    _file.open(g_path, std::ios::app);
+    _file.reset(std::fopen(g_path.c_str(), "a"));
     if (!_file) Debug::LogWarning("[Analytics Manager] cannot write events to " + g_path);
   }
 }
 
 void AnalyticsManager::OnDestroy() {
-  if (_file.is_open()) _file.close();
+  _file.reset();
 }
 
 void AnalyticsManager::Update() {
@@ -70,9 +70,10 @@ void AnalyticsManager::LogEvent(const std::string& name, Json params) {
   std::string text = DumpJson(line);
   ++_events;
   if (g_sink) g_sink(text);
-  if (_file.is_open()) {
-    _file << text << '\n';
-    _file.flush();
+  if (_file) {
+    std::fputs(text.c_str(), _file.get());
+    std::fputc('\n', _file.get());
+    std::fflush(_file.get());
   }
 }
 
