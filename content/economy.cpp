@@ -68,24 +68,24 @@ Text* CoinCounter(const std::string& name, Transform* parent, Vector2 anchor, Ve
   return t;
 }
 
-// The store's list: a scrolling column of entries with its bar.
-constexpr float kListBottom = 0.21f, kListTop = 0.79f;
-void BuildStore(Transform* root, MenuGame* inGame) {
-  auto* shop = Panel("MenuShop", root, Color::FromHex(0x25364a))->gameObject()->AddComponent<MenuShop>();
-  Label("Title", shop->transform(), Tr("store"), 110, {1000, 180}, {0.5f, 0.9f}, {}, kPaper);
-  shop->bBack = Ref<Button>(LabelButton("Back", shop->transform(), Tr("back"), {520, 190}, {0.5f, 0.07f}));
+// One entry of the store's list.
+constexpr float kStoreRow = 560;
 
-  // A share of the screen's height between the title and Back (1560 units on
-  // the reference screen, shorter than the list so the last entry peeks in):
-  // on a short screen (a tablet) the list never lies over Back.
-  auto between = [](RectTransform* rt, float width, float x) {
-    rt->SetAnchors({0.5f, kListBottom}, {0.5f, kListTop});
-    rt->SetPivot({0.5f, 0.5f});
-    rt->SetSizeDelta({width, 0});
-    rt->SetAnchoredPosition({x, 0});
-  };
+// A share of the screen's height between the title and Back (1560 units on
+// the reference screen, shorter than the list so the last entry peeks in):
+// on a short screen (a tablet) the list never lies over Back.
+constexpr float kListBottom = 0.21f, kListTop = 0.79f;
+void BetweenTitleAndBack(RectTransform* rt, float width, float x) {
+  rt->SetAnchors({0.5f, kListBottom}, {0.5f, kListTop});
+  rt->SetPivot({0.5f, 0.5f});
+  rt->SetSizeDelta({width, 0});
+  rt->SetAnchoredPosition({x, 0});
+}
+
+// The scroll view's content is the list the entries go in.
+ScrollRect* BuildStoreViewport(MenuShop* shop, std::size_t entryCount) {
   Image* view = ui::CreateImage("Viewport", shop->transform(), {1100, 0}, {}, Color(1, 1, 1, 0.06f));
-  between(view->rectTransform(), 1100, 0);
+  BetweenTitleAndBack(view->rectTransform(), 1100, 0);
   view->gameObject()->AddComponent<RectMask2D>();
   auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
   scroll->horizontal = false;
@@ -95,14 +95,14 @@ void BuildStore(Transform* root, MenuGame* inGame) {
   auto* lrt = RectTransform::Of(list);
   lrt->SetAnchors({0, 1}, {1, 1});
   lrt->SetPivot({0.5f, 1});
-  const auto& entries = StoreEntries();
-  constexpr float kRow = 560;
-  lrt->SetSizeDelta({0, kRow * static_cast<float>(entries.size()) + 40});
+  lrt->SetSizeDelta({0, kStoreRow * static_cast<float>(entryCount) + 40});
   scroll->content = Ref<RectTransform>(lrt);
-  auto* store = list->AddComponent<Store>();
+  return scroll;
+}
 
+void BuildStoreScrollbar(MenuShop* shop, ScrollRect* scroll) {
   Image* track = ui::CreateImage("Scrollbar", shop->transform(), {24, 0}, {}, Color(1, 1, 1, 0.15f));
-  between(track->rectTransform(), 24, 575);
+  BetweenTitleAndBack(track->rectTransform(), 24, 575);
   auto* bar = track->gameObject()->AddComponent<Scrollbar>();
   bar->direction = Scrollbar::Direction::BottomToTop;
   GameObject* slide = ui::CreateUIObject("Slide", track->transform());
@@ -112,42 +112,42 @@ void BuildStore(Transform* root, MenuGame* inGame) {
   bar->handleRect = Ref<RectTransform>(handle->rectTransform());
   scroll->verticalScrollbar = Ref<Scrollbar>(bar);
   shop->verticalScrollBar = Ref<Scrollbar>(bar);
+}
 
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const StoreEntrySpec& e = entries[i];
-    Image* card = Card("Entry_" + e.key, list->transform(), {1020, kRow - 40});
-    RectTransform* crt = card->rectTransform();
-    crt->SetAnchors({0.5f, 1}, {0.5f, 1});
-    crt->SetPivot({0.5f, 1});
-    crt->SetSizeDelta({1020, kRow - 40});
-    crt->SetAnchoredPosition({0, -20 - kRow * static_cast<float>(i)});
-    BtStore* bt = nullptr;
-    if (e.itemName.empty()) {
-      auto* m = card->gameObject()->AddComponent<BtStoreMonster>();
-      m->dataMonster = e.monster;
-      bt = m;
-    } else {
-      auto* it = card->gameObject()->AddComponent<BtStoreItem>();
-      it->itemName = e.itemName;
-      it->nbItems = e.nbItems;
-      bt = it;
-    }
-    bt->key = e.key;
-    bt->maxBuy = e.maxBuy;
-    bt->title = e.titleKey;
-    bt->description = e.textKey;
-    bt->tTitle = Ref<Text>(Label("Title", card->transform(), Tr(bt->title), 80, {640, 130}, {0.36f, 0.72f}));
-    Text* desc = Label("Description", card->transform(), Tr(bt->description), 56, {640, 220}, {0.36f, 0.35f});
-    desc->resizeTextForBestFit = true;
-    desc->resizeTextMinSize = 30;
-    desc->resizeTextMaxSize = 56;
-    bt->tDescription = Ref<Text>(desc);
-    bt->bBuy = Ref<Button>(LabelButton("Take", card->transform(), Tr("take"), {300, 190}, {0.82f, 0.5f}, {}, kGreen));
+// A card for entry i: a monster or an item, its title, text and take button.
+void AddStoreEntry(Transform* list, const StoreEntrySpec& e, std::size_t i) {
+  Image* card = Card("Entry_" + e.key, list, {1020, kStoreRow - 40});
+  RectTransform* crt = card->rectTransform();
+  crt->SetAnchors({0.5f, 1}, {0.5f, 1});
+  crt->SetPivot({0.5f, 1});
+  crt->SetSizeDelta({1020, kStoreRow - 40});
+  crt->SetAnchoredPosition({0, -20 - kStoreRow * static_cast<float>(i)});
+  BtStore* bt = nullptr;
+  if (e.itemName.empty()) {
+    auto* m = card->gameObject()->AddComponent<BtStoreMonster>();
+    m->dataMonster = e.monster;
+    bt = m;
+  } else {
+    auto* it = card->gameObject()->AddComponent<BtStoreItem>();
+    it->itemName = e.itemName;
+    it->nbItems = e.nbItems;
+    bt = it;
   }
-  store->gameObject()->SetActive(true);
-  shop->gameObject()->SetActive(false);
+  bt->key = e.key;
+  bt->maxBuy = e.maxBuy;
+  bt->title = e.titleKey;
+  bt->description = e.textKey;
+  bt->tTitle = Ref<Text>(Label("Title", card->transform(), Tr(bt->title), 80, {640, 130}, {0.36f, 0.72f}));
+  Text* desc = Label("Description", card->transform(), Tr(bt->description), 56, {640, 220}, {0.36f, 0.35f});
+  desc->resizeTextForBestFit = true;
+  desc->resizeTextMinSize = 30;
+  desc->resizeTextMaxSize = 56;
+  bt->tDescription = Ref<Text>(desc);
+  bt->bBuy = Ref<Button>(LabelButton("Take", card->transform(), Tr("take"), {300, 190}, {0.82f, 0.5f}, {}, kGreen));
+}
 
-  // The store's button, in the HUD's left column under the coins.
+// The store's button, in the HUD's left column under the coins.
+void AddStoreButton(MenuGame* inGame, MenuShop* shop) {
   Button* open = LabelButton("Store", inGame->mainHUD->leftHUD->transform(), Tr("store"), {180, 180}, {0.5f, 1.0f},
                              {0, -730}, kPaper);
   Ref<MenuShop> s(shop);
@@ -158,6 +158,22 @@ void BuildStore(Transform* root, MenuGame* inGame) {
     p->SetCurrentGameMode(GameMode::Menu);
     s->Display();
   });
+}
+
+// The store's list: a scrolling column of entries with its bar.
+void BuildStore(Transform* root, MenuGame* inGame) {
+  auto* shop = Panel("MenuShop", root, Color::FromHex(0x25364a))->gameObject()->AddComponent<MenuShop>();
+  Label("Title", shop->transform(), Tr("store"), 110, {1000, 180}, {0.5f, 0.9f}, {}, kPaper);
+  shop->bBack = Ref<Button>(LabelButton("Back", shop->transform(), Tr("back"), {520, 190}, {0.5f, 0.07f}));
+  const auto& entries = StoreEntries();
+  ScrollRect* scroll = BuildStoreViewport(shop, entries.size());
+  GameObject* list = scroll->content->gameObject();
+  auto* store = list->AddComponent<Store>();
+  BuildStoreScrollbar(shop, scroll);
+  for (std::size_t i = 0; i < entries.size(); ++i) AddStoreEntry(list->transform(), entries[i], i);
+  store->gameObject()->SetActive(true);
+  shop->gameObject()->SetActive(false);
+  AddStoreButton(inGame, shop);
 }
 
 // The trade menu: accept and deny under the trader's bubble.

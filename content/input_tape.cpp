@@ -85,54 +85,61 @@ class FieldReader {
 
 constexpr float kMaxCoordinate = 1e6f;
 
-}  // namespace
-
-bool InputTape::FromJson(const Json& j, InputTape& out, std::string* error) {
-  FieldReader r(error);
-  if (!j.is_object()) return r.Fail("(top level)", "must be an object: this is not a replay file");
+// The steps of FromJson: each reads its part of the file into t, or fails
+// through r with the field that is wrong.
+bool ReadVersion(const Json& j, FieldReader& r) {
   int version = 0;
   if (!j.contains("version")) return r.Fail("version", "is missing: this is not a replay file");
   if (!r.Whole(j["version"], "version", 0, 1000, &version)) return false;
-  if (version != kVersion) return r.Fail("version", "is " + std::to_string(version) + "; this build reads version " + std::to_string(kVersion));
-  InputTape t;
-  if (j.contains("seed")) {
-    const Json& seed = j["seed"];
-    if (!seed.is_number_integer() || (!seed.is_number_unsigned() && seed.get<std::int64_t>() < 0))
-      return r.Fail("seed", "must be a whole number from 0 to 18446744073709551615");
-    t.seed = seed.get<std::uint64_t>();
+  if (version != InputTape::kVersion) return r.Fail("version", "is " + std::to_string(version) + "; this build reads version " + std::to_string(InputTape::kVersion));
+  return true;
+}
+
+bool ReadSeed(const Json& j, FieldReader& r, InputTape& t) {
+  if (!j.contains("seed")) return true;
+  const Json& seed = j["seed"];
+  if (!seed.is_number_integer() || (!seed.is_number_unsigned() && seed.get<std::int64_t>() < 0))
+    return r.Fail("seed", "must be a whole number from 0 to 18446744073709551615");
+  t.seed = seed.get<std::uint64_t>();
+  return true;
+}
+
+bool ReadSettings(const Json& j, FieldReader& r, InputTape& t) {
+  if (!j.contains("settings")) return true;
+  const Json& s = j["settings"];
+  if (!s.is_object()) return r.Fail("settings", "must be an object");
+  // Only the settings a replay uses, each of its type; others are dropped.
+  if (s.contains("frames")) {
+    long frames = 0;
+    if (!r.Whole(s["frames"], "settings.frames", 0, InputTape::kMaxFrames, &frames)) return false;
+    t.settings["frames"] = frames;
   }
-  if (j.contains("settings")) {
-    const Json& s = j["settings"];
-    if (!s.is_object()) return r.Fail("settings", "must be an object");
-    // Only the settings a replay uses, each of its type; others are dropped.
-    if (s.contains("frames")) {
-      long frames = 0;
-      if (!r.Whole(s["frames"], "settings.frames", 0, kMaxFrames, &frames)) return false;
-      t.settings["frames"] = frames;
-    }
-    for (const char* flag : {"autoplay", "fresh_store", "developer"}) {
-      bool value = false;
-      if (!s.contains(flag)) continue;
-      if (!r.Bool(s[flag], std::string("settings.") + flag, &value)) return false;
-      t.settings[flag] = value;
-    }
-    if (s.contains("ads")) {
-      const Json& ads = s["ads"];
-      const bool known = ads.is_string() && (ads == "house" || ads == "none" || ads == "nofill" || ads == "fail");
-      if (!known) return r.Fail("settings.ads", "must be \"house\", \"none\", \"nofill\" or \"fail\"");
-      t.settings["ads"] = ads;
-    }
+  for (const char* flag : {"autoplay", "fresh_store", "developer"}) {
+    bool value = false;
+    if (!s.contains(flag)) continue;
+    if (!r.Bool(s[flag], std::string("settings.") + flag, &value)) return false;
+    t.settings[flag] = value;
   }
+  if (s.contains("ads")) {
+    const Json& ads = s["ads"];
+    const bool known = ads.is_string() && (ads == "house" || ads == "none" || ads == "nofill" || ads == "fail");
+    if (!known) return r.Fail("settings.ads", "must be \"house\", \"none\", \"nofill\" or \"fail\"");
+    t.settings["ads"] = ads;
+  }
+  return true;
+}
+
+bool ReadEvents(const Json& j, FieldReader& r, InputTape& t) {
   if (!j.contains("events")) return r.Fail("events", "is missing");
   const Json& events = j["events"];
-  if (!r.Rows(events, "events", kMaxEvents, 7)) return false;
+  if (!r.Rows(events, "events", InputTape::kMaxEvents, 7)) return false;
   t.events.reserve(events.size());
   for (std::size_t i = 0; i < events.size(); ++i) {
     const Json& a = events[i];
     const std::string at = "events[" + std::to_string(i) + "]";
     InputEvent e;
     int kind = 0, down = 0;
-    r.Whole(a[0], at + ".frame", 0, kMaxFrames, &e.frame);
+    r.Whole(a[0], at + ".frame", 0, InputTape::kMaxFrames, &e.frame);
     r.Whole(a[1], at + ".kind", 0, 3, &kind);
     r.Whole(a[2], at + ".id", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), &e.id);
     r.Whole(a[3], at + ".phase", 0, static_cast<int>(TouchPhase::Canceled), &e.phase);
@@ -145,32 +152,51 @@ bool InputTape::FromJson(const Json& j, InputTape& out, std::string* error) {
     if (!t.events.empty() && e.frame < t.events.back().frame) return r.Fail(at + ".frame", "is before the event ahead of it");
     t.events.push_back(e);
   }
-  if (j.contains("deltas")) {
-    const Json& deltas = j["deltas"];
-    if (!r.Rows(deltas, "deltas", kMaxFrames, 0)) return false;
-    t.deltas.reserve(deltas.size());
-    for (std::size_t i = 0; i < deltas.size(); ++i) {
-      float v = 0;
-      if (!r.Number(deltas[i], "deltas[" + std::to_string(i) + "]", 0, 10, &v)) return false;
-      if (v == 10) return r.Fail("deltas[" + std::to_string(i) + "]", "must be under 10 seconds");
-      t.deltas.push_back(v);
-    }
+  return true;
+}
+
+bool ReadDeltas(const Json& j, FieldReader& r, InputTape& t) {
+  if (!j.contains("deltas")) return true;
+  const Json& deltas = j["deltas"];
+  if (!r.Rows(deltas, "deltas", InputTape::kMaxFrames, 0)) return false;
+  t.deltas.reserve(deltas.size());
+  for (std::size_t i = 0; i < deltas.size(); ++i) {
+    float v = 0;
+    if (!r.Number(deltas[i], "deltas[" + std::to_string(i) + "]", 0, 10, &v)) return false;
+    if (v == 10) return r.Fail("deltas[" + std::to_string(i) + "]", "must be under 10 seconds");
+    t.deltas.push_back(v);
   }
-  if (j.contains("screens")) {
-    const Json& screens = j["screens"];
-    if (!r.Rows(screens, "screens", kMaxScreens, 4)) return false;
-    for (std::size_t i = 0; i < screens.size(); ++i) {
-      const Json& a = screens[i];
-      const std::string at = "screens[" + std::to_string(i) + "]";
-      ScreenChange c;
-      r.Whole(a[0], at + ".frame", 0, kMaxFrames, &c.frame);
-      r.Whole(a[1], at + ".width", 1, 16384, &c.width);
-      r.Whole(a[2], at + ".height", 1, 16384, &c.height);
-      r.Number(a[3], at + ".dpi", 1e-3f, 1e5f, &c.dpi);
-      if (!r.ok()) return false;
-      t.screens.push_back(c);
-    }
+  return true;
+}
+
+bool ReadScreens(const Json& j, FieldReader& r, InputTape& t) {
+  if (!j.contains("screens")) return true;
+  const Json& screens = j["screens"];
+  if (!r.Rows(screens, "screens", InputTape::kMaxScreens, 4)) return false;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    const Json& a = screens[i];
+    const std::string at = "screens[" + std::to_string(i) + "]";
+    ScreenChange c;
+    r.Whole(a[0], at + ".frame", 0, InputTape::kMaxFrames, &c.frame);
+    r.Whole(a[1], at + ".width", 1, 16384, &c.width);
+    r.Whole(a[2], at + ".height", 1, 16384, &c.height);
+    r.Number(a[3], at + ".dpi", 1e-3f, 1e5f, &c.dpi);
+    if (!r.ok()) return false;
+    t.screens.push_back(c);
   }
+  return true;
+}
+
+}  // namespace
+
+bool InputTape::FromJson(const Json& j, InputTape& out, std::string* error) {
+  FieldReader r(error);
+  if (!j.is_object()) return r.Fail("(top level)", "must be an object: this is not a replay file");
+  if (!ReadVersion(j, r)) return false;
+  InputTape t;
+  if (!ReadSeed(j, r, t) || !ReadSettings(j, r, t) || !ReadEvents(j, r, t) || !ReadDeltas(j, r, t) ||
+      !ReadScreens(j, r, t))
+    return false;
   out = std::move(t);
   return true;
 }

@@ -42,19 +42,11 @@ GameObject* Make(const char* name, Transform* parent = nullptr) {
 }
 }  // namespace
 
-// The top-level screens and the popups, on one portrait canvas.
-void BuildMenus(Game* game, NvSceneManager* loader) {
-  using namespace kit;
-  Canvas* canvas = ui::CreateCanvas("Canvas", 0, game->transform());
-  Transform* root = canvas->transform();
+namespace {
 
-  // Home: title, play (hidden at scale 0 until a starter is chosen on a first
-  // launch), settings, and the starter choice.
-  auto* home = Container("MenuHome", root)->gameObject()->AddComponent<MenuHome>();
-  visuals::DressHome(home->transform());
-  home->bPlay = Ref<Button>(LabelButton("Play", home->transform(), Tr("play"), {640, 240}, {0.5f, 0.2f}));
-  home->bPlay->transform()->SetLocalScale(Vector3::zero());
-  home->bSetting = Ref<Button>(IconButton("Settings", home->transform(), GearSprite(), {kMinTouch, kMinTouch}, {1, 1}, {-140, -130}));
+// The starter choice on a first launch: three picture buttons in a row.
+MenuStart* BuildStarterChoice(MenuHome* home) {
+  using namespace kit;
   auto* start = Container("MenuStart", home->transform())->gameObject()->AddComponent<MenuStart>();
   Label("Prompt", start->transform(), Tr("choose_starter"), 80, {1100, 140}, {0.5f, 0.6f});
   GameObject* group = ui::CreateUIObject("Starters", start->transform());
@@ -73,14 +65,26 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
     start->_listButtons.emplace_back(sb);
   }
   start->gameObject()->SetActive(false);
-  home->menuStart = Ref<MenuStart>(start);
+  return start;
+}
+
+// Home: title, play (hidden at scale 0 until a starter is chosen on a first
+// launch), settings, and the starter choice.
+void BuildHomeMenu(Game* game, Transform* root) {
+  using namespace kit;
+  auto* home = Container("MenuHome", root)->gameObject()->AddComponent<MenuHome>();
+  visuals::DressHome(home->transform());
+  home->bPlay = Ref<Button>(LabelButton("Play", home->transform(), Tr("play"), {640, 240}, {0.5f, 0.2f}));
+  home->bPlay->transform()->SetLocalScale(Vector3::zero());
+  home->bSetting = Ref<Button>(IconButton("Settings", home->transform(), GearSprite(), {kMinTouch, kMinTouch}, {1, 1}, {-140, -130}));
+  home->menuStart = Ref<MenuStart>(BuildStarterChoice(home));
   BuildHomeTeam(home);
   game->menuHome = Ref<MenuHome>(home);
+}
 
-  // In game: settings; the joystick, HUD and sub-menus hang here too.
-  auto* inGame = Container("MenuGame", root)->gameObject()->AddComponent<MenuGame>();
-  inGame->uiJoystick = Ref<UiJoystick>(BuildJoystick(inGame->transform()));
-  // The HUD's two columns sit on the screen edges and slide out while walking.
+// The HUD's two columns sit on the screen edges and slide out while walking.
+MainHUD* BuildMainHud(MenuGame* inGame) {
+  using namespace kit;
   auto* hud = Container("MainHUD", inGame->transform())->gameObject()->AddComponent<MainHUD>();
   auto column = [&](const char* name, float side) {
     RectTransform* c = Container(name, hud->transform());
@@ -92,6 +96,15 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   };
   hud->leftHUD = Ref<RectTransform>(column("LeftHUD", 0));
   hud->rightHUD = Ref<RectTransform>(column("RightHUD", 1));
+  return hud;
+}
+
+// In game: settings; the joystick, HUD and sub-menus hang here too.
+MenuGame* BuildGameMenu(Game* game, Transform* root) {
+  using namespace kit;
+  auto* inGame = Container("MenuGame", root)->gameObject()->AddComponent<MenuGame>();
+  inGame->uiJoystick = Ref<UiJoystick>(BuildJoystick(inGame->transform()));
+  MainHUD* hud = BuildMainHud(inGame);
   inGame->mainHUD = Ref<MainHUD>(hud);
   inGame->bSetting = Ref<Button>(IconButton("Settings", hud->rightHUD->transform(), GearSprite(), {kMinTouch, kMinTouch}, {0.5f, 1.0f}, {0, -130}));
   Image* black = Panel("BlackTransition", inGame->transform(), Color(0, 0, 0, 0));
@@ -102,23 +115,32 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   BuildBattleMenu(inGame);
   BuildCaptureMenu(inGame);
   BuildBadgeMenu(inGame);
+  return inGame;
+}
 
+MenuWin* BuildWinMenu(Game* game, Transform* root) {
+  using namespace kit;
   auto* win = Panel("MenuWin", root, kShade)->gameObject()->AddComponent<MenuWin>();
   // The title keeps to the top fifth: the fighters' level badges show around the middle.
   Label("Title", win->transform(), Tr("win"), 140, {1100, 240}, {0.5f, 0.8f}, {}, kPaper);
   win->bNext = Ref<Button>(LabelButton("Next", win->transform(), Tr("next"), {600, 220}, {0.5f, 0.3f}, {}, kGreen));
   game->menuWin = Ref<MenuWin>(win);
+  return win;
+}
 
+MenuLose* BuildLoseMenu(Game* game, Transform* root) {
+  using namespace kit;
   auto* lose = Panel("MenuLose", root, kShade)->gameObject()->AddComponent<MenuLose>();
   Label("Title", lose->transform(), Tr("lose"), 140, {1100, 240}, {0.5f, 0.8f}, {}, kPaper);
   lose->bRetry = Ref<Button>(LabelButton("Retry", lose->transform(), Tr("retry"), {600, 220}, {0.5f, 0.3f}));
   game->menuLose = Ref<MenuLose>(lose);
-  for (AMenu* m : std::initializer_list<AMenu*>{inGame, win, lose}) m->gameObject()->SetActive(false);
+  return lose;
+}
 
-  // The loading screen covers everything while a map swaps.
-  Canvas* top = ui::CreateCanvas("LoadingCanvas", 10, game->transform());
-  AddStoreWarning(top->transform());
-  auto* loading = Panel("LoadingScreen", top->transform(), Color::FromHex(0x1d2b3a))->gameObject()->AddComponent<LoadingScreen>();
+// The loading screen covers everything while a map swaps.
+void BuildLoadingScreen(NvSceneManager* loader, Transform* top) {
+  using namespace kit;
+  auto* loading = Panel("LoadingScreen", top, Color::FromHex(0x1d2b3a))->gameObject()->AddComponent<LoadingScreen>();
   // The screen fades every picture and text under it (the map's name joins
   // it in BuildArrivalTexts).
   for (int i = 0; i < 3; ++i) {
@@ -128,9 +150,12 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
     icon->raycastTarget = false;
   }
   loader->loadingScreen = Ref<LoadingScreen>(loading);
+}
 
-  // The rate popup, above the game.
-  auto* rate = Panel("RatePopup", top->transform(), kShade)->gameObject()->AddComponent<NVRatePopup>();
+// The rate popup, above the game: five stars, then a request for what to improve.
+void BuildRatePopup(Game* game, Transform* top) {
+  using namespace kit;
+  auto* rate = Panel("RatePopup", top, kShade)->gameObject()->AddComponent<NVRatePopup>();
   Image* stars = Card("Stars", rate->transform(), {1100, 760});
   static const auto fullStar = visuals::Star(128), emptyStar = visuals::Star(128, 12);
   Label("Question", stars->transform(), Tr("rate_title"), 70, {760, 160}, {0.47f, 0.8f});
@@ -153,6 +178,24 @@ void BuildMenus(Game* game, NvSceneManager* loader) {
   rate->_improvementWindow = Ref<GameObject>(improve->gameObject());
   rate->gameObject()->SetActive(false);
   game->ratePopup = Ref<NVRatePopup>(rate);
+}
+
+}  // namespace
+
+// The top-level screens and the popups, on one portrait canvas.
+void BuildMenus(Game* game, NvSceneManager* loader) {
+  Canvas* canvas = ui::CreateCanvas("Canvas", 0, game->transform());
+  Transform* root = canvas->transform();
+  BuildHomeMenu(game, root);
+  MenuGame* inGame = BuildGameMenu(game, root);
+  MenuWin* win = BuildWinMenu(game, root);
+  MenuLose* lose = BuildLoseMenu(game, root);
+  for (AMenu* m : std::initializer_list<AMenu*>{inGame, win, lose}) m->gameObject()->SetActive(false);
+
+  Canvas* top = ui::CreateCanvas("LoadingCanvas", 10, game->transform());
+  AddStoreWarning(top->transform());
+  BuildLoadingScreen(loader, top->transform());
+  BuildRatePopup(game, top->transform());
   BuildEconomy(game);
   FitMenusToScreen(game);
   BuildArrivalTexts(game, loader);

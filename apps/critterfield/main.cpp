@@ -157,10 +157,9 @@ void Usage() {
       "file that is not the game's), 2 a bad command line, 3 a failed --check, 4 progress not saved.");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Args args;
+// Reads the command line and, for a replay, its tape. An exit code when the
+// run stops here (help, a bad line, a tape that cannot be read).
+std::optional<int> ReadCommandLine(int argc, char** argv, Args& args, cf::content::InputTape& replayTape) {
   std::string err;
   if (!cf::content::ParseCommandLine(argc, argv, args, &err)) {
     std::fprintf(stderr, "critterfield: %s\n", err.c_str());
@@ -171,7 +170,6 @@ int main(int argc, char** argv) {
     Usage();
     return 0;
   }
-  cf::content::InputTape replayTape;
   if (!args.replay.empty()) {
     if (!cf::content::InputTape::Load(args.replay, replayTape, &err)) {
       std::fprintf(stderr, "critterfield: %s\n", err.c_str());
@@ -190,12 +188,20 @@ int main(int argc, char** argv) {
                    "critterfield: %s was recorded on an existing save; replayed from an empty one it may part\n",
                    args.replay.c_str());
   }
-  g_adsMode = args.ads;
+  return std::nullopt;
+}
+
+cf::content::SessionOptions SessionOptionsFor(const Args& args) {
   cf::content::SessionOptions opts;
   opts.storePath = args.store.empty() ? cf::DefaultStorePath() : args.store;
   opts.seed = args.seed;
   opts.ads = args.ads;
   opts.developer = args.dev;
+  return opts;
+}
+
+// The platform's own pieces: vibration and localStorage in the browser, sound in a window.
+void InstallPlatformBackends([[maybe_unused]] const Args& args, [[maybe_unused]] cf::content::SessionOptions& opts) {
 #if defined(__EMSCRIPTEN__)
   cf::SettingManager::SetVibrationAvailable(cf_js_can_vibrate() != 0);
   cf::VibrationManager::SetBackend([](int ms) { cf_js_vibrate(ms); });
@@ -213,97 +219,125 @@ int main(int argc, char** argv) {
   if (windowed) cf::InstallOpenALBackend();
 #endif
 #endif
+}
+
+bool IsInteractive([[maybe_unused]] const Args& args) {
 #if defined(__EMSCRIPTEN__)
-  const bool interactive = true;
+  return true;
 #else
-  const bool interactive = !args.headless && args.replay.empty() && cf::HasWindowSupport();
+  return !args.headless && args.replay.empty() && cf::HasWindowSupport();
 #endif
-  // Headless runs draw nothing: the frame is for the game alone, and no mesh is built.
+}
+
+// Headless runs draw nothing: the frame is for the game alone, and no mesh is built.
+void SetUpDrawing(cf::content::SessionOptions& opts, bool interactive) {
   opts.render = interactive;
   cf::MeshBuilder::SetGeometryWanted(interactive);
 #if !defined(__EMSCRIPTEN__)
   cf::content::visuals::SetDressingThreaded(interactive);
 #endif
-  auto wall0 = std::chrono::steady_clock::now();
-  static cf::content::GameSession session;
-  g_session = &session;
+}
+
+bool BootSession(cf::content::GameSession& session, const cf::content::SessionOptions& opts, const Args& args) {
+  std::string err;
   if (!session.Boot(opts, &err)) {
     std::fprintf(stderr, "critterfield: %s\n", err.c_str());
-    return cf::content::kExitBadFile;
+    return false;
   }
   // A replay starts from an empty store; say in the tape when this run did not.
   session.tape().settings["developer"] = args.dev;
   session.tape().settings["fresh_store"] = !session.store().HasKey(cf::StoredKey(cf::SaveKey::MONSTERS)) &&
                                             !session.store().HasKey(cf::StoredKey(cf::SaveKey::GAMESAVE));
-  if (interactive) {
-    cf::InstallUrlOpener();
-    cf::AppConfig cfg;
-    cfg.screenshotPath = args.screenshot;
-    cfg.screenshotFrame = args.screenshotFrame;
-    cfg.run.frames = args.frames > 0 ? args.frames : 0;
-    cfg.run.seconds = args.seconds > 0 ? args.seconds : 0;
-    cfg.onPause = [](bool p) { g_session->Pause(p); };
-    cfg.onQuit = [] {
-      if (g_wantSummary && g_windowSummary.empty()) {
-        auto summary = g_session->Summary();
-        AddFrameFigures(g_frameMs, summary);
-        g_windowSummary = cf::DumpJson(summary);
-      }
-      g_session->Quit();
-      // Written once, when the window closes or the page goes.
-      if (!g_recordPath.empty()) SaveRecording(*g_session, g_recordPath, g_recordSeed, g_bot != nullptr);
-      g_recordPath.clear();
-    };
-    g_wantSummary = args.summary;
-    if (!args.record.empty()) {
-      g_recordPath = args.record;
-      g_recordSeed = args.seed;
-      session.StartRecording();
-      // The page offers the tape for download while the game runs.
-      cf::DebugQuery::SetTapeProvider(
-          [] { return cf::DumpJson(StampedTape(*g_session, g_recordSeed, g_bot != nullptr).ToJson()); });
+  return true;
+}
+
+// ---- The window (native or browser) -----------------------------------------
+
+cf::AppConfig WindowConfig(const Args& args) {
+  cf::AppConfig cfg;
+  cfg.screenshotPath = args.screenshot;
+  cfg.screenshotFrame = args.screenshotFrame;
+  cfg.run.frames = args.frames > 0 ? args.frames : 0;
+  cfg.run.seconds = args.seconds > 0 ? args.seconds : 0;
+  cfg.onPause = [](bool p) { g_session->Pause(p); };
+  cfg.onQuit = [] {
+    if (g_wantSummary && g_windowSummary.empty()) {
+      auto summary = g_session->Summary();
+      AddFrameFigures(g_frameMs, summary);
+      g_windowSummary = cf::DumpJson(summary);
     }
-    // The bot can drive the window too (demos, screenshots).
-    static cf::content::AutoplayBot windowBot(args.seed, args.botStyle);
-    if (args.autoplay) g_bot = &windowBot;
-    static std::optional<cf::content::ScreenshotVisit> visit = args.visit;
-    // Screenshots and the bot step at 60 Hz whatever the display does, so a
-    // frame number names the same moment of the same run every time.
-    if (args.autoplay || !args.screenshot.empty()) cfg.fixedStep = true;
-    cfg.input.touch = [](int id, cf::TouchPhase ph, cf::Vector2 p) { g_session->InjectTouch(id, ph, p); };
-    cfg.input.mouse = [](bool down, cf::Vector2 p) { g_session->InjectMouse(down, p); };
-    cfg.input.mouseMove = [](cf::Vector2 p) { g_session->InjectMouseMove(p); };
-    cfg.input.key = [](cf::KeyCode k, bool down) { g_session->InjectKey(k, down); };
-    cf::DebugQuery::SetProvider([] { return cf::DumpJson(g_session->Summary()); });
-    int rc = cf::RunApp(cfg, [](float dt) {
-      OpenAudioLater(*g_session);
-      if (g_bot) g_bot->Step(*g_session);
-      if (visit) visit->Step(*g_session);
-      // The frame as the game and the renderer make it, before the swap waits.
-      auto t0 = std::chrono::steady_clock::now();
-      g_session->Tick(dt);
-      if (g_wantSummary) {
-        g_frameMs.push_back(MsSince(t0));
-        g_mapChange.Count(*g_session, g_frameMs.back());
-      }
-      return !g_session->world().quitRequested();
-    });
-    // A loop that ended without the quit call (no display) still keeps its tape.
-    if (!g_recordPath.empty() && !SaveRecording(session, g_recordPath, g_recordSeed, g_bot != nullptr)) rc = rc ? rc : 1;
-    if (!g_windowSummary.empty()) std::printf("%s\n", g_windowSummary.c_str());
-    return rc;
-  }
+    g_session->Quit();
+    // Written once, when the window closes or the page goes.
+    if (!g_recordPath.empty()) SaveRecording(*g_session, g_recordPath, g_recordSeed, g_bot != nullptr);
+    g_recordPath.clear();
+  };
+  return cfg;
+}
+
+void StartWindowRecording(cf::content::GameSession& session, const Args& args) {
+  if (args.record.empty()) return;
+  g_recordPath = args.record;
+  g_recordSeed = args.seed;
+  session.StartRecording();
+  // The page offers the tape for download while the game runs.
+  cf::DebugQuery::SetTapeProvider(
+      [] { return cf::DumpJson(StampedTape(*g_session, g_recordSeed, g_bot != nullptr).ToJson()); });
+}
+
+void RouteWindowInput(cf::AppConfig& cfg) {
+  cfg.input.touch = [](int id, cf::TouchPhase ph, cf::Vector2 p) { g_session->InjectTouch(id, ph, p); };
+  cfg.input.mouse = [](bool down, cf::Vector2 p) { g_session->InjectMouse(down, p); };
+  cfg.input.mouseMove = [](cf::Vector2 p) { g_session->InjectMouseMove(p); };
+  cfg.input.key = [](cf::KeyCode k, bool down) { g_session->InjectKey(k, down); };
+}
+
+int RunWindow(cf::content::GameSession& session, const Args& args) {
+  cf::InstallUrlOpener();
+  cf::AppConfig cfg = WindowConfig(args);
+  g_wantSummary = args.summary;
+  StartWindowRecording(session, args);
+  // The bot can drive the window too (demos, screenshots).
+  static cf::content::AutoplayBot windowBot(args.seed, args.botStyle);
+  if (args.autoplay) g_bot = &windowBot;
+  static std::optional<cf::content::ScreenshotVisit> visit = args.visit;
+  // Screenshots and the bot step at 60 Hz whatever the display does, so a
+  // frame number names the same moment of the same run every time.
+  if (args.autoplay || !args.screenshot.empty()) cfg.fixedStep = true;
+  RouteWindowInput(cfg);
+  cf::DebugQuery::SetProvider([] { return cf::DumpJson(g_session->Summary()); });
+  int rc = cf::RunApp(cfg, [](float dt) {
+    OpenAudioLater(*g_session);
+    if (g_bot) g_bot->Step(*g_session);
+    if (visit) visit->Step(*g_session);
+    // The frame as the game and the renderer make it, before the swap waits.
+    auto t0 = std::chrono::steady_clock::now();
+    g_session->Tick(dt);
+    if (g_wantSummary) {
+      g_frameMs.push_back(MsSince(t0));
+      g_mapChange.Count(*g_session, g_frameMs.back());
+    }
+    return !g_session->world().quitRequested();
+  });
+  // A loop that ended without the quit call (no display) still keeps its tape.
+  if (!g_recordPath.empty() && !SaveRecording(session, g_recordPath, g_recordSeed, g_bot != nullptr)) rc = rc ? rc : 1;
+  if (!g_windowSummary.empty()) std::printf("%s\n", g_windowSummary.c_str());
+  return rc;
+}
+
+// ---- Headless ---------------------------------------------------------------
+
+long HeadlessFrames(const Args& args) {
   long frames = args.frames;
   if (frames < 0 && args.seconds >= 0) frames = static_cast<long>(args.seconds * 60.0 + 0.5);
   if (frames < 0) frames = 600;
-  if (!args.record.empty()) session.StartRecording();
-  if (!args.replay.empty()) session.SetReplay(replayTape);
-  cf::content::AutoplayBot bot(args.seed, args.botStyle);
-  cf::content::InvariantChecker checker;
-  std::vector<double>& frameMs = g_frameMs;
+  return frames;
+}
+
+// Steps the run, timing every frame; 3 when a check fails, else 0.
+int StepHeadless(cf::content::GameSession& session, const Args& args, long frames, cf::content::AutoplayBot& bot,
+                 cf::content::InvariantChecker& checker, std::vector<double>& frameMs) {
   // Grows as it goes: a long run asked for need not be paid for up front.
   frameMs.reserve(static_cast<std::size_t>(std::min(frames, 1L << 16)));
-  int exitCode = 0;
   for (long f = 0; f < frames && !session.world().quitRequested(); ++f) {
     if (args.autoplay) bot.Step(session);
     auto t0 = std::chrono::steady_clock::now();
@@ -315,17 +349,22 @@ int main(int argc, char** argv) {
       if (failure.empty() && f % 30 == 29) failure = checker.Check(session);
       if (!failure.empty()) {
         std::fprintf(stderr, "critterfield: invariant failed at frame %ld: %s\n", session.frames(), failure.c_str());
-        exitCode = 3;
-        break;
+        return 3;
       }
     }
   }
-  auto summary = session.Summary();
-  session.Quit();
+  return 0;
+}
+
+void AddTimings(cf::Json& summary, const cf::content::GameSession& session,
+                std::chrono::steady_clock::time_point wall0, std::vector<double>& frameMs) {
   summary["wall_seconds"] =
       static_cast<float>(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count());
   summary["boot_seconds"] = static_cast<float>(session.bootSeconds());
   AddFrameFigures(std::move(frameMs), summary);
+}
+
+void AddResourceUse([[maybe_unused]] cf::Json& summary) {
 #if !defined(__EMSCRIPTEN__)
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) == 0) {
@@ -334,21 +373,41 @@ int main(int argc, char** argv) {
     summary["cpu_seconds"] = static_cast<float>(seconds(usage.ru_utime) + seconds(usage.ru_stime));
   }
 #endif
-  if (args.check) {
-    summary["checks"] = checker.checks();
-    summary["saves_checked"] = checker.saves();
-    summary["objects_peak"] = checker.peakObjects();
-  }
-  if (args.autoplay)
-    summary["bot"] = cf::Json{{"taps", bot.taps()},
-                              {"drags", bot.drags()},
-                              {"potions", bot.potionsThrown()},
-                              {"map_changes", bot.mapChanges()},
-                              {"retreats", bot.retreats()},
-                              {"style", bot.style().name},
-                              {"collection_visits", bot.collection().visits()},
-                              {"capture_taps", bot.captureTaps()},
-                              {"ads_watched", bot.adsWatched()}};
+}
+
+void AddCheckFigures(cf::Json& summary, const cf::content::InvariantChecker& checker) {
+  summary["checks"] = checker.checks();
+  summary["saves_checked"] = checker.saves();
+  summary["objects_peak"] = checker.peakObjects();
+}
+
+void AddBotFigures(cf::Json& summary, const cf::content::AutoplayBot& bot) {
+  summary["bot"] = cf::Json{{"taps", bot.taps()},
+                            {"drags", bot.drags()},
+                            {"potions", bot.potionsThrown()},
+                            {"map_changes", bot.mapChanges()},
+                            {"retreats", bot.retreats()},
+                            {"style", bot.style().name},
+                            {"collection_visits", bot.collection().visits()},
+                            {"capture_taps", bot.captureTaps()},
+                            {"ads_watched", bot.adsWatched()}};
+}
+
+int RunHeadless(cf::content::GameSession& session, const Args& args, const cf::content::InputTape& replayTape,
+                std::chrono::steady_clock::time_point wall0) {
+  const long frames = HeadlessFrames(args);
+  if (!args.record.empty()) session.StartRecording();
+  if (!args.replay.empty()) session.SetReplay(replayTape);
+  cf::content::AutoplayBot bot(args.seed, args.botStyle);
+  cf::content::InvariantChecker checker;
+  std::vector<double> frameMs;
+  int exitCode = StepHeadless(session, args, frames, bot, checker, frameMs);
+  auto summary = session.Summary();
+  session.Quit();
+  AddTimings(summary, session, wall0, frameMs);
+  AddResourceUse(summary);
+  if (args.check) AddCheckFigures(summary, checker);
+  if (args.autoplay) AddBotFigures(summary, bot);
   if (!args.record.empty() && !SaveRecording(session, args.record, args.seed, args.autoplay))
     exitCode = exitCode ? exitCode : 1;
   // Quit saved too: progress that never reached the store fails the run.
@@ -358,4 +417,23 @@ int main(int argc, char** argv) {
   }
   if (args.summary) std::printf("%s\n", cf::DumpJson(summary).c_str());
   return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  cf::content::InputTape replayTape;
+  if (std::optional<int> stop = ReadCommandLine(argc, argv, args, replayTape)) return *stop;
+  g_adsMode = args.ads;
+  cf::content::SessionOptions opts = SessionOptionsFor(args);
+  InstallPlatformBackends(args, opts);
+  const bool interactive = IsInteractive(args);
+  SetUpDrawing(opts, interactive);
+  auto wall0 = std::chrono::steady_clock::now();
+  static cf::content::GameSession session;
+  g_session = &session;
+  if (!BootSession(session, opts, args)) return cf::content::kExitBadFile;
+  if (interactive) return RunWindow(session, args);
+  return RunHeadless(session, args, replayTape, wall0);
 }

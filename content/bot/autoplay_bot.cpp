@@ -36,8 +36,51 @@ namespace {
 constexpr float kStickReach = 160.0f;
 // The potion aim moves this far per reference pixel of drag (CombatCharacter).
 constexpr float kAimUnitsPerRefPixel = CombatCharacter::AIM_PER_REF_PIXEL;
+// After a potion button the thumb goes straight on to aim: a short pause, not a tap's usual one.
+constexpr int kPotionPressPauseFrames = 3;
+// A calm fight gets its one boost at a random moment: a chance of one in this many each frame.
+constexpr int kBoostOneFrameIn = 90;
+// Frames a press may take to arm the thrower before the bot stops waiting for it.
+constexpr int kArmWaitFrames = 30;
+// The aim finger lands this share of the screen width off the centre, away
+// from the way it will drag, so the drag has room.
+constexpr float kAimLeanOfWidth = 0.3f;
+// An aim that has not got there in this many frames is let go anyway.
+constexpr int kMostAimFrames = 150;
+// A finger's pace: the most a drag moves in one frame.
+constexpr float kMostDragPixelsPerFrame = 40.0f;
+// A move shorter than half a pixel (squared here) may not count as a drag;
+// the finger wobbles by a pixel instead.
+constexpr float kLeastDragStep2 = 0.25f;
+constexpr float kWobblePixels = 1.0f;
+// Fingers stay this far inside the screen's edges.
+constexpr float kScreenEdgeMargin = 1.0f;
 
 Vector2 Flat(Vector3 v) { return {v.x, v.z}; }
+
+// The living team monster hurt most, below the low-health share; none if none is.
+Monster* MostHurt(Character& c) {
+  Monster* hurt = nullptr;
+  float worst = AutoplayBot::kLowHealth;
+  for (auto& ref : c.allyMonster()) {
+    Monster* m = ref.get();
+    if (!m || !m->isAlive() || m->maxPv() <= 0) continue;
+    float share = m->pv() / m->maxPv();
+    if (share < worst) {
+      worst = share;
+      hurt = m;
+    }
+  }
+  return hurt;
+}
+
+// The first living monster of the team, the one nearest the trouble.
+Monster* FrontMonster(Character& c) {
+  Monster* front = nullptr;
+  for (auto& ref : c.allyMonster())
+    if (Monster* m = ref.get(); m && m->isAlive()) front = front ? front : m;
+  return front;
+}
 }  // namespace
 
 AutoplayBot::AutoplayBot(std::uint64_t seed, BotStyle style)
@@ -270,103 +313,100 @@ void AutoplayBot::Fight(GameSession& s) {
     boostedThisFight_ = false;
     aim_ = Aim::None;
   }
-
   switch (aim_) {
-    case Aim::None: {
-      // Whoever is hurt most, if hurt enough, gets a heal; else one boost
-      // per fight for the team monster nearest the trouble.
-      Monster* hurt = nullptr;
-      float worst = kLowHealth;
-      for (auto& ref : c->allyMonster()) {
-        Monster* m = ref.get();
-        if (!m || !m->isAlive() || m->maxPv() <= 0) continue;
-        float share = m->pv() / m->maxPv();
-        if (share < worst) {
-          worst = share;
-          hurt = m;
-        }
-      }
-      // A person needs a moment to see it and move a thumb.
-      if (hurt && ++noticing_ <= style_.reactionFrames) {
-        activity_ = "noticing";
-        return;
-      }
-      if (!hurt) noticing_ = 0;
-      if (hurt && TapIfShown(s, menu->bHeal ? menu->bHeal->gameObject() : nullptr)) {
-        activity_ = "arming a heal";
-        noticing_ = 0;
-        PickAimOffset();
-        aimTarget_ = Ref<Monster>(hurt);
-        aim_ = Aim::Armed;
-        aimFrames_ = 0;
-        cooldown_ = 3;
-        return;
-      }
-      if (!hurt && style_.boosts && !boostedThisFight_ && rng_.Range(0, 90) == 0) {
-        Monster* front = nullptr;
-        for (auto& ref : c->allyMonster())
-          if (Monster* m = ref.get(); m && m->isAlive()) front = front ? front : m;
-        if (front && TapIfShown(s, menu->bBoost ? menu->bBoost->gameObject() : nullptr)) {
-          activity_ = "arming a boost";
-          boostedThisFight_ = true;
-          PickAimOffset();
-          aimTarget_ = Ref<Monster>(front);
-          aim_ = Aim::Armed;
-          aimFrames_ = 0;
-          cooldown_ = 3;
-          return;
-        }
-      }
-      activity_ = "watching the fight";
+    case Aim::None:
+      ChooseThrow(s, *c, *menu);
       return;
-    }
-    case Aim::Armed: {
-      if (!thrower->isReadyToLaunch()) {
-        // The press did not arm anything (yet): give it a moment, then move on.
-        if (++aimFrames_ > 30) aim_ = Aim::None;
-        return;
-      }
-      // The finger lands in the middle of the screen, off every button, on
-      // the side away from where it will drag.
-      Vector2 need = aimTarget_ ? Flat(aimTarget_->transform()->position() + aimOffset_ - thrower->posPrediction())
-                                : Vector2();
-      Vector2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
-      Vector2 lean = need.sqrMagnitude() > 1e-6f ? need.normalized() : Vector2();
-      aimFinger_ = centre - lean * (Screen::width() * 0.3f);
-      s.InjectTouch(kAimFinger, TouchPhase::Began, aimFinger_);
-      aim_ = Aim::Dragging;
-      aimFrames_ = 0;
-      activity_ = "aiming";
+    case Aim::Armed:
+      PressAim(s, *thrower);
       return;
-    }
-    case Aim::Dragging: {
-      ++aimFrames_;
-      const Vector3 target =
-          aimTarget_ ? aimTarget_->transform()->position() + aimOffset_ : thrower->posPrediction();
-      Vector2 need = Flat(target - thrower->posPrediction());
-      const bool there = need.magnitude() < style_.aimTolerance;
-      if (there || aimFrames_ > 150 || !thrower->isReadyToLaunch()) {
-        s.InjectTouch(kAimFinger, TouchPhase::Ended, aimFinger_);
-        if (thrower->isReadyToLaunch()) ++potionsThrown_;
-        aim_ = Aim::None;
-        aimTarget_.reset();
-        activity_ = "throwing";
-        return;
-      }
-      // Pixels that would close the gap in one frame, at a finger's pace.
-      Vector2 step = need / kAimUnitsPerRefPixel * NVBehaviour::ScreenScaleW();
-      float len = step.magnitude();
-      if (len > 40.0f) step = step * (40.0f / len);
-      Vector2 next = aimFinger_ + step;
-      next.x = std::clamp(next.x, 1.0f, static_cast<float>(Screen::width()) - 1.0f);
-      next.y = std::clamp(next.y, 1.0f, static_cast<float>(Screen::height()) - 1.0f);
-      // The first moves may only wake the pan gesture up; keep going.
-      if ((next - aimFinger_).sqrMagnitude() < 0.25f) next = aimFinger_ + Vector2(0, aimFrames_ % 2 ? 1.0f : -1.0f);
-      aimFinger_ = next;
-      s.InjectTouch(kAimFinger, TouchPhase::Moved, aimFinger_);
+    case Aim::Dragging:
+      DragAim(s, *thrower);
+      return;
+  }
+}
+
+// Whoever is hurt most, if hurt enough, gets a heal; else one boost per
+// fight for the team monster nearest the trouble.
+void AutoplayBot::ChooseThrow(GameSession& s, Character& c, MenuBattle& menu) {
+  Monster* hurt = MostHurt(c);
+  // A person needs a moment to see it and move a thumb.
+  if (hurt && ++noticing_ <= style_.reactionFrames) {
+    activity_ = "noticing";
+    return;
+  }
+  if (!hurt) noticing_ = 0;
+  if (hurt && TapIfShown(s, menu.bHeal ? menu.bHeal->gameObject() : nullptr)) {
+    activity_ = "arming a heal";
+    noticing_ = 0;
+    ArmThrow(hurt);
+    return;
+  }
+  if (!hurt && style_.boosts && !boostedThisFight_ && rng_.Range(0, kBoostOneFrameIn) == 0) {
+    Monster* front = FrontMonster(c);
+    if (front && TapIfShown(s, menu.bBoost ? menu.bBoost->gameObject() : nullptr)) {
+      activity_ = "arming a boost";
+      boostedThisFight_ = true;
+      ArmThrow(front);
       return;
     }
   }
+  activity_ = "watching the fight";
+}
+
+void AutoplayBot::ArmThrow(Monster* target) {
+  PickAimOffset();
+  aimTarget_ = Ref<Monster>(target);
+  aim_ = Aim::Armed;
+  aimFrames_ = 0;
+  cooldown_ = kPotionPressPauseFrames;
+}
+
+void AutoplayBot::PressAim(GameSession& s, CombatCharacter& thrower) {
+  if (!thrower.isReadyToLaunch()) {
+    // The press did not arm anything (yet): give it a moment, then move on.
+    if (++aimFrames_ > kArmWaitFrames) aim_ = Aim::None;
+    return;
+  }
+  // The finger lands in the middle of the screen, off every button, on
+  // the side away from where it will drag.
+  Vector2 need = aimTarget_ ? Flat(aimTarget_->transform()->position() + aimOffset_ - thrower.posPrediction())
+                            : Vector2();
+  Vector2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
+  Vector2 lean = need.sqrMagnitude() > 1e-6f ? need.normalized() : Vector2();
+  aimFinger_ = centre - lean * (Screen::width() * kAimLeanOfWidth);
+  s.InjectTouch(kAimFinger, TouchPhase::Began, aimFinger_);
+  aim_ = Aim::Dragging;
+  aimFrames_ = 0;
+  activity_ = "aiming";
+}
+
+void AutoplayBot::DragAim(GameSession& s, CombatCharacter& thrower) {
+  ++aimFrames_;
+  const Vector3 target =
+      aimTarget_ ? aimTarget_->transform()->position() + aimOffset_ : thrower.posPrediction();
+  Vector2 need = Flat(target - thrower.posPrediction());
+  const bool there = need.magnitude() < style_.aimTolerance;
+  if (there || aimFrames_ > kMostAimFrames || !thrower.isReadyToLaunch()) {
+    s.InjectTouch(kAimFinger, TouchPhase::Ended, aimFinger_);
+    if (thrower.isReadyToLaunch()) ++potionsThrown_;
+    aim_ = Aim::None;
+    aimTarget_.reset();
+    activity_ = "throwing";
+    return;
+  }
+  // Pixels that would close the gap in one frame, at a finger's pace.
+  Vector2 step = need / kAimUnitsPerRefPixel * NVBehaviour::ScreenScaleW();
+  float len = step.magnitude();
+  if (len > kMostDragPixelsPerFrame) step = step * (kMostDragPixelsPerFrame / len);
+  Vector2 next = aimFinger_ + step;
+  next.x = std::clamp(next.x, kScreenEdgeMargin, static_cast<float>(Screen::width()) - kScreenEdgeMargin);
+  next.y = std::clamp(next.y, kScreenEdgeMargin, static_cast<float>(Screen::height()) - kScreenEdgeMargin);
+  // The first moves may only wake the pan gesture up; keep going.
+  if ((next - aimFinger_).sqrMagnitude() < kLeastDragStep2)
+    next = aimFinger_ + Vector2(0, aimFrames_ % 2 ? kWobblePixels : -kWobblePixels);
+  aimFinger_ = next;
+  s.InjectTouch(kAimFinger, TouchPhase::Moved, aimFinger_);
 }
 
 void AutoplayBot::PickAimOffset() {
@@ -389,70 +429,79 @@ void AutoplayBot::Step(GameSession& s) {
   if (g->nvSceneManager)
     if (Scene* sc = g->nvSceneManager->loadedScene(); sc && sc->name() != map_) NewMap(sc->name(), s.frames());
 
-  if (Shown(g->ratePopup)) {
-    ReleaseStick(s);
-    activity_ = "rating";
-    for (auto it = g->ratePopup->_bStars.rbegin(); it != g->ratePopup->_bStars.rend(); ++it)
-      if (it->button && TapIfShown(s, it->button->gameObject())) return;
-    if (g->ratePopup->_bImprovementSubmit && TapIfShown(s, g->ratePopup->_bImprovementSubmit->gameObject())) return;
-  }
+  if (AnswerRatePopup(s, *g)) return;
   if (WatchAd(s)) return;
   switch (g->state()) {
-    case Game::States::Home: {
-      activity_ = "home";
-      MenuStart* start = g->menuHome ? g->menuHome->menuStart.get() : nullptr;
-      if (start && Shown(start->gameObject()) && p->dataMonster().empty()) {
-        activity_ = "choosing a starter";
-        int n = static_cast<int>(start->_listButtons.size());
-        int pick = n > 0 ? rng_.Range(0, n) : 0;
-        if (pick < n && start->_listButtons[pick] && TapIfShown(s, start->_listButtons[pick]->gameObject())) return;
-      }
-      if (g->menuHome && g->menuHome->bPlay && TapIfShown(s, g->menuHome->bPlay->gameObject())) activity_ = "play";
+    case Game::States::Home:
+      AtHome(s, *g, *p);
       return;
-    }
-    case Game::States::Playing: {
-      bool win = Shown(g->menuWin);
-      if (win && !winSeen_) ++winsOnMap_;
-      winSeen_ = win;
-      if (win) {
-        ReleaseStick(s);
-        inFight_ = false;
-        activity_ = "won";
-        TapIfShown(s, g->menuWin->bNext ? g->menuWin->bNext->gameObject() : nullptr);
-        return;
-      }
-      bool lose = Shown(g->menuLose);
-      if (lose && !loseSeen_) ++lossesOnMap_;
-      loseSeen_ = lose;
-      if (lose) {
-        ReleaseStick(s);
-        inFight_ = false;
-        activity_ = "lost";
-        TapIfShown(s, g->menuLose->bRetry ? g->menuLose->bRetry->gameObject() : nullptr);
-        return;
-      }
-      if (collection_.Step(s, p->currentGameMode() == GameMode::Free && aim_ == Aim::None)) {
-        ReleaseStick(s);
-        activity_ = "looking at the collection";
-        return;
-      }
-      if (Errands(s)) return;
-      if (p->currentGameMode() == GameMode::Free) {
-        inFight_ = false;
-        ReleaseAim(s);
-        activity_ = "exploring";
-        Explore(s);
-      } else if (p->currentGameMode() == GameMode::Battle) {
-        ReleaseStick(s);
-        if (!Capture(s)) Fight(s);
-      } else {
-        activity_ = "waiting";
-        ReleaseStick(s);
-      }
+    case Game::States::Playing:
+      WhilePlaying(s, *g, *p);
       return;
-    }
     default:
       return;
+  }
+}
+
+bool AutoplayBot::AnswerRatePopup(GameSession& s, Game& g) {
+  if (!Shown(g.ratePopup)) return false;
+  ReleaseStick(s);
+  activity_ = "rating";
+  for (auto it = g.ratePopup->_bStars.rbegin(); it != g.ratePopup->_bStars.rend(); ++it)
+    if (it->button && TapIfShown(s, it->button->gameObject())) return true;
+  return g.ratePopup->_bImprovementSubmit && TapIfShown(s, g.ratePopup->_bImprovementSubmit->gameObject());
+}
+
+void AutoplayBot::AtHome(GameSession& s, Game& g, Player& p) {
+  activity_ = "home";
+  MenuStart* start = g.menuHome ? g.menuHome->menuStart.get() : nullptr;
+  if (start && Shown(start->gameObject()) && p.dataMonster().empty()) {
+    activity_ = "choosing a starter";
+    int n = static_cast<int>(start->_listButtons.size());
+    int pick = n > 0 ? rng_.Range(0, n) : 0;
+    if (pick < n && start->_listButtons[pick] && TapIfShown(s, start->_listButtons[pick]->gameObject())) return;
+  }
+  if (g.menuHome && g.menuHome->bPlay && TapIfShown(s, g.menuHome->bPlay->gameObject())) activity_ = "play";
+}
+
+void AutoplayBot::WhilePlaying(GameSession& s, Game& g, Player& p) {
+  bool win = Shown(g.menuWin);
+  if (win && !winSeen_) ++winsOnMap_;
+  winSeen_ = win;
+  if (win) {
+    ReleaseStick(s);
+    inFight_ = false;
+    activity_ = "won";
+    TapIfShown(s, g.menuWin->bNext ? g.menuWin->bNext->gameObject() : nullptr);
+    return;
+  }
+  bool lose = Shown(g.menuLose);
+  if (lose && !loseSeen_) ++lossesOnMap_;
+  loseSeen_ = lose;
+  if (lose) {
+    ReleaseStick(s);
+    inFight_ = false;
+    activity_ = "lost";
+    TapIfShown(s, g.menuLose->bRetry ? g.menuLose->bRetry->gameObject() : nullptr);
+    return;
+  }
+  if (collection_.Step(s, p.currentGameMode() == GameMode::Free && aim_ == Aim::None)) {
+    ReleaseStick(s);
+    activity_ = "looking at the collection";
+    return;
+  }
+  if (Errands(s)) return;
+  if (p.currentGameMode() == GameMode::Free) {
+    inFight_ = false;
+    ReleaseAim(s);
+    activity_ = "exploring";
+    Explore(s);
+  } else if (p.currentGameMode() == GameMode::Battle) {
+    ReleaseStick(s);
+    if (!Capture(s)) Fight(s);
+  } else {
+    activity_ = "waiting";
+    ReleaseStick(s);
   }
 }
 

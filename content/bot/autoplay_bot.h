@@ -9,8 +9,15 @@
 #include "content/bot/collection_bot.h"
 
 namespace cf {
+class Character;
+class Game;
+class CombatCharacter;
 class GameObject;
+class MenuBattle;
+class MenuGame;
 class Monster;
+class Player;
+class SettingManager;
 namespace content {
 class GameSession;
 
@@ -81,6 +88,17 @@ class AutoplayBot {
   void Explore(GameSession& s);
   void ChooseGoal(GameSession& s, Vector3 me);
   void Fight(GameSession& s);
+  // The steps of a fight: pick whom a potion is for and arm it, put the aim
+  // finger down, drag it over the target and let go.
+  void ChooseThrow(GameSession& s, Character& c, MenuBattle& menu);
+  void ArmThrow(Monster* target);
+  void PressAim(GameSession& s, CombatCharacter& thrower);
+  void DragAim(GameSession& s, CombatCharacter& thrower);
+  // The steps of Step: the rate popup (true when it used the frame), the
+  // home screen, and play (the end screens, the collection, errands, walking, fighting).
+  bool AnswerRatePopup(GameSession& s, Game& g);
+  void AtHome(GameSession& s, Game& g, Player& p);
+  void WhilePlaying(GameSession& s, Game& g, Player& p);
   bool ChooseTrainer(GameSession& s, Vector3 me, int topLevel, bool& badgeToWin);
   // The capture's timing game (capture_bot.cpp); false when none is on.
   bool Capture(GameSession& s);
@@ -92,6 +110,12 @@ class AutoplayBot {
   // Trading once, taking the store's entries, flipping a setting (economy_bot.cpp);
   // true when it used this frame.
   bool Errands(GameSession& s);
+  // The steps of Errands; each true when it used the frame.
+  bool AnswerTrade(GameSession& s, MenuGame& inGame);
+  bool SettingsErrand(GameSession& s, SettingManager& settings);
+  bool StoreErrand(GameSession& s);
+  bool StartErrand(GameSession& s, MenuGame& inGame, bool wonOnce);
+  bool VisitTrader(GameSession& s, Player& p);
   // Where this throw will really go, off the monster it means (style's aim error).
   void PickAimOffset();
 

@@ -168,88 +168,114 @@ bool CollectionBot::Step(GameSession& s, bool freePlay) {
     case Phase::Idle:
       return false;
     case Phase::OpenMenu:
-      // The HUD slides back once the thumb is off the stick.
-      if (Shown(menu->gameObject())) {
-        phase_ = Phase::InMenu;
-        arranged_ = 0;
-        evolvePressed_ = false;
-        wait_ = 60;  // the slide in
-        return true;
-      }
-      if (!freePlay || phaseFrames_ > 240) {
-        phase_ = Phase::Idle;
-        return freePlay;
-      }
-      if (mg->bInventory) Tap(s, mg->bInventory->gameObject());
-      return true;
+      return OpenMenu(s, *mg, *menu, freePlay);
     case Phase::InMenu:
-      if (evo && Shown(evo->gameObject())) {
-        phase_ = Phase::Evolving;
-        return true;
-      }
-      if (ArrangeTeam(s) || SpendCandy(s) || PressEvolve(s)) return true;
-      phase_ = Phase::CloseMenu;
-      wait_ = 30;
-      return true;
+      return InMenu(s, evo);
     case Phase::Evolving:
-      // Watch the cinematic; the menu comes back at its end.
-      if (evo && Shown(evo->gameObject())) return true;
-      phase_ = Phase::InMenu;
-      wait_ = 60;
-      return true;
+      return Evolving(evo);
     case Phase::CloseMenu:
-      if (Shown(menu->gameObject()) && menu->bBack) {
-        if (!Tap(s, menu->bBack->gameObject()) && phaseFrames_ > 70 * 60) phase_ = Phase::Leaving;
-        wait_ = 60;
-        return true;
-      }
-      if (evo && Shown(evo->gameObject())) return true;
-      phase_ = visits_ % kVisitsPerRegister == 0 ? Phase::OpenRegister : Phase::Leaving;
-      phaseFrames_ = 0;
-      return true;
-    case Phase::OpenRegister: {
-      if (Shown(dex->gameObject())) {
-        phase_ = Phase::InRegister;
-        ++registerVisits_;
-        wait_ = 60;
-        return true;
-      }
-      if (phaseFrames_ > 240) {
-        phase_ = Phase::Leaving;
-        return true;
-      }
-      for (Transform* c : mg->mainHUD ? mg->mainHUD->leftHUD->transform()->children() : std::vector<Transform*>())
-        if (c->gameObject()->name == "Register") Tap(s, c->gameObject());
-      return true;
-    }
-    case Phase::InRegister: {
-      // A species it owns, picked at random among those in colour.
-      std::vector<ButtonMonsterDex*> owned;
-      for (const Ref<ButtonMonsterDex>& b : dex->_buttons)
-        if (b && b->iIconMonster && b->iIconMonster->color.r > 0.5f && ui::CanTap(s.world(), b->gameObject()))
-          owned.push_back(b.get());
-      if (!owned.empty() && !dex->_isViewMonsterUi) {
-        Tap(s, owned[static_cast<std::size_t>(rng_.Range(0, static_cast<int>(owned.size())))]->gameObject());
-        wait_ = 150;  // a look at the turning model
-      }
-      phase_ = Phase::Detail;
-      return true;
-    }
+      return CloseMenu(s, *menu, evo);
+    case Phase::OpenRegister:
+      return OpenRegister(s, *mg, *dex);
+    case Phase::InRegister:
+      return InRegister(s, *dex);
     case Phase::Detail:
-      if (Shown(dex->gameObject()) && dex->bBack) {
-        Tap(s, dex->bBack->gameObject());
-        wait_ = 60;
-        if (phaseFrames_ > 70 * 60) phase_ = Phase::Leaving;
-        return true;
-      }
-      phase_ = Phase::Leaving;
-      return true;
+      return Detail(s, *dex);
     case Phase::Leaving:
       phase_ = Phase::Idle;
       freeFrames_ = 0;
       return false;
   }
   return false;
+}
+
+bool CollectionBot::OpenMenu(GameSession& s, MenuGame& mg, MenuInventory& menu, bool freePlay) {
+  // The HUD slides back once the thumb is off the stick.
+  if (Shown(menu.gameObject())) {
+    phase_ = Phase::InMenu;
+    arranged_ = 0;
+    evolvePressed_ = false;
+    wait_ = 60;  // the slide in
+    return true;
+  }
+  if (!freePlay || phaseFrames_ > 240) {
+    phase_ = Phase::Idle;
+    return freePlay;
+  }
+  if (mg.bInventory) Tap(s, mg.bInventory->gameObject());
+  return true;
+}
+
+bool CollectionBot::InMenu(GameSession& s, EvolutionSystem* evo) {
+  if (evo && Shown(evo->gameObject())) {
+    phase_ = Phase::Evolving;
+    return true;
+  }
+  if (ArrangeTeam(s) || SpendCandy(s) || PressEvolve(s)) return true;
+  phase_ = Phase::CloseMenu;
+  wait_ = 30;
+  return true;
+}
+
+bool CollectionBot::Evolving(EvolutionSystem* evo) {
+  // Watch the cinematic; the menu comes back at its end.
+  if (evo && Shown(evo->gameObject())) return true;
+  phase_ = Phase::InMenu;
+  wait_ = 60;
+  return true;
+}
+
+bool CollectionBot::CloseMenu(GameSession& s, MenuInventory& menu, EvolutionSystem* evo) {
+  if (Shown(menu.gameObject()) && menu.bBack) {
+    if (!Tap(s, menu.bBack->gameObject()) && phaseFrames_ > 70 * 60) phase_ = Phase::Leaving;
+    wait_ = 60;
+    return true;
+  }
+  if (evo && Shown(evo->gameObject())) return true;
+  phase_ = visits_ % kVisitsPerRegister == 0 ? Phase::OpenRegister : Phase::Leaving;
+  phaseFrames_ = 0;
+  return true;
+}
+
+bool CollectionBot::OpenRegister(GameSession& s, MenuGame& mg, MenuMonsterDex& dex) {
+  if (Shown(dex.gameObject())) {
+    phase_ = Phase::InRegister;
+    ++registerVisits_;
+    wait_ = 60;
+    return true;
+  }
+  if (phaseFrames_ > 240) {
+    phase_ = Phase::Leaving;
+    return true;
+  }
+  for (Transform* c : mg.mainHUD ? mg.mainHUD->leftHUD->transform()->children() : std::vector<Transform*>())
+    if (c->gameObject()->name == "Register") Tap(s, c->gameObject());
+  return true;
+}
+
+bool CollectionBot::InRegister(GameSession& s, MenuMonsterDex& dex) {
+  // A species it owns, picked at random among those in colour.
+  std::vector<ButtonMonsterDex*> owned;
+  for (const Ref<ButtonMonsterDex>& b : dex._buttons)
+    if (b && b->iIconMonster && b->iIconMonster->color.r > 0.5f && ui::CanTap(s.world(), b->gameObject()))
+      owned.push_back(b.get());
+  if (!owned.empty() && !dex._isViewMonsterUi) {
+    Tap(s, owned[static_cast<std::size_t>(rng_.Range(0, static_cast<int>(owned.size())))]->gameObject());
+    wait_ = 150;  // a look at the turning model
+  }
+  phase_ = Phase::Detail;
+  return true;
+}
+
+bool CollectionBot::Detail(GameSession& s, MenuMonsterDex& dex) {
+  if (Shown(dex.gameObject()) && dex.bBack) {
+    Tap(s, dex.bBack->gameObject());
+    wait_ = 60;
+    if (phaseFrames_ > 70 * 60) phase_ = Phase::Leaving;
+    return true;
+  }
+  phase_ = Phase::Leaving;
+  return true;
 }
 
 }  // namespace cf::content

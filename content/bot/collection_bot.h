@@ -5,7 +5,11 @@
 #include "engine/core/random.h"
 
 namespace cf {
+class EvolutionSystem;
 class GameObject;
+class MenuGame;
+class MenuInventory;
+class MenuMonsterDex;
 namespace content {
 class GameSession;
 
@@ -40,6 +44,14 @@ class CollectionBot {
   bool ArrangeTeam(GameSession& s);
   bool SpendCandy(GameSession& s);
   bool PressEvolve(GameSession& s);
+  // One step of each phase of a visit; true when the frame was used.
+  bool OpenMenu(GameSession& s, MenuGame& mg, MenuInventory& menu, bool freePlay);
+  bool InMenu(GameSession& s, EvolutionSystem* evo);
+  bool Evolving(EvolutionSystem* evo);
+  bool CloseMenu(GameSession& s, MenuInventory& menu, EvolutionSystem* evo);
+  bool OpenRegister(GameSession& s, MenuGame& mg, MenuMonsterDex& dex);
+  bool InRegister(GameSession& s, MenuMonsterDex& dex);
+  bool Detail(GameSession& s, MenuMonsterDex& dex);
 
   Rng rng_;
   Phase phase_ = Phase::Idle;

@@ -120,6 +120,15 @@ bool InputModule::ApplyTouch(const Ev& e) {
 }
 
 void InputModule::Apply() {
+  StartFrame();
+  const auto prevButtons = buttonHeld_;
+  DrainQueue();
+  const bool simulated = TrackMouseFinger();
+  UpdateButtons(prevButtons, simulated);
+}
+
+// Ended touches go; the rest stand still until an event says otherwise.
+void InputModule::StartFrame() {
   const float dt = world_.time().unscaledDeltaTime;
   touches_.erase(std::remove_if(touches_.begin(), touches_.end(), [](const Touch& t) { return t.ended(); }),
                  touches_.end());
@@ -130,115 +139,137 @@ void InputModule::Apply() {
   }
   down_.fill(false);
   up_.fill(false);
-  const auto prevButtons = buttonHeld_;
+}
 
-  std::vector<Ev> events;
-  events.swap(queue_);
+struct InputModule::Drain {
   std::vector<Ev> carry;
   std::vector<int> blockedFingers;
   std::array<bool, kKeyCodeCount> keyChanged{};
   std::array<bool, kButtons> buttonChanged{};
   bool mouseBlocked = false;
-  auto blocked = [&](int id) { return std::find(blockedFingers.begin(), blockedFingers.end(), id) != blockedFingers.end(); };
-  auto touchOrDefer = [&](const Ev& e) {
-    if (blocked(e.id) || !ApplyTouch(e)) {
-      blockedFingers.push_back(e.id);
-      return false;
-    }
-    return true;
-  };
+  bool Blocked(int id) const {
+    return std::find(blockedFingers.begin(), blockedFingers.end(), id) != blockedFingers.end();
+  }
+};
 
+// Applies the queued events in order; one that must wait for the next frame
+// holds back the later ones of its finger, of the mouse, or of its key.
+void InputModule::DrainQueue() {
+  std::vector<Ev> events;
+  events.swap(queue_);
+  Drain d;
   for (const Ev& e : events) {
     switch (e.kind) {
       case EvKind::Touch:
-        if (!touchOrDefer(e)) carry.push_back(e);
+        if (!TouchOrDefer(e, d)) d.carry.push_back(e);
         break;
-      case EvKind::MouseButton: {
-        auto b = static_cast<std::size_t>(e.id);
-        if (mouseBlocked || buttonChanged[b]) {
-          carry.push_back(e);
-          mouseBlocked = true;
-          break;
-        }
-        if (mouseHeld_[b] == e.down) {
-          mousePosition_ = e.position;
-          break;
-        }
-        if (b == 0 && mouseAsFinger) {
-          Ev te{EvKind::Touch, kMouseFingerId, e.down ? TouchPhase::Began : TouchPhase::Ended, false, e.position};
-          if (!touchOrDefer(te)) {
-            carry.push_back(e);
-            mouseBlocked = true;
-            break;
-          }
-        }
-        mousePosition_ = e.position;
-        mouseHeld_[b] = e.down;
-        buttonChanged[b] = true;
+      case EvKind::MouseButton:
+        ApplyMouseButton(e, d);
         break;
-      }
-      case EvKind::MouseMove: {
-        if (mouseBlocked) {
-          carry.push_back(e);
-          break;
-        }
-        if (mouseAsFinger && mouseHeld_[0]) {
-          Ev te{EvKind::Touch, kMouseFingerId, TouchPhase::Moved, false, e.position};
-          if (!touchOrDefer(te)) {
-            carry.push_back(e);
-            mouseBlocked = true;
-            break;
-          }
-        }
-        mousePosition_ = e.position;
+      case EvKind::MouseMove:
+        ApplyMouseMove(e, d);
         break;
-      }
-      case EvKind::Key: {
-        auto k = static_cast<std::size_t>(e.id);
-        if (keyChanged[k]) {
-          carry.push_back(e);
-          break;
-        }
-        if (held_[k] == e.down) break;
-        held_[k] = e.down;
-        (e.down ? down_ : up_)[k] = true;
-        keyChanged[k] = true;
+      case EvKind::Key:
+        ApplyKey(e, d);
         break;
-      }
     }
   }
-  queue_ = std::move(carry);
+  queue_ = std::move(d.carry);
+}
 
-  // The first finger down doubles as the left mouse button, as phone builds expect.
-  bool simulated = false;
-  if (simulateMouseWithTouches) {
-    if (mouseFingerActive_) {
-      const Touch* t = FindTouch(mouseFinger_);
-      if (!t) {
-        mouseFingerActive_ = false;
-      } else {
-        if (!mouseHeld_[0]) mousePosition_ = t->position;
-        simulated = !t->ended();
-        if (t->ended()) mouseFingerActive_ = false;
-      }
-    } else {
-      for (const Touch& t : touches_)
-        if (t.phase == TouchPhase::Began && t.fingerId != kMouseFingerId) {
-          mouseFingerActive_ = true;
-          mouseFinger_ = t.fingerId;
-          if (!mouseHeld_[0]) mousePosition_ = t.position;
-          simulated = true;
-          break;
-        }
-    }
-  } else {
-    mouseFingerActive_ = false;
+bool InputModule::TouchOrDefer(const Ev& e, Drain& d) {
+  if (d.Blocked(e.id) || !ApplyTouch(e)) {
+    d.blockedFingers.push_back(e.id);
+    return false;
   }
+  return true;
+}
+
+void InputModule::ApplyMouseButton(const Ev& e, Drain& d) {
+  auto b = static_cast<std::size_t>(e.id);
+  if (d.mouseBlocked || d.buttonChanged[b]) {
+    d.carry.push_back(e);
+    d.mouseBlocked = true;
+    return;
+  }
+  if (mouseHeld_[b] == e.down) {
+    mousePosition_ = e.position;
+    return;
+  }
+  if (b == 0 && mouseAsFinger) {
+    Ev te{EvKind::Touch, kMouseFingerId, e.down ? TouchPhase::Began : TouchPhase::Ended, false, e.position};
+    if (!TouchOrDefer(te, d)) {
+      d.carry.push_back(e);
+      d.mouseBlocked = true;
+      return;
+    }
+  }
+  mousePosition_ = e.position;
+  mouseHeld_[b] = e.down;
+  d.buttonChanged[b] = true;
+}
+
+void InputModule::ApplyMouseMove(const Ev& e, Drain& d) {
+  if (d.mouseBlocked) {
+    d.carry.push_back(e);
+    return;
+  }
+  if (mouseAsFinger && mouseHeld_[0]) {
+    Ev te{EvKind::Touch, kMouseFingerId, TouchPhase::Moved, false, e.position};
+    if (!TouchOrDefer(te, d)) {
+      d.carry.push_back(e);
+      d.mouseBlocked = true;
+      return;
+    }
+  }
+  mousePosition_ = e.position;
+}
+
+void InputModule::ApplyKey(const Ev& e, Drain& d) {
+  auto k = static_cast<std::size_t>(e.id);
+  if (d.keyChanged[k]) {
+    d.carry.push_back(e);
+    return;
+  }
+  if (held_[k] == e.down) return;
+  held_[k] = e.down;
+  (e.down ? down_ : up_)[k] = true;
+  d.keyChanged[k] = true;
+}
+
+// The first finger down doubles as the left mouse button, as phone builds expect.
+bool InputModule::TrackMouseFinger() {
+  if (!simulateMouseWithTouches) {
+    mouseFingerActive_ = false;
+    return false;
+  }
+  if (mouseFingerActive_) {
+    const Touch* t = FindTouch(mouseFinger_);
+    if (!t) {
+      mouseFingerActive_ = false;
+      return false;
+    }
+    if (!mouseHeld_[0]) mousePosition_ = t->position;
+    const bool simulated = !t->ended();
+    if (t->ended()) mouseFingerActive_ = false;
+    return simulated;
+  }
+  for (const Touch& t : touches_)
+    if (t.phase == TouchPhase::Began && t.fingerId != kMouseFingerId) {
+      mouseFingerActive_ = true;
+      mouseFinger_ = t.fingerId;
+      if (!mouseHeld_[0]) mousePosition_ = t.position;
+      return true;
+    }
+  return false;
+}
+
+void InputModule::UpdateButtons(const std::array<bool, kButtons>& before, bool simulated) {
   for (std::size_t b = 0; b < kButtons; ++b) {
     bool held = mouseHeld_[b] || (b == 0 && simulated);
     buttonHeld_[b] = held;
-    buttonDown_[b] = held && !prevButtons[b];
-    buttonUp_[b] = !held && prevButtons[b];
+    buttonDown_[b] = held && !before[b];
+    buttonUp_[b] = !held && before[b];
   }
 }
 

@@ -96,6 +96,18 @@ class InputModule : public WorldModule {
   Touch* Find(int fingerId);
   // Applies one touch event; false when it must wait for the next frame.
   bool ApplyTouch(const Ev& e);
+  // The steps of Apply. Drain holds what this frame's pass over the queue
+  // has already changed or held back for the next frame.
+  struct Drain;
+  void StartFrame();
+  void DrainQueue();
+  bool TouchOrDefer(const Ev& e, Drain& d);
+  void ApplyMouseButton(const Ev& e, Drain& d);
+  void ApplyMouseMove(const Ev& e, Drain& d);
+  void ApplyKey(const Ev& e, Drain& d);
+  // Whether a finger stands in for the left button this frame.
+  bool TrackMouseFinger();
+  void UpdateButtons(const std::array<bool, kButtons>& before, bool simulated);
 
   World& world_;
   World::HookId hook_ = 0;

@@ -239,6 +239,37 @@ class Merger {
   std::priority_queue<Candidate> queue_;
 };
 
+// An outline's finite points in the ground plane, each welded to its vertex.
+Ring ToRing(const std::vector<Vector3>& pts, Welder& weld) {
+  Ring r;
+  r.reserve(pts.size());
+  for (const Vector3& p : pts) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+    r.push_back(Point2{p.x, p.z, weld.Add(p)});
+  }
+  return r;
+}
+
+// Welding may move points onto each other; use the welded places.
+void SnapToWelded(Ring& r, const Welder& weld) {
+  for (Point2& p : r) {
+    const Vector3& v = weld.verts[static_cast<std::size_t>(p.index)];
+    p.x = v.x;
+    p.z = v.z;
+  }
+}
+
+// Directed edges by the live polygon that owns them; an edge claimed twice is contested.
+struct EdgeOwners {
+  std::unordered_map<std::uint64_t, int> owner;
+  std::unordered_set<std::uint64_t> contested;
+};
+
+// The mesh's box, grown corner by corner.
+struct Extent {
+  float minX = INFINITY, minY = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxY = -INFINITY, maxZ = -INFINITY;
+};
+
 }  // namespace
 
 class NavMeshDataBuilder {
@@ -246,6 +277,19 @@ class NavMeshDataBuilder {
   static void Build(NavMeshData& m, const std::vector<NavMeshBuildPolygon>& input, const NavMeshBuildSettings& s);
 
  private:
+  static std::vector<BuildPoly> Triangulate(NavMeshData& m, const std::vector<NavMeshBuildPolygon>& input,
+                                            Welder& weld);
+  static std::vector<const BuildPoly*> LivePolys(const std::vector<BuildPoly>& polys);
+  static std::vector<int> KeepUsedVerts(NavMeshData& m, const std::vector<const BuildPoly*>& live,
+                                        const std::vector<Vector3>& verts);
+  static EdgeOwners OwnEdges(const std::vector<const BuildPoly*>& live);
+  static void AddPoly(NavMeshData& m, const BuildPoly& bp, const std::vector<Vector3>& verts,
+                      const std::vector<int>& remap, Extent& extent);
+  static void LinkSharedEdges(int pi, const BuildPoly& bp, const std::vector<Vector3>& verts,
+                              const EdgeOwners& owners, std::vector<NavMeshData::Link>& links,
+                              std::vector<bool>& open);
+  static void SetBounds(NavMeshData& m, const Extent& extent, bool noInput);
+  static void StoreLinks(NavMeshData& m, std::vector<std::vector<NavMeshData::Link>>& links);
   static void LinkOverlaps(NavMeshData& m, std::vector<std::vector<NavMeshData::Link>>& links,
                            const std::vector<std::vector<bool>>& open, float tol);
   static void BuildGrid(NavMeshData& m);
@@ -263,19 +307,37 @@ void NavMeshDataBuilder::Build(NavMeshData& m, const std::vector<NavMeshBuildPol
                                const NavMeshBuildSettings& s) {
   const int maxVerts = std::clamp(s.maxVertsPerPoly, 3, 12);
   Welder weld(s.weldDistance);
+  std::vector<BuildPoly> polys = Triangulate(m, input, weld);
+
+  const std::vector<Vector3>& verts = weld.verts;
+  Merger merger(polys, verts, s.mergePolygons ? maxVerts : 3, std::max(1e-3f, s.weldDistance));
+  if (s.mergePolygons) merger.Run();
+
+  const std::vector<const BuildPoly*> live = LivePolys(polys);
+  const std::vector<int> remap = KeepUsedVerts(m, live, verts);
+  const EdgeOwners owners = OwnEdges(live);
+
+  const float tol = std::max(1e-3f, s.weldDistance);
+  std::vector<std::vector<NavMeshData::Link>> links(live.size());
+  std::vector<std::vector<bool>> open(live.size());
+  Extent extent;
+  for (int pi = 0; pi < static_cast<int>(live.size()); ++pi) {
+    const BuildPoly& bp = *live[static_cast<std::size_t>(pi)];
+    AddPoly(m, bp, verts, remap, extent);
+    LinkSharedEdges(pi, bp, verts, owners, links[static_cast<std::size_t>(pi)], open[static_cast<std::size_t>(pi)]);
+  }
+  SetBounds(m, extent, input.empty());
+
+  LinkOverlaps(m, links, open, tol);
+  StoreLinks(m, links);
+  BuildGrid(m);
+}
+
+// Each input polygon (with its holes) as triangles, improved by Delaunay flips.
+std::vector<BuildPoly> NavMeshDataBuilder::Triangulate(NavMeshData& m, const std::vector<NavMeshBuildPolygon>& input,
+                                                       Welder& weld) {
   std::vector<BuildPoly> polys;
   std::vector<Point2> flat;  // every vertex in the ground plane, by index
-
-  auto toRing = [&](const std::vector<Vector3>& pts) {
-    Ring r;
-    r.reserve(pts.size());
-    for (const Vector3& p : pts) {
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
-      r.push_back(Point2{p.x, p.z, weld.Add(p)});
-    }
-    return r;
-  };
-
   for (std::size_t i = 0; i < input.size(); ++i) {
     const NavMeshBuildPolygon& src = input[i];
     std::string which = "polygon " + std::to_string(i) + ": ";
@@ -283,19 +345,11 @@ void NavMeshDataBuilder::Build(NavMeshData& m, const std::vector<NavMeshBuildPol
       m.warnings_.push_back(which + "area must be 0..31; skipped");
       continue;
     }
-    Ring outline = toRing(src.outline);
+    Ring outline = ToRing(src.outline, weld);
     std::vector<Ring> holes;
-    for (const auto& h : src.holes) holes.push_back(toRing(h));
-    // Welding may move points onto each other; use the welded places.
-    auto snap = [&](Ring& r) {
-      for (Point2& p : r) {
-        const Vector3& v = weld.verts[static_cast<std::size_t>(p.index)];
-        p.x = v.x;
-        p.z = v.z;
-      }
-    };
-    snap(outline);
-    for (Ring& h : holes) snap(h);
+    for (const auto& h : src.holes) holes.push_back(ToRing(h, weld));
+    SnapToWelded(outline, weld);
+    for (Ring& h : holes) SnapToWelded(h, weld);
 
     std::vector<Triangle> tris;
     std::vector<std::string> warns;
@@ -308,103 +362,117 @@ void NavMeshDataBuilder::Build(NavMeshData& m, const std::vector<NavMeshBuildPol
     navgeom::DelaunayFlip(tris, flat);
     for (const Triangle& t : tris) polys.push_back(BuildPoly{{t[0], t[1], t[2]}, src.area, 0, true});
   }
+  return polys;
+}
 
-  const std::vector<Vector3>& verts = weld.verts;
-  Merger merger(polys, verts, s.mergePolygons ? maxVerts : 3, std::max(1e-3f, s.weldDistance));
-  if (s.mergePolygons) merger.Run();
-
-  // Keep the live polygons and the vertices they use.
-  std::vector<int> remap(verts.size(), -1);
+std::vector<const BuildPoly*> NavMeshDataBuilder::LivePolys(const std::vector<BuildPoly>& polys) {
   std::vector<const BuildPoly*> live;
   for (const BuildPoly& p : polys)
     if (p.alive) live.push_back(&p);
+  return live;
+}
+
+// Keeps the vertices the live polygons use, in first-use order; the old index to the new.
+std::vector<int> NavMeshDataBuilder::KeepUsedVerts(NavMeshData& m, const std::vector<const BuildPoly*>& live,
+                                                   const std::vector<Vector3>& verts) {
+  std::vector<int> remap(verts.size(), -1);
   for (const BuildPoly* p : live)
     for (int v : p->v)
       if (remap[static_cast<std::size_t>(v)] < 0) {
         remap[static_cast<std::size_t>(v)] = static_cast<int>(m.verts_.size());
         m.verts_.push_back(verts[static_cast<std::size_t>(v)]);
       }
+  return remap;
+}
 
-  std::unordered_map<std::uint64_t, int> edgeOwner;
-  std::unordered_set<std::uint64_t> contested;
+EdgeOwners NavMeshDataBuilder::OwnEdges(const std::vector<const BuildPoly*>& live) {
+  EdgeOwners owners;
   for (int pi = 0; pi < static_cast<int>(live.size()); ++pi) {
     const auto& v = live[static_cast<std::size_t>(pi)]->v;
     for (std::size_t k = 0; k < v.size(); ++k) {
       auto key = EdgeKey(v[k], v[(k + 1) % v.size()]);
-      if (!edgeOwner.emplace(key, pi).second) contested.insert(key);
+      if (!owners.owner.emplace(key, pi).second) owners.contested.insert(key);
     }
   }
+  return owners;
+}
 
-  const float tol = std::max(1e-3f, s.weldDistance);
-  std::vector<std::vector<NavMeshData::Link>> links(live.size());
-  std::vector<std::vector<bool>> open(live.size());
-  float minX = INFINITY, minY = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxY = -INFINITY, maxZ = -INFINITY;
-  for (int pi = 0; pi < static_cast<int>(live.size()); ++pi) {
-    const BuildPoly& bp = *live[static_cast<std::size_t>(pi)];
-    NavMeshData::Poly p;
-    p.firstVert = static_cast<int>(m.polyVerts_.size());
-    p.vertCount = static_cast<int>(bp.v.size());
-    p.area = bp.area;
-    Plane pl = PlaneOf(bp.v, verts);
-    p.planeA = static_cast<float>(pl.a);
-    p.planeB = static_cast<float>(pl.b);
-    p.planeC = static_cast<float>(pl.c);
-    p.minX = p.minZ = INFINITY;
-    p.maxX = p.maxZ = -INFINITY;
-    Vector3 sum;
-    double area2 = 0;
-    for (std::size_t k = 0; k < bp.v.size(); ++k) {
-      const Vector3& a = verts[static_cast<std::size_t>(bp.v[k])];
-      const Vector3& b = verts[static_cast<std::size_t>(bp.v[(k + 1) % bp.v.size()])];
-      m.polyVerts_.push_back(remap[static_cast<std::size_t>(bp.v[k])]);
-      m.polyXZ_.push_back(a.x);
-      m.polyXZ_.push_back(a.z);
-      // Inward unit normal of edge a->b (counter-clockwise: interior on the left).
-      float ex = b.x - a.x, ez = b.z - a.z, len = std::sqrt(ex * ex + ez * ez);
-      float nx = len > 0 ? -ez / len : 0, nz = len > 0 ? ex / len : 0;
-      m.polyEdges_.push_back({nx, nz, nx * a.x + nz * a.z});
-      p.minX = std::min(p.minX, a.x);
-      p.minZ = std::min(p.minZ, a.z);
-      p.maxX = std::max(p.maxX, a.x);
-      p.maxZ = std::max(p.maxZ, a.z);
-      minX = std::min(minX, a.x);
-      minY = std::min(minY, a.y);
-      minZ = std::min(minZ, a.z);
-      maxX = std::max(maxX, a.x);
-      maxY = std::max(maxY, a.y);
-      maxZ = std::max(maxZ, a.z);
-      sum += a;
-      area2 += static_cast<double>(a.x) * b.z - static_cast<double>(b.x) * a.z;
-    }
-    p.center = sum / static_cast<float>(bp.v.size());
-    m.totalArea_ += static_cast<float>(area2 * 0.5);
-    m.polys_.push_back(p);
-
-    open[static_cast<std::size_t>(pi)].assign(bp.v.size(), false);
-    for (std::size_t k = 0; k < bp.v.size(); ++k) {
-      int a = bp.v[k], b = bp.v[(k + 1) % bp.v.size()];
-      auto it = edgeOwner.find(EdgeKey(b, a));
-      bool shared = it != edgeOwner.end() && it->second != pi && !contested.count(EdgeKey(b, a)) &&
-                    !contested.count(EdgeKey(a, b));
-      if (!shared) {
-        open[static_cast<std::size_t>(pi)][k] = true;
-        continue;
-      }
-      NavMeshData::Link l;
-      l.poly = it->second;
-      l.edge = static_cast<int>(k);
-      l.a = verts[static_cast<std::size_t>(a)];
-      l.b = verts[static_cast<std::size_t>(b)];
-      links[static_cast<std::size_t>(pi)].push_back(l);
-    }
+// Appends one polygon: its corners, plane, edge planes, box, centre and area.
+void NavMeshDataBuilder::AddPoly(NavMeshData& m, const BuildPoly& bp, const std::vector<Vector3>& verts,
+                                 const std::vector<int>& remap, Extent& extent) {
+  NavMeshData::Poly p;
+  p.firstVert = static_cast<int>(m.polyVerts_.size());
+  p.vertCount = static_cast<int>(bp.v.size());
+  p.area = bp.area;
+  Plane pl = PlaneOf(bp.v, verts);
+  p.planeA = static_cast<float>(pl.a);
+  p.planeB = static_cast<float>(pl.b);
+  p.planeC = static_cast<float>(pl.c);
+  p.minX = p.minZ = INFINITY;
+  p.maxX = p.maxZ = -INFINITY;
+  Vector3 sum;
+  double area2 = 0;
+  for (std::size_t k = 0; k < bp.v.size(); ++k) {
+    const Vector3& a = verts[static_cast<std::size_t>(bp.v[k])];
+    const Vector3& b = verts[static_cast<std::size_t>(bp.v[(k + 1) % bp.v.size()])];
+    m.polyVerts_.push_back(remap[static_cast<std::size_t>(bp.v[k])]);
+    m.polyXZ_.push_back(a.x);
+    m.polyXZ_.push_back(a.z);
+    // Inward unit normal of edge a->b (counter-clockwise: interior on the left).
+    float ex = b.x - a.x, ez = b.z - a.z, len = std::sqrt(ex * ex + ez * ez);
+    float nx = len > 0 ? -ez / len : 0, nz = len > 0 ? ex / len : 0;
+    m.polyEdges_.push_back({nx, nz, nx * a.x + nz * a.z});
+    p.minX = std::min(p.minX, a.x);
+    p.minZ = std::min(p.minZ, a.z);
+    p.maxX = std::max(p.maxX, a.x);
+    p.maxZ = std::max(p.maxZ, a.z);
+    extent.minX = std::min(extent.minX, a.x);
+    extent.minY = std::min(extent.minY, a.y);
+    extent.minZ = std::min(extent.minZ, a.z);
+    extent.maxX = std::max(extent.maxX, a.x);
+    extent.maxY = std::max(extent.maxY, a.y);
+    extent.maxZ = std::max(extent.maxZ, a.z);
+    sum += a;
+    area2 += static_cast<double>(a.x) * b.z - static_cast<double>(b.x) * a.z;
   }
+  p.center = sum / static_cast<float>(bp.v.size());
+  m.totalArea_ += static_cast<float>(area2 * 0.5);
+  m.polys_.push_back(p);
+}
+
+// Links polygon pi to the neighbours it shares whole edges with; the other edges stay open.
+void NavMeshDataBuilder::LinkSharedEdges(int pi, const BuildPoly& bp, const std::vector<Vector3>& verts,
+                                         const EdgeOwners& owners, std::vector<NavMeshData::Link>& links,
+                                         std::vector<bool>& open) {
+  open.assign(bp.v.size(), false);
+  for (std::size_t k = 0; k < bp.v.size(); ++k) {
+    int a = bp.v[k], b = bp.v[(k + 1) % bp.v.size()];
+    auto it = owners.owner.find(EdgeKey(b, a));
+    bool shared = it != owners.owner.end() && it->second != pi && !owners.contested.count(EdgeKey(b, a)) &&
+                  !owners.contested.count(EdgeKey(a, b));
+    if (!shared) {
+      open[k] = true;
+      continue;
+    }
+    NavMeshData::Link l;
+    l.poly = it->second;
+    l.edge = static_cast<int>(k);
+    l.a = verts[static_cast<std::size_t>(a)];
+    l.b = verts[static_cast<std::size_t>(b)];
+    links.push_back(l);
+  }
+}
+
+void NavMeshDataBuilder::SetBounds(NavMeshData& m, const Extent& extent, bool noInput) {
   if (!m.polys_.empty()) {
-    m.bounds_ = Bounds::FromMinMax({minX, minY, minZ}, {maxX, maxY, maxZ});
-  } else if (m.warnings_.empty() || !input.empty()) {
+    m.bounds_ = Bounds::FromMinMax({extent.minX, extent.minY, extent.minZ}, {extent.maxX, extent.maxY, extent.maxZ});
+  } else if (m.warnings_.empty() || !noInput) {
     m.warnings_.push_back("no walkable polygon; the mesh is empty");
   }
+}
 
-  LinkOverlaps(m, links, open, tol);
+// Each polygon's links, by edge then neighbour, into the mesh's one list.
+void NavMeshDataBuilder::StoreLinks(NavMeshData& m, std::vector<std::vector<NavMeshData::Link>>& links) {
   for (std::size_t pi = 0; pi < links.size(); ++pi) {
     NavMeshData::Poly& p = m.polys_[pi];
     auto& ls = links[pi];
@@ -418,7 +486,6 @@ void NavMeshDataBuilder::Build(NavMeshData& m, const std::vector<NavMeshBuildPol
       m.links_.push_back(l);
     }
   }
-  BuildGrid(m);
 }
 
 // Connects edges that lie on one line and overlap without sharing both ends:

@@ -23,6 +23,163 @@ inline bool SamePoint(const Vector3& a, const Vector3& b) {
 }
 inline float Dist(const Vector3& a, const Vector3& b) { return (a - b).magnitude(); }
 
+// A*'s open list: a binary min-heap of polygons on their nodes' f. Each node
+// keeps its place in the heap, so a cheaper way to it can move it up.
+template <typename Node>
+class OpenList {
+ public:
+  OpenList(std::vector<int>& heap, Node* nodes) : heap_(heap), nodes_(nodes) { heap_.clear(); }
+
+  bool empty() const { return heap_.empty(); }
+  void Push(int item) {
+    heap_.push_back(item);
+    SiftUp(static_cast<int>(heap_.size()) - 1);
+  }
+  void SiftUp(int i) {
+    int item = heap_[static_cast<std::size_t>(i)];
+    while (i > 0) {
+      int parent = (i - 1) / 2;
+      int pv = heap_[static_cast<std::size_t>(parent)];
+      if (!Less(item, pv)) break;
+      heap_[static_cast<std::size_t>(i)] = pv;
+      nodes_[pv].heapIndex = i;
+      i = parent;
+    }
+    heap_[static_cast<std::size_t>(i)] = item;
+    nodes_[item].heapIndex = i;
+  }
+  int Pop() {
+    int top = heap_[0];
+    int last = heap_.back();
+    heap_.pop_back();
+    nodes_[top].heapIndex = -1;
+    int size = static_cast<int>(heap_.size());
+    if (size > 0) {
+      int i = 0;
+      for (;;) {
+        int c = 2 * i + 1;
+        if (c >= size) break;
+        if (c + 1 < size && Less(heap_[static_cast<std::size_t>(c) + 1], heap_[static_cast<std::size_t>(c)])) ++c;
+        if (!Less(heap_[static_cast<std::size_t>(c)], last)) break;
+        heap_[static_cast<std::size_t>(i)] = heap_[static_cast<std::size_t>(c)];
+        nodes_[heap_[static_cast<std::size_t>(i)]].heapIndex = i;
+        i = c;
+      }
+      heap_[static_cast<std::size_t>(i)] = last;
+      nodes_[last].heapIndex = i;
+    }
+    return top;
+  }
+
+ private:
+  bool Less(int a, int b) const { return nodes_[a].f < nodes_[b].f; }
+  std::vector<int>& heap_;
+  Node* nodes_;
+};
+
+// One A* search over a mesh's polygons towards `end`, on the mesh's scratch
+// nodes (those of this search carry its stamp). Remembers the polygon nearest
+// the end for a partial path.
+template <typename Node>
+class PathSearch {
+ public:
+  PathSearch(const NavMeshData& mesh, Node* nodes, std::vector<int>& heap, std::uint32_t stamp, int endPoly,
+             Vector3 end, const NavQueryFilter& filter)
+      : mesh_(mesh),
+        nodes_(nodes),
+        open_(heap, nodes),
+        stamp_(stamp),
+        endPoly_(endPoly),
+        end_(end),
+        filter_(filter),
+        endCost_(filter.Cost(mesh.poly(endPoly).area)) {}
+
+  void Seed(int startPoly, Vector3 start) {
+    Node& s0 = nodes_[startPoly];
+    s0.stamp = stamp_;
+    s0.g = 0;
+    s0.f = Dist(start, end_) * kHeuristicScale;
+    s0.parent = -1;
+    s0.closed = false;
+    s0.pos = start;
+    open_.Push(startPoly);
+    best_ = startPoly;
+    bestH_ = s0.f;
+    bestG_ = 0;
+  }
+
+  // True when the end polygon was reached.
+  bool Run() {
+    while (!open_.empty()) {
+      int cur = open_.Pop();
+      nodes_[cur].closed = true;
+      if (cur == endPoly_) return true;
+      Expand(cur);
+    }
+    return false;
+  }
+
+  int best() const { return best_; }
+
+ private:
+  // Opens or improves every neighbour the filter lets through.
+  void Expand(int cur) {
+    Node& cn = nodes_[cur];
+    const NavMeshData::Poly& cp = mesh_.poly(cur);
+    const float curCost = filter_.Cost(cp.area);
+    for (int li = cp.firstLink, le = cp.firstLink + cp.linkCount; li < le; ++li) {
+      const NavMeshData::Link& l = mesh_.link(li);
+      int nb = l.poly;
+      if (nb == cn.parent) continue;
+      const NavMeshData::Poly& np = mesh_.poly(nb);
+      if (!filter_.Passes(np.area)) continue;
+      Node& m = nodes_[nb];
+      bool fresh = m.stamp != stamp_;
+      if (fresh) {
+        m.stamp = stamp_;
+        m.closed = false;
+        m.heapIndex = -1;
+        m.pos = l.mid;
+      }
+      float g = cn.g + Dist(cn.pos, m.pos) * curCost;
+      float h;
+      if (nb == endPoly_) {
+        g += Dist(m.pos, end_) * endCost_;
+        h = 0;
+      } else {
+        h = Dist(m.pos, end_) * kHeuristicScale;
+      }
+      float f = g + h;
+      if (!fresh && f >= m.f) continue;
+      m.g = g;
+      m.f = f;
+      m.parent = cur;
+      m.closed = false;
+      if (m.heapIndex >= 0) {
+        open_.SiftUp(m.heapIndex);
+      } else {
+        open_.Push(nb);
+      }
+      if (h < bestH_ || (h == bestH_ && g < bestG_)) {
+        best_ = nb;
+        bestH_ = h;
+        bestG_ = g;
+      }
+    }
+  }
+
+  const NavMeshData& mesh_;
+  Node* nodes_;
+  OpenList<Node> open_;
+  const std::uint32_t stamp_;
+  const int endPoly_;
+  const Vector3 end_;
+  const NavQueryFilter& filter_;
+  const float endCost_;
+  int best_ = -1;
+  float bestH_ = 0, bestG_ = 0;
+};
+
 }  // namespace
 
 bool NavMeshData::Contains(int poly, float x, float z) const {
@@ -146,114 +303,12 @@ NavPathResult NavMeshData::FindPath(int startPoly, Vector3 start, int endPoly, V
     for (SearchNode& s : nodes_) s.stamp = 0;
     searchStamp_ = 1;
   }
-  const std::uint32_t stamp = searchStamp_;
-  SearchNode* nodes = nodes_.data();
-  heap_.clear();
-
-  auto less = [nodes](int a, int b) { return nodes[a].f < nodes[b].f; };
-  auto siftUp = [&](int i) {
-    int item = heap_[static_cast<std::size_t>(i)];
-    while (i > 0) {
-      int parent = (i - 1) / 2;
-      int pv = heap_[static_cast<std::size_t>(parent)];
-      if (!less(item, pv)) break;
-      heap_[static_cast<std::size_t>(i)] = pv;
-      nodes[pv].heapIndex = i;
-      i = parent;
-    }
-    heap_[static_cast<std::size_t>(i)] = item;
-    nodes[item].heapIndex = i;
-  };
-  auto pop = [&]() {
-    int top = heap_[0];
-    int last = heap_.back();
-    heap_.pop_back();
-    nodes[top].heapIndex = -1;
-    int size = static_cast<int>(heap_.size());
-    if (size > 0) {
-      int i = 0;
-      for (;;) {
-        int c = 2 * i + 1;
-        if (c >= size) break;
-        if (c + 1 < size && less(heap_[static_cast<std::size_t>(c) + 1], heap_[static_cast<std::size_t>(c)])) ++c;
-        if (!less(heap_[static_cast<std::size_t>(c)], last)) break;
-        heap_[static_cast<std::size_t>(i)] = heap_[static_cast<std::size_t>(c)];
-        nodes[heap_[static_cast<std::size_t>(i)]].heapIndex = i;
-        i = c;
-      }
-      heap_[static_cast<std::size_t>(i)] = last;
-      nodes[last].heapIndex = i;
-    }
-    return top;
-  };
-
-  SearchNode& s0 = nodes[startPoly];
-  s0.stamp = stamp;
-  s0.g = 0;
-  s0.f = Dist(start, end) * kHeuristicScale;
-  s0.parent = -1;
-  s0.closed = false;
-  s0.pos = start;
-  heap_.push_back(startPoly);
-  s0.heapIndex = 0;
-
-  int best = startPoly;
-  float bestH = s0.f, bestG = 0;
-  const float endCost = filter.Cost(polys_[static_cast<std::size_t>(endPoly)].area);
-  bool found = false;
-  while (!heap_.empty()) {
-    int cur = pop();
-    SearchNode& cn = nodes[cur];
-    cn.closed = true;
-    if (cur == endPoly) {
-      found = true;
-      break;
-    }
-    const Poly& cp = polys_[static_cast<std::size_t>(cur)];
-    const float curCost = filter.Cost(cp.area);
-    for (int li = cp.firstLink, le = cp.firstLink + cp.linkCount; li < le; ++li) {
-      const Link& l = links_[static_cast<std::size_t>(li)];
-      int nb = l.poly;
-      if (nb == cn.parent) continue;
-      const Poly& np = polys_[static_cast<std::size_t>(nb)];
-      if (!filter.Passes(np.area)) continue;
-      SearchNode& m = nodes[nb];
-      bool fresh = m.stamp != stamp;
-      if (fresh) {
-        m.stamp = stamp;
-        m.closed = false;
-        m.heapIndex = -1;
-        m.pos = l.mid;
-      }
-      float g = cn.g + Dist(cn.pos, m.pos) * curCost;
-      float h;
-      if (nb == endPoly) {
-        g += Dist(m.pos, end) * endCost;
-        h = 0;
-      } else {
-        h = Dist(m.pos, end) * kHeuristicScale;
-      }
-      float f = g + h;
-      if (!fresh && f >= m.f) continue;
-      m.g = g;
-      m.f = f;
-      m.parent = cur;
-      m.closed = false;
-      if (m.heapIndex >= 0) {
-        siftUp(m.heapIndex);
-      } else {
-        heap_.push_back(nb);
-        siftUp(static_cast<int>(heap_.size()) - 1);
-      }
-      if (h < bestH || (h == bestH && g < bestG)) {
-        best = nb;
-        bestH = h;
-        bestG = g;
-      }
-    }
-  }
-  int last = found ? endPoly : best;
-  for (int p = last; p >= 0; p = nodes[p].parent) corridor.push_back(p);
+  PathSearch search(*this, nodes_.data(), heap_, searchStamp_, endPoly, end, filter);
+  search.Seed(startPoly, start);
+  const bool found = search.Run();
+  // The corridor runs back along the parents, from the end or the polygon nearest it.
+  for (int p = found ? endPoly : search.best(); p >= 0; p = nodes_[static_cast<std::size_t>(p)].parent)
+    corridor.push_back(p);
   std::reverse(corridor.begin(), corridor.end());
   return found ? NavPathResult::Complete : NavPathResult::Partial;
 }

@@ -184,6 +184,14 @@ void TrainerBattleZone::WinBattle() {
 
 void TrainerBattleZone::ResetBattleZone() {
   UnsubscribeDeaths();
+  const int X = SendEnemiesAway();
+  RegrowTeam(X);
+  GiveStorageXp(X);
+  RegrowAvatar();
+  if (PLAYER) PLAYER->SaveMonster();
+}
+
+int TrainerBattleZone::SendEnemiesAway() {
   int X = 0;
   for (const Ref<Monster>& e : _monsterEnemies)
     if (e) {
@@ -191,7 +199,11 @@ void TrainerBattleZone::ResetBattleZone() {
       Destroy(e->gameObject());
     }
   _monsterEnemies.clear();
+  return X;
+}
 
+// The team grows back to full size, gains the trainer's levels in experience and follows again.
+void TrainerBattleZone::RegrowTeam(int X) {
   std::vector<Ref<Monster>>& allies = monsterAllies();
   for (std::size_t i = 0; i < allies.size(); ++i) {
     Monster* m = allies[i].get();
@@ -206,12 +218,13 @@ void TrainerBattleZone::ResetBattleZone() {
     m->ResetBattleMonster();
     m->ChangeStateMonster(State::Follow);
   }
-  GiveStorageXp(X);
+}
+
+void TrainerBattleZone::RegrowAvatar() {
   if (Character* avatar = Avatar()) {
     if (auto* thrower = avatar->GetComponent<CombatCharacter>()) thrower->ResetPred();
     DOScale(avatar->transform(), Vector3::one(), kRegrowTime);
   }
-  if (PLAYER) PLAYER->SaveMonster();
 }
 
 void TrainerBattleZone::ResetBattleZoneIfLoose() {

@@ -52,6 +52,10 @@ class TrainerBattleZone : public ABattleZone {
   void OnDisable() override;
 
  private:
+  // The steps of ResetBattleZone; SendEnemiesAway answers the sum of their levels.
+  int SendEnemiesAway();
+  void RegrowTeam(int xp);
+  void RegrowAvatar();
   Ref<EnemyTrainer> _enemyTrainer;
 };
 

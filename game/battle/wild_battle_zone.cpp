@@ -377,33 +377,9 @@ void WildBattleZone::CloseBattle() {
 void WildBattleZone::ResetBattleZone(bool win) {
   Monster* e = enemy();
   const int L = e ? e->lvl() : 0;
-  UnsubscribeDeaths();
-  _captureMode = false;
-  NVManager* nv = NVManager::instance.get();
-  if (win && nv) nv->OnGameFinished(true, 0);
-  if (GameObject* cam = _captureCam.get()) DestroyImmediate(cam);
-  _captureCam.reset();
   Character* avatar = Avatar();
-  if (avatar) avatar->StopNav();
-  _captureBar.reset();
-
-  std::vector<Ref<Monster>>& allies = monsterAllies();
-  for (std::size_t i = 0; i < allies.size(); ++i) {
-    Monster* m = allies[i].get();
-    if (!m) continue;
-    DOKill(m->transform());
-    m->gameObject()->SetActive(true);
-    if (i <= 2) DOScale(m->transform(), Vector3::one(), kRegrowTime);
-    if (m != e) {
-      m->GainXp(L);
-      if (_fxGainXp)
-        if (GameObject* fx = Instantiate(*_fxGainXp, m->transform()))
-          if (auto* text = fx->GetComponent<TextXpEffect>()) text->LaunchEffect(L);
-    }
-    m->ResetBattleMonster();
-    m->ChangeStateMonster(State::Follow);
-  }
-
+  LeaveCapture(win, avatar);
+  RegrowTeam(e, L);
   GiveStorageXp(L);
 
   if (avatar) {
@@ -417,31 +393,71 @@ void WildBattleZone::ResetBattleZone(bool win) {
     });
   }
 
-  if (e && win && PLAYER) {
-    _capturePending = false;
-    e->DeleteStunFX();
-    DOKill(e->transform());
-    if (allies.size() < static_cast<std::size_t>(Player::MAX_SIZE_TEAM)) {
-      PLAYER->TryToAddMonster(e);
-      DOScale(e->transform(), Vector3::one(), kRegrowTime);
-      e->ResetBattleMonster();
-      e->ChangeStateMonster(State::Follow);
-      if (GAME) e->transform()->SetParent(GAME->transform(), true);
-    } else {
-      // Storage keeps only the record, saved here before anything can be
-      // cut short; the monster itself stays ours to shrink, and once it is
-      // gone its icon flies to the inventory.
-      const int id = e->id();
-      PLAYER->TryToAddMonster(id, e->lvl(), e->isSuperEvolve());
-      e->DeadMonsterWithDestroy([id] {
-        Character* a = Avatar();
-        if (PickUpMonster* pick = PickUpMonster::Instance(); pick && a) pick->LaunchPickUp(a->transform()->position(), id);
-      });
-    }
-    _monsterEnemies[0].reset();
-  }
+  if (e && win && PLAYER) KeepCaughtMonster(e);
   MaybeDropBerry();
+  FinishReset();
+}
 
+// The fight's listeners and the capture's camera and bar go; the avatar stops.
+void WildBattleZone::LeaveCapture(bool win, Character* avatar) {
+  UnsubscribeDeaths();
+  _captureMode = false;
+  NVManager* nv = NVManager::instance.get();
+  if (win && nv) nv->OnGameFinished(true, 0);
+  if (GameObject* cam = _captureCam.get()) DestroyImmediate(cam);
+  _captureCam.reset();
+  if (avatar) avatar->StopNav();
+  _captureBar.reset();
+}
+
+// The team grows back to full size and follows again; all but the caught
+// monster gain the enemy's level in experience.
+void WildBattleZone::RegrowTeam(Monster* e, int xp) {
+  std::vector<Ref<Monster>>& allies = monsterAllies();
+  for (std::size_t i = 0; i < allies.size(); ++i) {
+    Monster* m = allies[i].get();
+    if (!m) continue;
+    DOKill(m->transform());
+    m->gameObject()->SetActive(true);
+    if (i <= 2) DOScale(m->transform(), Vector3::one(), kRegrowTime);
+    if (m != e) {
+      m->GainXp(xp);
+      if (_fxGainXp)
+        if (GameObject* fx = Instantiate(*_fxGainXp, m->transform()))
+          if (auto* text = fx->GetComponent<TextXpEffect>()) text->LaunchEffect(xp);
+    }
+    m->ResetBattleMonster();
+    m->ChangeStateMonster(State::Follow);
+  }
+}
+
+// A caught monster joins the walking team while there is room, else storage.
+void WildBattleZone::KeepCaughtMonster(Monster* e) {
+  _capturePending = false;
+  e->DeleteStunFX();
+  DOKill(e->transform());
+  if (monsterAllies().size() < static_cast<std::size_t>(Player::MAX_SIZE_TEAM)) {
+    PLAYER->TryToAddMonster(e);
+    DOScale(e->transform(), Vector3::one(), kRegrowTime);
+    e->ResetBattleMonster();
+    e->ChangeStateMonster(State::Follow);
+    if (GAME) e->transform()->SetParent(GAME->transform(), true);
+  } else {
+    // Storage keeps only the record, saved here before anything can be
+    // cut short; the monster itself stays ours to shrink, and once it is
+    // gone its icon flies to the inventory.
+    const int id = e->id();
+    PLAYER->TryToAddMonster(id, e->lvl(), e->isSuperEvolve());
+    e->DeadMonsterWithDestroy([id] {
+      Character* a = Avatar();
+      if (PickUpMonster* pick = PickUpMonster::Instance(); pick && a) pick->LaunchPickUp(a->transform()->position(), id);
+    });
+  }
+  _monsterEnemies[0].reset();
+}
+
+// The battle ends, the roster is saved and the win screen shows.
+void WildBattleZone::FinishReset() {
   if (BattleSystem* bs = BattleSystem::Instance()) bs->EndBattle();
   if (PLAYER) PLAYER->SaveMonster();
   gameObject()->SetActive(false);

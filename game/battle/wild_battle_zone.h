@@ -105,6 +105,11 @@ class WildBattleZone : public ABattleZone {
   void OfferBerry();
   void KeepCapturedRecord();
   void MaybeDropBerry();
+  // The steps of ResetBattleZone.
+  void LeaveCapture(bool win, Character* avatar);
+  void RegrowTeam(Monster* enemy, int xp);
+  void KeepCaughtMonster(Monster* caught);
+  void FinishReset();
   ListenerId _moveListener = 0;
   Ref<GameObject> _joystickOwner;
   // Judged a success, its record not yet added (the jumps are playing).
