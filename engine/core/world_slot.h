@@ -25,6 +25,7 @@ class WorldSlot {
   Ref<T>& ref() const { return PerWorld<Ref<T>>(); }
   T* get() const { return ref().get(); }
   T* operator->() const { return ref().operator->(); }
+  T& operator*() const { return *ref(); }
   explicit operator bool() const { return static_cast<bool>(ref()); }
   operator Ref<T>() const { return ref(); }
   WorldSlot& operator=(const Ref<T>& r) {
