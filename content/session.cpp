@@ -229,6 +229,8 @@ struct Fnv {
 }  // namespace
 
 std::string GameSession::StateText() const {
+  // Read from this run's services, whichever session stepped last.
+  world_->MakeCurrent();
   std::string out;
   // Millimetres: the last bits of a float may differ between builds of one run.
   auto vec = [](const Vector3& v) {
@@ -287,6 +289,7 @@ void GameSession::Quit() {
 }
 
 Json GameSession::Summary() const {
+  world_->MakeCurrent();
   Json j = Json::object();
   j["frames"] = frames_;
   j["sim_seconds"] = static_cast<float>(world_->time().time);

@@ -195,9 +195,12 @@ TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
                 CoinModule::Instance(), NVBehaviour::GAME->GetInstanceID()};
   };
   auto storeA = std::make_shared<MemoryStore>(), storeB = std::make_shared<MemoryStore>();
+  // a has a team, b none: their state texts differ in the team lines.
+  storeA->SetString("MONSTERS1", "[{\"monsterID\":2,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
   content::GameSession a;
   boot(a, storeA, "house");
   const Seen inA = look();
+  const std::string hashA = a.StateHash();
   ASSERT_TRUE(inA.game && inA.player && inA.nv && inA.coins);
   EXPECT_EQ(NVBehaviour::NVMANAGER.get(), NVManager::instance.get()) << "one slot, two names";
   Screen::SetSize(2688, 1248);
@@ -215,6 +218,9 @@ TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
     EXPECT_EQ(Screen::width(), 1248) << "not the first run's turned screen";
     EXPECT_FALSE(PlayerPrefs::HasKey("ONLY_A"));
     EXPECT_EQ(PlayerPrefs::Backend(), storeB);
+    EXPECT_EQ(a.StateHash(), hashA) << "a's state is read from a's world while b's is current";
+    EXPECT_EQ(NVBehaviour::GAME.get(), inA.game);
+    b.Step(1);
 
     // Stepping a brings its own state back; b's services stay b's.
     a.Step(1);
