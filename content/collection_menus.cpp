@@ -69,17 +69,19 @@ Image* Bar(const std::string& name, Transform* parent, Vector2 size, Vector2 anc
 std::shared_ptr<Sprite> CandySprite() {
   static std::shared_ptr<Sprite> s = [] {
     auto sprite = visuals::Disc(128);
-    const int w = sprite->width, h = sprite->height;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        std::uint8_t* p = &sprite->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-        const float dx = (x - w * 0.36f) / w, dy = (y - h * 0.34f) / h;
-        const bool shine = dx * dx + dy * dy < 0.012f;
-        const Color c = shine ? Color(1, 0.93f, 0.97f, 1) : kCandyColor;
-        p[0] = static_cast<std::uint8_t>(p[0] * c.r);
-        p[1] = static_cast<std::uint8_t>(p[1] * c.g);
-        p[2] = static_cast<std::uint8_t>(p[2] * c.b);
-      }
+    sprite->ThenPaint([](Sprite& painted) {
+      const int w = painted.width, h = painted.height;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          std::uint8_t* p = &painted.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+          const float dx = (x - w * 0.36f) / w, dy = (y - h * 0.34f) / h;
+          const bool shine = dx * dx + dy * dy < 0.012f;
+          const Color c = shine ? Color(1, 0.93f, 0.97f, 1) : kCandyColor;
+          p[0] = static_cast<std::uint8_t>(p[0] * c.r);
+          p[1] = static_cast<std::uint8_t>(p[1] * c.g);
+          p[2] = static_cast<std::uint8_t>(p[2] * c.b);
+        }
+    });
     sprite->name = "Candy";
     return sprite;
   }();

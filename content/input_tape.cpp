@@ -1,9 +1,8 @@
 #include "content/input_tape.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace cf::content {
 
@@ -177,13 +176,16 @@ bool InputTape::FromJson(const Json& j, InputTape& out, std::string* error) {
 }
 
 bool InputTape::Save(const std::string& path, std::string* error) const {
-  std::ofstream f(path, std::ios::trunc);
+  std::FILE* f = std::fopen(path.c_str(), "w");
   if (!f) {
     if (error) *error = "cannot write " + path;
     return false;
   }
-  f << DumpJson(ToJson()) << '\n';
-  return static_cast<bool>(f);
+  const std::string text = DumpJson(ToJson()) + "\n";
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const bool closed = std::fclose(f) == 0;
+  if (!(written && closed) && error) *error = "cannot write " + path;
+  return written && closed;
 }
 
 bool InputTape::Load(const std::string& path, InputTape& out, std::string* error) {
@@ -197,14 +199,21 @@ bool InputTape::Load(const std::string& path, InputTape& out, std::string* error
     if (error) *error = path + " is too big for a replay (over " + std::to_string(kMaxFileBytes >> 20) + " MB)";
     return false;
   }
-  std::ifstream f(path, std::ios::binary);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     if (error) *error = "cannot read " + path;
     return false;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  auto j = ParseJson(ss.str());
+  std::string text;
+  char chunk[1 << 16];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+  const bool readAll = !std::ferror(f);
+  std::fclose(f);
+  if (!readAll) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  auto j = ParseJson(text);
   if (!j) {
     if (error) *error = path + " is not JSON (or nests deeper than " + std::to_string(kMaxJsonDepth) + " levels)";
     return false;

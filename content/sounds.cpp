@@ -570,9 +570,14 @@ void RegisterSounds() {
   for (auto& name : SoundEffectNames())
     Resources::RegisterLazy(SoundResourcesManager::EFFECTS + "/" + name,
                             [name] { return AudioClip::Deferred(name, [name] { return SynthesizeEffect(name); }); });
-  for (auto& name : MusicNames())
-    Resources::RegisterLazy(SoundResourcesManager::MUSICS + "/" + name,
-                            [name] { return AudioClip::Deferred(name, [name] { return SynthesizeMusic(name); }); });
+  // A loop keeps its recipe's exact length, so a music can start (and keep
+  // time on a silent device) before it is synthesised.
+  for (auto& [name, recipe] : Musics())
+    Resources::RegisterLazy(SoundResourcesManager::MUSICS + "/" + name, [name = name, recipe = recipe] {
+      const synth::Recipe r = recipe();
+      return AudioClip::Deferred(name, [name] { return SynthesizeMusic(name); },
+                                 static_cast<int>(synth::RenderedSamples(r)), r.sampleRate);
+    });
 }
 
 }  // namespace cf::content

@@ -277,7 +277,11 @@ void RegisterSpecies() {
     Resources::Register(ResourcesManager::PATH_MONSTER + "Monster" + n,
                         MakePrefab("Monster" + n, [&s](GameObject& root) { BuildModel(root, s); }));
     Resources::RegisterLazy(ResourcesManager::PATH_MONSTER_ICON + "MonsterIcon" + n, [&s, n] {
-      auto icon = DrawMonsterIcon(s);
+      // Drawn when first shown: most icons wait for the register or a capture.
+      auto icon = std::make_shared<Sprite>();
+      icon->width = icon->height = kMonsterIconSize;
+      icon->version = 1;
+      icon->paint = [&s](Sprite& out) { out.pixels = std::move(DrawMonsterIcon(s, kMonsterIconSize)->pixels); };
       icon->name = "MonsterIcon" + n;
       return icon;
     });

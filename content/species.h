@@ -62,6 +62,8 @@ inline constexpr const char* kFxDamagePath = "Fx/MonsterDamage";
 
 // A square RGBA picture of the species: round body, belly, eyes and crest on a
 // clear background. The same species always gives the same pixels.
-std::shared_ptr<Sprite> DrawMonsterIcon(const SpeciesDef& s, int size = 64);
+// Size of the registered icons ("MonstersIcon/MonsterIcon" + n), which are drawn when first shown.
+constexpr int kMonsterIconSize = 64;
+std::shared_ptr<Sprite> DrawMonsterIcon(const SpeciesDef& s, int size = kMonsterIconSize);
 
 }  // namespace cf::content

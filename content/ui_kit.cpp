@@ -13,12 +13,14 @@ std::shared_ptr<Sprite> ButtonSprite() {
   static std::shared_ptr<Sprite> s = [] {
     auto sprite = visuals::RoundedPanel(kCorner, true);
     // A darker lip along the bottom edge makes the face look pressed up.
-    const int w = sprite->width, h = sprite->height, lip = kCorner / 3;
-    for (int y = h - lip; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        std::uint8_t* p = &sprite->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-        for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(p[k] * 0.72f);
-      }
+    sprite->ThenPaint([](Sprite& painted) {
+      const int w = painted.width, h = painted.height, lip = kCorner / 3;
+      for (int y = h - lip; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          std::uint8_t* p = &painted.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(p[k] * 0.72f);
+        }
+    });
     sprite->name = "Button";
     return sprite;
   }();

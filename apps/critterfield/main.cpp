@@ -32,7 +32,9 @@
 #include "engine/storage/backends/web/local_storage_store.h"
 #endif
 #if defined(CF_HAVE_OPENAL)
+#include "engine/audio/audio_engine.h"
 #include "engine/audio/backends/openal/openal_backend.h"
+#include "engine/audio/null_audio_backend.h"
 #endif
 
 #if defined(__EMSCRIPTEN__)
@@ -82,6 +84,16 @@ bool SaveRecording(const cf::content::GameSession& session, const std::string& p
     return false;
   }
   return true;
+}
+
+// The browser opens its sound device once the first frame has been shown
+// (this is the next frame's start); elsewhere the device opened at boot.
+void OpenAudioLater([[maybe_unused]] cf::content::GameSession& session) {
+#if defined(CF_HAVE_OPENAL) && defined(__EMSCRIPTEN__)
+  if (session.frames() != 1) return;
+  cf::InstallOpenALBackend();
+  session.world().Module<cf::AudioEngine>().UseBackend(std::make_unique<cf::OpenALBackend>());
+#endif
 }
 
 void Usage() {
@@ -154,7 +166,13 @@ int main(int argc, char** argv) {
 #endif
 #if defined(CF_HAVE_OPENAL)
   bool windowed = !args.headless && args.replay.empty();
+#if defined(__EMSCRIPTEN__)
+  // Making the browser's audio context takes about 0.1 s: the first frame goes
+  // out first, over a silent stand-in that keeps the voices' time (OpenAudioLater).
+  if (windowed) cf::AudioEngine::SetBackendFactory([] { return cf::NullAudioBackend::StandIn(); });
+#else
   if (windowed) cf::InstallOpenALBackend();
+#endif
 #endif
 #if defined(__EMSCRIPTEN__)
   const bool interactive = true;
@@ -214,6 +232,7 @@ int main(int argc, char** argv) {
     cfg.input.key = [](cf::KeyCode k, bool down) { g_session->InjectKey(k, down); };
     cf::DebugQuery::SetProvider([] { return cf::DumpJson(g_session->Summary()); });
     int rc = cf::RunApp(cfg, [](float dt) {
+      OpenAudioLater(*g_session);
       if (g_bot) g_bot->Step(*g_session);
       if (visit) visit->Step(*g_session);
       g_session->Tick(dt);

@@ -13,22 +13,25 @@ std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(Mathf:
 
 // Paints every pixel from its centre (x right, y down, in pixels): coverage
 // from a signed distance (negative inside) and a grey level.
-std::shared_ptr<Sprite> Paint(int w, int h, const std::function<float(float, float)>& distance,
-                              const std::function<float(float, float)>& shade = {}) {
+std::shared_ptr<Sprite> Paint(int w, int h, std::function<float(float, float)> distance,
+                              std::function<float(float, float)> shade = {}) {
   auto s = std::make_shared<Sprite>();
   s->width = w;
   s->height = h;
-  s->pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const float px = x + 0.5f, py = y + 0.5f;
-      // One pixel of soft edge keeps the outline smooth at any scale.
-      const float a = Mathf::Clamp01(0.5f - distance(px, py));
-      const float g = shade ? shade(px, py) : 1.0f;
-      std::uint8_t* p = &s->pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-      p[0] = p[1] = p[2] = Byte(g);
-      p[3] = Byte(a);
-    }
+  // Painted when first shown: most pictures belong to menus not open yet.
+  s->paint = [w, h, distance = std::move(distance), shade = std::move(shade)](Sprite& sprite) {
+    sprite.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float px = x + 0.5f, py = y + 0.5f;
+        // One pixel of soft edge keeps the outline smooth at any scale.
+        const float a = Mathf::Clamp01(0.5f - distance(px, py));
+        const float g = shade ? shade(px, py) : 1.0f;
+        std::uint8_t* p = &sprite.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+        p[0] = p[1] = p[2] = Byte(g);
+        p[3] = Byte(a);
+      }
+  };
   s->version = 1;
   return s;
 }
@@ -65,7 +68,7 @@ std::shared_ptr<Sprite> Star(int size, float outlineWidth) {
     const float r = i % 2 == 0 ? outer : inner;
     pts.push_back({c + r * std::cos(a), c + 0.04f * size + r * std::sin(a)});
   }
-  auto s = Paint(size, size, [&](float x, float y) {
+  auto s = Paint(size, size, [pts, outlineWidth](float x, float y) {
     const float d = Polygon(x, y, pts);
     return outlineWidth > 0 ? std::max(d, -(d + outlineWidth)) : d;
   });

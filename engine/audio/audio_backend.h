@@ -40,6 +40,9 @@ class IAudioBackend {
   virtual void StopVoice(AudioVoiceId voice) = 0;
   // After the frame's voice changes, so a backend may batch them.
   virtual void EndFrame() {}
+  // False for a stand-in until the real device opens: no clip is made or
+  // uploaded for it, so nothing is synthesised for a sound nobody hears.
+  virtual bool takesClips() const { return true; }
 };
 
 }  // namespace cf

@@ -52,12 +52,30 @@ std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, std::function<s
   return c;
 }
 
+std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, std::function<std::shared_ptr<AudioClip>()> make,
+                                               int frames, int frequency) {
+  auto c = Deferred(std::move(name), std::move(make));
+  if (frames >= 0 && frequency > 0) {
+    c->frames_ = frames;
+    c->frequency_ = frequency;
+    c->sized_ = true;
+  }
+  return c;
+}
+
 void AudioClip::MakeNow() const {
   auto make = std::move(pending_);
   pending_ = nullptr;
   std::shared_ptr<AudioClip> made = make ? make() : nullptr;
-  if (!made) return;
+  if (!made) {
+    if (sized_ && frames_ != 0) Debug::LogWarning("Audio: clip '" + name + "' came out empty, not the size it was given");
+    frames_ = 0;
+    return;
+  }
   made->Resolve();
+  if (sized_ && (made->frames_ != frames_ || made->frequency_ != frequency_))
+    Debug::LogWarning("Audio: clip '" + name + "' came out " + std::to_string(made->frames_) + " frames at " +
+                      std::to_string(made->frequency_) + " Hz, not the size it was given");
   format_ = made->format_;
   pcm16_ = std::move(made->pcm16_);
   pcmF_ = std::move(made->pcmF_);

@@ -30,6 +30,11 @@ class AudioClip : public Asset {
   // (its length, its data): loading many generated clips then costs nothing
   // until one plays. `make` may return null, which gives an empty clip.
   static std::shared_ptr<AudioClip> Deferred(std::string name, std::function<std::shared_ptr<AudioClip>()> make);
+  // The same, when the maker knows the clip's size beforehand: its length is
+  // then answered without making the samples (a voice can run on a silent
+  // stand-in device without them).
+  static std::shared_ptr<AudioClip> Deferred(std::string name, std::function<std::shared_ptr<AudioClip>()> make,
+                                             int frames, int frequency);
   // Whether the samples have been made (always true for clips not deferred).
   bool ready() const { return !pending_; }
 
@@ -38,7 +43,7 @@ class AudioClip : public Asset {
   // Frames (samples per channel).
   int samples() const { return Resolve().frames_; }
   float length() const {
-    Resolve();
+    if (!sized_) Resolve();
     return frequency_ > 0 ? static_cast<float>(frames_) / static_cast<float>(frequency_) : 0.0f;
   }
   bool empty() const { return Resolve().frames_ == 0; }
@@ -72,6 +77,8 @@ class AudioClip : public Asset {
   mutable int frames_ = 0;
   // Set for a deferred clip until its samples are made (fields above are filled then).
   mutable std::function<std::shared_ptr<AudioClip>()> pending_;
+  // frames_ and frequency_ were given before the samples were made.
+  bool sized_ = false;
 };
 
 }  // namespace cf

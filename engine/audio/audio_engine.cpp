@@ -230,7 +230,7 @@ void AudioEngine::Submit(AudioVoice& v, const AudioSource& s) {
 }
 
 AudioBufferId AudioEngine::BufferFor(const std::shared_ptr<AudioClip>& clip) {
-  if (!clip || clip->empty()) return 0;
+  if (!clip || !backend_->takesClips() || clip->empty()) return 0;
   for (auto& b : buffers_)
     if (SameClip(b.clip, clip)) return b.id;
   AudioBufferId id = backend_->UploadClip(*clip);

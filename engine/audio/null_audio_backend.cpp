@@ -4,6 +4,12 @@
 
 namespace cf {
 
+std::unique_ptr<NullAudioBackend> NullAudioBackend::StandIn() {
+  auto b = std::make_unique<NullAudioBackend>();
+  b->takesClips_ = false;
+  return b;
+}
+
 bool NullAudioBackend::Open(std::string& /*error*/) {
   open_ = true;
   return true;

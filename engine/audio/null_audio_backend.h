@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <map>
+#include <memory>
 
 #include "engine/audio/audio_backend.h"
 
@@ -29,8 +30,14 @@ class NullAudioBackend : public IAudioBackend {
   // The last parameters a live voice was given, or nullptr.
   const AudioVoiceParams* voiceParams(AudioVoiceId voice) const;
 
+  // A stand-in for a device opened later (the browser's, after the first
+  // frame): voices keep their time in the engine, and no clip is made for it.
+  static std::unique_ptr<NullAudioBackend> StandIn();
+  bool takesClips() const override { return takesClips_; }
+
  private:
   std::map<AudioVoiceId, AudioVoiceParams> voices_;
+  bool takesClips_ = true;
   std::map<AudioBufferId, std::size_t> buffers_;  // id -> bytes
   AudioVoiceId nextVoice_ = 1;
   AudioBufferId nextBuffer_ = 1;

@@ -100,13 +100,19 @@ float EnvelopeAt(const Envelope& e, float t, float duration) {
   return std::clamp(level, 0.0f, 1.0f);
 }
 
+long RenderedSamples(const Recipe& recipe) {
+  if (!(recipe.length > 0)) return -1;
+  return static_cast<long>(std::ceil(static_cast<double>(recipe.length) * std::max(1, recipe.sampleRate)));
+}
+
 std::vector<float> Render(const Recipe& recipe) {
   const int rate = std::max(1, recipe.sampleRate);
   std::vector<float> out;
-  if (recipe.length > 0) out.assign(static_cast<std::size_t>(std::ceil(static_cast<double>(recipe.length) * rate)), 0.0f);
+  const long fixed = RenderedSamples(recipe);
+  if (fixed >= 0) out.assign(static_cast<std::size_t>(fixed), 0.0f);
   std::uint64_t k = 0;
   for (const Tone& t : recipe.tones) RenderTone(t, rate, recipe.seed * 0x100000001b3ull + (++k) * 0x9e3779b97f4a7c15ull, out);
-  if (recipe.length > 0) out.resize(static_cast<std::size_t>(std::ceil(static_cast<double>(recipe.length) * rate)));
+  if (fixed >= 0) out.resize(static_cast<std::size_t>(fixed));
 
   float scale = recipe.gain;
   if (recipe.normalize) {

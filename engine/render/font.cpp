@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -23,12 +22,22 @@ struct Font::Impl {
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::FromFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
+  std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) {
     if (error) *error = "cannot open " + path;
     return nullptr;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read of the whole file (a stream read byte by byte costs tens of ms in
+  // the browser, and iostreams add their locale code to the download).
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[1 << 16];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  const bool readAll = !std::ferror(in);
+  std::fclose(in);
+  if (!readAll) {
+    if (error) *error = "cannot read " + path;
+    return nullptr;
+  }
   std::string name = path;
   auto slash = name.find_last_of('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);

@@ -46,8 +46,27 @@ void Mesh::Clear() {
   Touch();
 }
 
+void Mesh::ReleaseCpuData() {
+  if (released_) return;
+  releasedVertices_ = vertices_.size();
+  releasedIndices_ = indices_.size();
+  // swap, not clear: clear keeps the capacity.
+  std::vector<Vector3>().swap(vertices_);
+  std::vector<Vector3>().swap(normals_);
+  std::vector<Color>().swap(colors_);
+  std::vector<Vector2>().swap(uv_);
+  std::vector<std::uint32_t>().swap(indices_);
+  released_ = true;
+}
+
+std::size_t Mesh::cpuBytes() const {
+  return vertices_.capacity() * sizeof(Vector3) + normals_.capacity() * sizeof(Vector3) +
+         colors_.capacity() * sizeof(Color) + uv_.capacity() * sizeof(Vector2) +
+         indices_.capacity() * sizeof(std::uint32_t) + subMeshes_.capacity() * sizeof(SubMesh);
+}
+
 SubMesh Mesh::GetSubMesh(int i) const {
-  if (subMeshes_.empty()) return {0, static_cast<std::uint32_t>(indices_.size())};
+  if (subMeshes_.empty()) return {0, static_cast<std::uint32_t>(released_ ? releasedIndices_ : indices_.size())};
   if (i < 0 || i >= static_cast<int>(subMeshes_.size())) return {};
   return subMeshes_[static_cast<std::size_t>(i)];
 }
@@ -86,6 +105,7 @@ bool Mesh::IsValid(std::string* why) const {
     if (why) *why = m;
     return false;
   };
+  if (released_) return fail("the CPU copy was released after upload");
   std::size_t nv = vertices_.size();
   if (!normals_.empty() && normals_.size() != nv) return fail("normal count differs from vertex count");
   if (!colors_.empty() && colors_.size() != nv) return fail("colour count differs from vertex count");

@@ -42,8 +42,8 @@ class Mesh : public Asset {
   void SetSubMeshes(std::vector<SubMesh> subMeshes);
   void Clear();
 
-  int vertexCount() const { return static_cast<int>(vertices_.size()); }
-  int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
+  int vertexCount() const { return static_cast<int>(released_ ? releasedVertices_ : vertices_.size()); }
+  int triangleCount() const { return static_cast<int>((released_ ? releasedIndices_ : indices_.size()) / 3); }
   int subMeshCount() const { return subMeshes_.empty() ? 1 : static_cast<int>(subMeshes_.size()); }
   // The index range of sub-mesh i (the whole list when there are no explicit ranges).
   SubMesh GetSubMesh(int i) const;
@@ -57,18 +57,32 @@ class Mesh : public Asset {
   // Checks the arrays agree (sizes, indices in range). Fills *why on failure.
   bool IsValid(std::string* why = nullptr) const;
 
+  // Frees the CPU copy of the geometry once a GPU holds it (the browser's
+  // renderer does: nothing reads a drawn mesh back). Counts, sub-mesh ranges
+  // and bounds stay; the arrays read as empty and IsValid() is false until
+  // new data is set, which makes the mesh whole again.
+  void ReleaseCpuData();
+  bool cpuDataReleased() const { return released_; }
+  // Bytes the CPU copy holds now.
+  std::size_t cpuBytes() const;
+
   std::uint32_t version() const { return version_; }
   // A process-unique id; backends key their GPU copies by it.
   std::uint64_t uniqueId() const { return uid_; }
 
  private:
-  void Touch() { ++version_; }
+  void Touch() {
+    ++version_;
+    released_ = false;
+  }
   std::vector<Vector3> vertices_, normals_;
   std::vector<Color> colors_;
   std::vector<Vector2> uv_;
   std::vector<std::uint32_t> indices_;
   std::vector<SubMesh> subMeshes_;
   Bounds bounds_;
+  bool released_ = false;
+  std::size_t releasedVertices_ = 0, releasedIndices_ = 0;
   std::uint32_t version_ = 1;
   std::uint64_t uid_ = NextUid();
   static std::uint64_t NextUid();

@@ -1,5 +1,8 @@
 #include "engine/render/render_backend.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace cf {
 
 void DynamicBatch::AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color col) { AddQuad(a, b, c, d, col, col, col, col); }
@@ -17,6 +20,37 @@ std::size_t UiDrawList::quadCount() const {
   std::size_t n = 0;
   for (const UiBatch& b : batches) n += b.indices.size() / 6;
   return n;
+}
+
+int UiDrawList::CoveringBatch(float width, float height) const {
+  for (int k = static_cast<int>(batches.size()) - 1; k >= 0; --k) {
+    const UiBatch& b = batches[static_cast<std::size_t>(k)];
+    if (b.kind != UiBatchKind::Image || !b.opaqueTexture) continue;
+    if (b.clip.width > 0 && (b.clip.x > 0 || b.clip.y > 0 || b.clip.xMax() < width || b.clip.yMax() < height)) continue;
+    // Two triangles on four corners of a box, filling it, in opaque colour.
+    for (std::size_t i = 0; i + 6 <= b.indices.size(); i += 6) {
+      Vector2 mn{1e30f, 1e30f}, mx{-1e30f, -1e30f};
+      bool opaque = true;
+      float area = 0;
+      for (std::size_t t = 0; t < 6 && opaque; t += 3) {
+        Vector2 p[3];
+        for (std::size_t c = 0; c < 3; ++c) {
+          const std::uint32_t idx = b.indices[i + t + c];
+          if (idx >= b.vertices.size()) return -1;
+          const UiVertex& v = b.vertices[idx];
+          opaque = opaque && v.color.a >= 1.0f;
+          p[c] = v.position;
+          mn = {std::min(mn.x, v.position.x), std::min(mn.y, v.position.y)};
+          mx = {std::max(mx.x, v.position.x), std::max(mx.y, v.position.y)};
+        }
+        area += std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y)) * 0.5f;
+      }
+      if (!opaque || mn.x > 0 || mn.y > 0 || mx.x < width || mx.y < height) continue;
+      const float box = (mx.x - mn.x) * (mx.y - mn.y);
+      if (std::fabs(area - box) <= box * 1e-4f) return k;
+    }
+  }
+  return -1;
 }
 
 std::size_t RenderFrame::drawCallCount() const {

@@ -107,11 +107,17 @@ struct UiBatch {
   std::vector<std::uint32_t> indices;
   // Scissor rectangle in pixels (masks); width 0 means none.
   Rect clip;
+  // Every texel is opaque (or there is no texture): a quad of opaque colour hides what is under it.
+  bool opaqueTexture = false;
 };
 
 struct UiDrawList {
   std::vector<UiBatch> batches;
   std::size_t quadCount() const;
+  // The last batch holding an opaque quad over the whole width x height
+  // screen, or -1: nothing drawn before it can show (a full-screen menu over
+  // the map), so a backend may skip the 3D views and the batches before it.
+  int CoveringBatch(float width, float height) const;
 };
 
 struct RenderFrame {

@@ -22,6 +22,7 @@ struct SpriteEntry {
   std::weak_ptr<ObjectLife> life;
   std::uint32_t version = 0;
   std::shared_ptr<Texture2D> texture;
+  bool opaque = false;  // every pixel's alpha is 255
 };
 std::map<int, SpriteEntry>& SpriteCache() {
   static std::map<int, SpriteEntry> cache;
@@ -33,7 +34,8 @@ bool SameClip(const Rect& a, const Rect& b) {
 }
 
 // A batch to append to: the last one when it draws the same way, else a new one.
-UiBatch& BatchFor(UiDrawList& list, UiBatchKind kind, const std::shared_ptr<Texture2D>& tex, Rect clip) {
+UiBatch& BatchFor(UiDrawList& list, UiBatchKind kind, const std::shared_ptr<Texture2D>& tex, Rect clip,
+                  bool opaqueTexture = false) {
   if (!list.batches.empty()) {
     UiBatch& b = list.batches.back();
     if (b.kind == kind && b.texture == tex && SameClip(b.clip, clip)) return b;
@@ -43,6 +45,7 @@ UiBatch& BatchFor(UiDrawList& list, UiBatchKind kind, const std::shared_ptr<Text
   b.kind = kind;
   b.texture = tex;
   b.clip = clip;
+  b.opaqueTexture = opaqueTexture;
   return b;
 }
 
@@ -160,7 +163,10 @@ void AddScreenGraphic(const EventSystem::DrawItem& item, UiDrawList& out) {
   UIMesh mesh;
   g->PopulateMesh(mesh);
   if (mesh.indices.empty()) return;
-  UiBatch& b = BatchFor(out, UiBatchKind::Image, SpriteTexture(g->mainSprite()), clip);
+  const Sprite* sprite = g->mainSprite();
+  auto tex = SpriteTexture(sprite);
+  const bool opaque = !tex || SpriteCache()[sprite->GetInstanceID()].opaque;
+  UiBatch& b = BatchFor(out, UiBatchKind::Image, tex, clip, opaque);
   auto base = static_cast<std::uint32_t>(b.vertices.size());
   for (const UIVertex& v : mesh.vertices) b.vertices.push_back({{v.position.x, v.position.y}, v.uv, v.color});
   for (std::uint32_t i : mesh.indices) b.indices.push_back(base + i);
@@ -204,6 +210,7 @@ void AddWorldGraphic(const EventSystem::DrawItem& item, std::vector<DynamicBatch
 }  // namespace
 
 std::shared_ptr<Texture2D> SpriteTexture(const Sprite* s) {
+  if (s) s->EnsurePixels();
   if (!s || s->width <= 0 || s->height <= 0 ||
       s->pixels.size() != static_cast<std::size_t>(s->width) * static_cast<std::size_t>(s->height) * 4)
     return nullptr;
@@ -216,6 +223,8 @@ std::shared_ptr<Texture2D> SpriteTexture(const Sprite* s) {
   if (!e.texture || e.texture->width() != s->width || e.texture->height() != s->height)
     e.texture = std::make_shared<Texture2D>(s->width, s->height);
   e.texture->name = s->name;
+  e.opaque = true;
+  for (std::size_t i = 3; i < s->pixels.size() && e.opaque; i += 4) e.opaque = s->pixels[i] == 255;
   auto& dst = e.texture->mutableRgba();
   const std::size_t row = static_cast<std::size_t>(s->width) * 4;
   for (int y = 0; y < s->height; ++y)

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/core/world_slot.h"
-
 #include "game/services/ads_manager.h"
 #include "game/services/nv_manager.h"
 
@@ -30,13 +29,13 @@ void AnalyticsManager::Awake() {
   if (NVManager::instance) NVManager::instance->analyticsManager = Ref<AnalyticsManager>(this);
   const std::string& path = Output().path;
   if (!path.empty()) {
-    _file.open(path, std::ios::app);
+    _file.reset(std::fopen(path.c_str(), "a"));
     if (!_file) Debug::LogWarning("[Analytics Manager] cannot write events to " + path);
   }
 }
 
 void AnalyticsManager::OnDestroy() {
-  if (_file.is_open()) _file.close();
+  _file.reset();
 }
 
 void AnalyticsManager::Update() {
@@ -77,9 +76,10 @@ void AnalyticsManager::LogEvent(const std::string& name, Json params) {
   std::string text = DumpJson(line);
   ++_events;
   if (const auto& sink = Output().sink) sink(text);
-  if (_file.is_open()) {
-    _file << text << '\n';
-    _file.flush();
+  if (_file) {
+    std::fputs(text.c_str(), _file.get());
+    std::fputc('\n', _file.get());
+    std::fflush(_file.get());
   }
 }
 

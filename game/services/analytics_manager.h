@@ -1,8 +1,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -44,7 +45,11 @@ class AnalyticsManager : public Component {
   long _frames = 0, _framesAds = 0;
   double _seconds = 0, _secondsAds = 0;
   std::size_t _events = 0;
-  std::ofstream _file;
+  // stdio, not a stream: iostreams would add their locale code to the web download.
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> _file;
 };
 
 }  // namespace cf

@@ -307,6 +307,34 @@ TEST_F(RenderTest, EveryVisibleRendererIsOneDrawAndHiddenOnesAreNot) {
   EXPECT_EQ(backend->frames(), 4u) << "one submission per frame";
 }
 
+TEST_F(RenderTest, AMeshWithItsCpuCopyReleasedStillDrawsItsWholeRange) {
+  MakeCamera({0, 0, -20});
+  MakeCube({0, 0, 0});
+  const int vertices = cube->vertexCount(), triangles = cube->triangleCount();
+  const Bounds bounds = cube->bounds();
+  const std::uint32_t version = cube->version();
+  ASSERT_GT(triangles, 0);
+  ASSERT_GT(cube->cpuBytes(), 0u);
+  cube->ReleaseCpuData();
+  EXPECT_TRUE(cube->vertices().empty());
+  EXPECT_TRUE(cube->triangles().empty());
+  EXPECT_EQ(cube->cpuBytes(), 0u);
+  EXPECT_EQ(cube->vertexCount(), vertices);
+  EXPECT_EQ(cube->triangleCount(), triangles);
+  EXPECT_EQ(cube->bounds().center, bounds.center);
+  EXPECT_EQ(cube->version(), version) << "the GPU copy stays valid";
+  EXPECT_FALSE(cube->IsValid()) << "nothing left to build from";
+  Step();
+  ASSERT_EQ(backend->lastMeshDraws(), 1u);
+  EXPECT_EQ(backend->lastFrame().views.at(0).opaque.at(0).range.indexCount, static_cast<std::uint32_t>(triangles * 3));
+  // New geometry makes the mesh whole again.
+  cube->SetTriangles({0, 1, 2});
+  cube->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  EXPECT_FALSE(cube->cpuDataReleased());
+  EXPECT_TRUE(cube->IsValid());
+  EXPECT_EQ(cube->triangleCount(), 1);
+}
+
 TEST_F(RenderTest, QueueOrderOpaqueThenTransparentFarToNear) {
   MakeCamera({0, 0, -10});
   auto glass = Material::Create(ShaderKind::Transparent, {1, 1, 1, 0.5f}, "Glass");
@@ -775,6 +803,63 @@ TEST_F(UiPassTest, ImagesAndTextsBecomeBatchesInDrawOrder) {
   Step();
   EXPECT_EQ(backend->lastFrame().ui.batches[1].indices.size(), 6u);
   EXPECT_EQ(backend->lastFrame().ui.batches[1].texture->GetPixel(0, 1).r, 0.0f) << "a new version re-uploads";
+}
+
+TEST_F(UiPassTest, APaintedSpriteIsPaintedWhenFirstDrawnAndOnlyThen) {
+  Canvas* canvas = ui::CreateCanvas("HUD");
+  auto sprite = std::make_shared<Sprite>();
+  sprite->width = 2;
+  sprite->height = 2;
+  sprite->version = 1;
+  int paints = 0;
+  sprite->paint = [&paints](Sprite& s) {
+    ++paints;
+    s.pixels = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+  };
+  // A later step darkens the red row (as the button face's lip does).
+  sprite->ThenPaint([](Sprite& s) { s.pixels[0] = s.pixels[4] = 100; });
+  Image* image = ui::CreateImage("Hidden", canvas->transform(), {200, 100});
+  image->sprite = sprite;
+  image->gameObject()->SetActive(false);
+  Step();
+  EXPECT_EQ(paints, 0) << "not shown yet";
+  EXPECT_TRUE(sprite->pixels.empty());
+  image->gameObject()->SetActive(true);
+  Step();
+  Step();
+  EXPECT_EQ(paints, 1);
+  const UiDrawList& ui = backend->lastFrame().ui;
+  ASSERT_EQ(ui.batches.size(), 1u);
+  ASSERT_NE(ui.batches[0].texture, nullptr);
+  EXPECT_NEAR(ui.batches[0].texture->GetPixel(0, 1).r, 100 / 255.0f, 1e-3f) << "both steps ran, in order";
+  EXPECT_EQ(ui.batches[0].texture->GetPixel(0, 0), Color::blue());
+}
+
+TEST_F(UiPassTest, AnOpaqueFullScreenImageCoversWhatIsDrawnBeforeIt) {
+  Canvas* canvas = ui::CreateCanvas("HUD");
+  auto holed = TwoRowSprite();
+  holed->pixels[3] = 0;  // one see-through pixel
+  Image* under = ui::CreateImage("Under", canvas->transform(), {200, 100}, {0, -300});
+  under->sprite = holed;
+  // Canvas units are reference pixels (1248 x 2688 over the screen): this is more than the screen.
+  Image* back = ui::CreateImage("Back", canvas->transform(), {2000, 4000}, {0, 0}, Color::blue());
+  Image* top = ui::CreateImage("Top", canvas->transform(), {200, 100}, {0, 300});
+  top->sprite = holed;
+  auto covering = [&] {
+    Step();
+    return backend->lastFrame().ui.CoveringBatch(1000, 2000);
+  };
+  EXPECT_EQ(covering(), 1) << "the blue backdrop, between the two pictures";
+  back->color = Color(0, 0, 1, 0.5f);
+  EXPECT_EQ(covering(), -1) << "a see-through backdrop";
+  back->color = Color::blue();
+  RectTransform::Of(back->gameObject())->SetSizeDelta({2000, 1500});
+  EXPECT_EQ(covering(), -1) << "a backdrop short of the screen";
+  RectTransform::Of(back->gameObject())->SetSizeDelta({2000, 4000});
+  back->sprite = holed;
+  EXPECT_EQ(covering(), -1) << "a picture with a see-through pixel";
+  back->sprite = TwoRowSprite();
+  EXPECT_EQ(covering(), 1) << "an opaque picture";
 }
 
 TEST_F(UiPassTest, WorldSpaceCanvasesDrawInEveryCameraWithDepth) {

@@ -400,6 +400,7 @@ TEST_F(MonsterStatsTest, IconsAndNavigationSettings) {
     const int w = icon->width;
     ASSERT_GE(w, 32);
     ASSERT_EQ(icon->height, w) << "square";
+    icon->EnsurePixels();
     ASSERT_EQ(icon->pixels.size(), static_cast<std::size_t>(w) * static_cast<std::size_t>(w) * 4u);
     EXPECT_EQ(icon->pixels[3], 0) << "the corner is clear";
     EXPECT_EQ(icon->pixels[static_cast<std::size_t>((w / 2) * w + w / 2) * 4 + 3], 255) << "the body covers the middle";

@@ -332,7 +332,10 @@ TEST_F(VisualsTest, MapDressingKeepsOffPathsAndBlocksNothing) {
 }
 
 TEST(VisualSpritesTest, GearPanelAndDiscHaveTheirShapes) {
-  auto alpha = [](const Sprite& s, int x, int y) { return s.pixels[(static_cast<std::size_t>(y) * s.width + x) * 4 + 3]; };
+  auto alpha = [](const Sprite& s, int x, int y) {
+    s.EnsurePixels();
+    return s.pixels[(static_cast<std::size_t>(y) * s.width + x) * 4 + 3];
+  };
   auto gear = content::visuals::Gear(128, 8);
   EXPECT_EQ(alpha(*gear, 64, 64), 0) << "the axle hole";
   EXPECT_EQ(alpha(*gear, 64 + 36, 64), 255) << "the wheel";

@@ -63,11 +63,24 @@ EM_JS(void, cf_js_first_frame, (double mallocBytes), {
   if (typeof cfFirstFrame === 'function') cfFirstFrame(Module['firstFrame']);
 });
 
+// ?keepmeshes keeps the CPU copies of drawn meshes (to measure what freeing them saves).
+EM_JS(int, cf_js_keep_meshes, (), { return new URLSearchParams(location.search).has('keepmeshes') ? 1 : 0; });
+
 extern "C" {
 // The app's state as JSON, for browser tests (Module.ccall('cf_debug_json', 'string')).
 EMSCRIPTEN_KEEPALIVE const char* cf_debug_json() {
   static std::string last;
   last = cf::DebugQuery::Json();
+  return last.c_str();
+}
+// The allocator's figures now, for measurements (Module.ccall('cf_memory_json', 'string')):
+// bytes in use, the heap's high-water mark (dlmalloc keeps what it took) and
+// the WebAssembly memory size.
+EMSCRIPTEN_KEEPALIVE const char* cf_memory_json() {
+  static std::string last;
+  const struct mallinfo m = mallinfo();
+  last = "{\"heap_in_use\":" + std::to_string(m.uordblks) + ",\"heap_high_water\":" + std::to_string(m.arena) +
+         ",\"memory\":" + std::to_string(EM_ASM_DOUBLE({ return HEAP8.length; })) + "}";
   return last.c_str();
 }
 // The tape recorded so far (page URL with ?record), or "" when not recording.
@@ -97,6 +110,8 @@ struct WebState {
   double left = 0, top = 0;  // canvas origin in the page
   bool hidden = false;
   bool stopped = false;
+  // Drawn meshes give up their CPU copies, so a new context cannot have them.
+  bool releaseMeshes = true;
   // When the context was lost (ms), 0 while it is fine.
   double lostAt = 0;
   bool lostShown = false;
@@ -250,6 +265,13 @@ EM_BOOL OnContextLost(int, const void*, void* user) {
 
 EM_BOOL OnContextRestored(int, const void*, void* user) {
   auto* s = static_cast<WebState*>(user);
+  if (s->releaseMeshes) {
+    // The meshes drawn so far lived only in the lost context: start again from
+    // the save (written after every change, and by the quit the unload runs).
+    Debug::LogWarning("WebGL context restored; reloading the page to rebuild the meshes");
+    emscripten_run_script("location.reload()");
+    return EM_TRUE;
+  }
   emscripten_webgl_make_context_current(s->context);
   auto backend = std::make_shared<Gles3Backend>();
   std::string error;
@@ -257,6 +279,7 @@ EM_BOOL OnContextRestored(int, const void*, void* user) {
     ShowPageError("The renderer could not restart: " + error);
     return EM_TRUE;
   }
+  backend->SetReleaseCpuMeshes(s->releaseMeshes);
   s->backend = backend;
   s->width = s->height = 0;  // resize again, which also sizes the new backend
   Resize(*s);
@@ -326,6 +349,11 @@ int RunWeb(const AppConfig& config, const FrameFn& frame) {
   attrs.premultipliedAlpha = EM_FALSE;
   attrs.preserveDrawingBuffer = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+  // The renderer uses core WebGL2 only; turning on every extension the
+  // browser offers costs tens of ms at start.
+  attrs.enableExtensionsByDefault = EM_FALSE;
+  // The canvas gets its size first, so the drawing buffer is made once.
+  Resize(s);
   s.context = emscripten_webgl_create_context(kCanvas, &attrs);
   if (s.context <= 0) {
     ShowPageError("WebGL 2 is not available: the game cannot draw in this browser.");
@@ -338,7 +366,9 @@ int RunWeb(const AppConfig& config, const FrameFn& frame) {
     ShowPageError("The renderer could not start: " + error);
     return 1;
   }
-  Resize(s);
+  s.releaseMeshes = cf_js_keep_meshes() == 0;
+  s.backend->SetReleaseCpuMeshes(s.releaseMeshes);
+  s.backend->SetFramebufferSize(s.width, s.height);
   Graphics::SetBackend(s.backend);
   EM_ASM(performance.mark('cf-renderer-ready'));
 

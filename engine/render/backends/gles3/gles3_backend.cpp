@@ -267,8 +267,14 @@ bool Gles3Backend::Init(std::string* error) {
 }
 
 const Gles3Backend::GpuMesh* Gles3Backend::Upload(const std::shared_ptr<const Mesh>& mesh) {
+  auto found = meshes_.find(mesh->uniqueId());
+  if (found != meshes_.end() && found->second.vao && found->second.version == mesh->version()) return &found->second;
+  if (mesh->cpuDataReleased()) {
+    // Released for an earlier context: nothing left to upload.
+    ++meshesLost_;
+    return nullptr;
+  }
   GpuMesh& g = meshes_[mesh->uniqueId()];
-  if (g.vao && g.version == mesh->version()) return &g;
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -316,6 +322,8 @@ const Gles3Backend::GpuMesh* Gles3Backend::Upload(const std::shared_ptr<const Me
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   glBindVertexArray(0);
+  // The mesh was handed over to be drawn; its geometry now lives on the GPU.
+  if (releaseCpuMeshes_) const_cast<Mesh&>(*mesh).ReleaseCpuData();
   return &g;
 }
 
@@ -351,13 +359,19 @@ void Gles3Backend::Submit(const RenderFrame& frame) {
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (frame.views.empty()) {
-    // Nothing looks at the world: a plain background under the UI.
+  const int uiW = frame.width > 0 ? frame.width : w, uiH = frame.height > 0 ? frame.height : h;
+  // A full-screen opaque menu (the home screen, the loading screen) hides the
+  // world and every batch before it: they are not drawn, a big saving where
+  // pixels are dear (phones at 3x, software GL).
+  const int cover = frame.ui.CoveringBatch(static_cast<float>(uiW), static_cast<float>(uiH));
+  if (frame.views.empty() || cover >= 0) {
+    // Nothing of the world shows: a plain background under the UI.
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (const RenderView& v : frame.views) DrawView(v);
-  DrawUi(frame.ui, frame.width > 0 ? frame.width : w, frame.height > 0 ? frame.height : h);
+  if (cover < 0)
+    for (const RenderView& v : frame.views) DrawView(v);
+  DrawUi(frame.ui, uiW, uiH, cover < 0 ? 0 : static_cast<std::size_t>(cover));
   if (frames_ % 120 == 0) Sweep();
 }
 
@@ -466,8 +480,8 @@ void Gles3Backend::DrawDynamic(const DynamicBatch& b, const RenderView& v) {
   ++lastDrawCalls_;
 }
 
-void Gles3Backend::DrawUi(const UiDrawList& ui, int width, int height) {
-  if (ui.batches.empty()) return;
+void Gles3Backend::DrawUi(const UiDrawList& ui, int width, int height, std::size_t first) {
+  if (ui.batches.size() <= first) return;
   int fw = fbWidth_ > 0 ? fbWidth_ : width, fh = fbHeight_ > 0 ? fbHeight_ : height;
   glViewport(0, 0, fw, fh);
   glDisable(GL_DEPTH_TEST);
@@ -482,7 +496,8 @@ void Gles3Backend::DrawUi(const UiDrawList& ui, int width, int height) {
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   float sx = static_cast<float>(fw) / static_cast<float>(std::max(width, 1));
   float sy = static_cast<float>(fh) / static_cast<float>(std::max(height, 1));
-  for (const UiBatch& b : ui.batches) {
+  for (std::size_t k = first; k < ui.batches.size(); ++k) {
+    const UiBatch& b = ui.batches[k];
     if (b.indices.empty()) continue;
     if (b.clip.width > 0 && b.clip.height > 0) {
       glEnable(GL_SCISSOR_TEST);

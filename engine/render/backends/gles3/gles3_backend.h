@@ -31,6 +31,11 @@ class Gles3Backend : public IRenderBackend {
   // The last drawn frame's pixels, RGBA8, top row first.
   std::vector<std::uint8_t> ReadPixels(int* width, int* height) const;
 
+  // Frees each mesh's CPU copy once it is on the GPU (the browser does; the
+  // window keeps them). Such a mesh cannot be uploaded again to a new context.
+  void SetReleaseCpuMeshes(bool release) { releaseCpuMeshes_ = release; }
+  // Meshes that came with no CPU copy and no GPU one (drawn by an earlier context).
+  std::size_t meshesLost() const { return meshesLost_; }
   std::size_t lastDrawCalls() const { return lastDrawCalls_; }
   std::size_t cachedMeshCount() const { return meshes_.size(); }
   std::size_t cachedTextureCount() const { return textures_.size(); }
@@ -58,7 +63,8 @@ class Gles3Backend : public IRenderBackend {
   void DrawView(const RenderView& v);
   void DrawItems(const std::vector<DrawItem>& items, const RenderView& v, bool transparent);
   void DrawDynamic(const DynamicBatch& b, const RenderView& v);
-  void DrawUi(const UiDrawList& ui, int width, int height);
+  // Batches from `first` on (the ones before it are covered).
+  void DrawUi(const UiDrawList& ui, int width, int height, std::size_t first);
   void Sweep();
   bool Build(Program& p, const char* vs, const char* fs, std::string* error);
 
@@ -67,6 +73,8 @@ class Gles3Backend : public IRenderBackend {
   unsigned uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   unsigned white_ = 0;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+  bool releaseCpuMeshes_ = false;
+  std::size_t meshesLost_ = 0;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   int fbWidth_ = 0, fbHeight_ = 0;
   std::size_t lastDrawCalls_ = 0;
