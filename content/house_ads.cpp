@@ -5,6 +5,7 @@
 
 #include "content/ui_kit.h"
 #include "engine/core/engine.h"
+#include "engine/core/world_slot.h"
 #include "engine/ui/ui.h"
 #include "game/framework/game.h"
 #include "game/framework/menus.h"
@@ -23,7 +24,10 @@
 namespace cf::content {
 
 namespace {
-AdsMode g_mode = AdsMode::None;
+// Which ads the run gets, kept by its world.
+struct AdsChoice {
+  AdsMode mode = AdsMode::None;
+};
 // Above the game and its loading screen.
 constexpr int kAdsCanvasOrder = 20;
 // A thumb-sized strip: 44 points on a phone 305 points wide or more. The
@@ -82,8 +86,8 @@ void BannerOffMenus::LateUpdate() {
   ads->HideBanner(open);
 }
 
-void SetAdsMode(AdsMode m) { g_mode = m; }
-AdsMode CurrentAdsMode() { return g_mode; }
+void SetAdsMode(AdsMode m) { PerWorld<AdsChoice>().mode = m; }
+AdsMode CurrentAdsMode() { return PerWorld<AdsChoice>().mode; }
 
 std::shared_ptr<NVConfig> ShippedConfig(AdsMode m) {
   auto cfg = std::make_shared<NVConfig>();
@@ -102,7 +106,7 @@ std::shared_ptr<NVConfig> ShippedConfig(AdsMode m) {
 void AddHouseAds(GameObject& adsObject, AdsManager& ads) {
   using namespace kit;
   auto* house = adsObject.AddComponent<HouseAdNetwork>();
-  switch (g_mode) {
+  switch (CurrentAdsMode()) {
     case AdsMode::NoFill: house->mode = HouseAdNetwork::Mode::NoFill; break;
     case AdsMode::Fail: house->mode = HouseAdNetwork::Mode::FailToShow; break;
     default: house->mode = HouseAdNetwork::Mode::Fill; break;

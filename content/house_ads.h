@@ -33,7 +33,7 @@ enum class AdsMode { House, None, NoFill, Fail };
 // False for a name that is none of "house", "none", "nofill", "fail".
 bool ParseAdsMode(const std::string& name, AdsMode* out);
 const char* ToString(AdsMode m);
-// The mode the next services root is built with (one per process, set at boot).
+// The mode the current world's services root is built with (set at boot).
 void SetAdsMode(AdsMode m);
 AdsMode CurrentAdsMode();
 // The shipped configuration for a mode: the house ad units unless none.

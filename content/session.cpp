@@ -53,6 +53,22 @@ bool GameSession::Boot(const SessionOptions& options, std::string* error) {
       return false;
     }
   }
+  AdsMode ads = AdsMode::None;
+  if (!ParseAdsMode(options.ads, &ads)) {
+    if (error) *error = "unknown ads mode \"" + options.ads + "\" (house, none, nofill or fail)";
+    return false;
+  }
+  errorsAtBoot_ = Debug::Count(LogLevel::Error);
+  // The world owns the run: its service slots, store, analytics output, ads,
+  // screen and object ids start fresh here, whatever an earlier run did.
+  world_ = std::make_unique<World>(options.seed);
+  SetAdsMode(ads);
+  if (options.screen.width > 0 && options.screen.height > 0)
+    Screen::SetSize(options.screen.width, options.screen.height);
+  if (options.screen.dpi > 0) Screen::SetDpi(options.screen.dpi);
+  // Made in the first run's world, the packaged templates take its first ids,
+  // as they always have.
+  RegisterResources();
   PlayerPrefs::SetBackend(store_);
   std::string analytics = options.analyticsPath;
   if (analytics.empty() && options.storePath != ":memory:" && !options.store) {
@@ -60,17 +76,7 @@ bool GameSession::Boot(const SessionOptions& options, std::string* error) {
     analytics = (slash == std::string::npos ? std::string() : options.storePath.substr(0, slash + 1)) + "analytics.jsonl";
   }
   AnalyticsManager::SetOutputPath(analytics);
-
-  AdsMode ads = AdsMode::None;
-  if (!ParseAdsMode(options.ads, &ads)) {
-    if (error) *error = "unknown ads mode \"" + options.ads + "\" (house, none, nofill or fail)";
-    return false;
-  }
-  SetAdsMode(ads);
-  errorsAtBoot_ = Debug::Count(LogLevel::Error);
-  NVBehaviour::ResetServiceSlots();
-  RegisterResources();
-  world_ = std::make_unique<World>(options.seed);
+  AnalyticsManager::SetSink(options.analyticsSink);
   world_->scenes().SetBuildList(GameBuildList());
   world_->Module<RenderModule>().renderingEnabled = options.render;
   DevMode::Set(options.developer);
@@ -233,6 +239,8 @@ std::vector<std::string> GameSession::StateKeys(SavedKey::InHash shown) {
 }
 
 std::string GameSession::StateText() const {
+  // Read from this run's services, whichever session stepped last.
+  world_->MakeCurrent();
   std::string out;
   // Millimetres: the last bits of a float may differ between builds of one run.
   auto vec = [](const Vector3& v) {
@@ -289,6 +297,7 @@ void GameSession::Quit() {
 }
 
 Json GameSession::Summary() const {
+  world_->MakeCurrent();
   Json j = Json::object();
   j["frames"] = frames_;
   j["sim_seconds"] = static_cast<float>(world_->time().time);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,13 @@ class EnemyTrainer;
 
 namespace cf::content {
 
+// The screen a run starts on, in pixels (0: the portrait reference); a window
+// or page reports its own once it opens.
+struct StartScreen {
+  int width = 0, height = 0;
+  float dpi = 0;
+};
+
 struct SessionOptions {
   // A file path, or ":memory:".
   std::string storePath = ":memory:";
@@ -26,12 +34,15 @@ struct SessionOptions {
   float fixedStep = 1.0f / 60.0f;
   // Where analytics events go (empty: beside a file store, none for memory).
   std::string analyticsPath;
+  // Each event's line is also handed here (tests).
+  std::function<void(const std::string& line)> analyticsSink;
   // Collect a frame for the renderer each Tick (windows and the browser).
   bool render = true;
   // Which ads the run gets: "house", "none", "nofill" or "fail".
   std::string ads = "none";
   // Developer mode: the quality and scene overlays.
   bool developer = false;
+  StartScreen screen;
 };
 
 // One run of the game: the store, the world with the game's scenes, the

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/storage/backends/sqlite/sqlite_store.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
@@ -20,6 +21,8 @@
 namespace {
 
 void Records(const std::string& text) {
+  // The store is the world's: each input gets a fresh one.
+  cf::World world;
   auto store = std::make_shared<cf::MemoryStore>();
   store->setErrorSink([](const std::string&) {});
   cf::PlayerPrefs::SetBackend(store);
@@ -34,7 +37,6 @@ void Records(const std::string& text) {
   (void)dm.SaveGameExist();
   (void)dm.GetSaveGame();
   (void)dm.GetLoopNumber();
-  cf::PlayerPrefs::SetBackend(nullptr);
 }
 
 // Bytes to a row: a type tag, then which column holds what.

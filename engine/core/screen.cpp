@@ -1,22 +1,30 @@
 #include "engine/core/screen.h"
 
+#include "engine/core/world.h"
+
 namespace cf::Screen {
 namespace {
-int g_w = 1248, g_h = 2688;
-float g_dpi = 460;
-Insets g_insets;
+// Each world has its own screen: a run that turns or resizes it leaves the
+// next run (the next test) on the portrait reference.
+struct ScreenState : WorldModule {
+  explicit ScreenState(World&) {}
+  int w = 1248, h = 2688;
+  float dpi = 460;
+  Insets insets;
+};
+ScreenState& State() { return World::Current().Module<ScreenState>(); }
 }  // namespace
-int width() { return g_w; }
-int height() { return g_h; }
-float dpi() { return g_dpi; }
+int width() { return State().w; }
+int height() { return State().h; }
+float dpi() { return State().dpi; }
 void SetSize(int w, int h) {
-  g_w = w > 0 ? w : 1;
-  g_h = h > 0 ? h : 1;
+  State().w = w > 0 ? w : 1;
+  State().h = h > 0 ? h : 1;
 }
-void SetDpi(float d) { g_dpi = d; }
-Insets safeInsets() { return g_insets; }
+void SetDpi(float d) { State().dpi = d; }
+Insets safeInsets() { return State().insets; }
 void SetSafeInsets(Insets i) {
   auto clean = [](float v) { return v > 0 ? v : 0.0f; };
-  g_insets = {clean(i.left), clean(i.bottom), clean(i.right), clean(i.top)};
+  State().insets = {clean(i.left), clean(i.bottom), clean(i.right), clean(i.top)};
 }
 }  // namespace cf::Screen

@@ -2,7 +2,8 @@
 
 namespace cf {
 
-// The drawable surface in pixels. Headless runs use the portrait reference size.
+// The drawable surface in pixels, one per world (the current one is read and
+// set). Headless runs use the portrait reference size.
 namespace Screen {
 int width();
 int height();

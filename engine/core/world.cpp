@@ -1,6 +1,8 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/log.h"
@@ -8,7 +10,10 @@
 namespace cf {
 
 namespace {
-World* g_current = nullptr;
+// Per thread: a worker thread never reaches the main thread's world by accident.
+thread_local World* g_current = nullptr;
+// Worlds alive (main thread), so one dying mends the way back of those made after it.
+std::vector<World*> g_live;
 
 bool KeyLess(const Component* a, const Component* b) {
   if (a->executionOrder() != b->executionOrder()) return a->executionOrder() < b->executionOrder();
@@ -23,6 +28,7 @@ void LogCallbackError(const char* what, const char* message) {
 World::World(std::uint64_t seed) : rng_(seed) {
   previous_ = g_current;
   g_current = this;
+  g_live.push_back(this);
   scenes_ = std::make_unique<SceneManager>(*this);
 }
 
@@ -37,17 +43,26 @@ World::~World() {
   graveyard_.clear();
   componentGraveyard_.clear();
   // Layers may hold handles into objects; they go after the objects.
+  tearingDown_ = true;
+  fastModules_.clear();
   for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) modules_.erase(*it);
   scenes_.reset();
   g_current = before == this ? previous_ : before;
+  // A world made after this one, still alive, must not fall back to a dead one.
+  std::erase(g_live, this);
+  for (World* w : g_live)
+    if (w->previous_ == this) w->previous_ = previous_;
+}
+
+std::size_t World::NextModuleSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
 }
 
 World& World::Current() {
-  if (!g_current) {
-    // Code outside any world (a tool, a static initialiser) gets a private one.
-    static World fallback;
-    return fallback;
-  }
+  // No hidden world of last resort: code that runs outside every run is a bug
+  // to see, not state to share between runs.
+  if (!g_current) throw std::logic_error("no current world");
   return *g_current;
 }
 World* World::CurrentOrNull() { return g_current; }

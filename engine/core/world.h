@@ -46,16 +46,27 @@ class WorldModule {
 
 // The host: owns every object, runs the frame loop and the lifecycle.
 // One world is current at a time; the static helpers (Time, Random,
-// Instantiate, Destroy, FindObjectsOfType) act on it.
+// Instantiate, Destroy, FindObjectsOfType, Screen, PlayerPrefs, the game's
+// service slots) act on it. A world owns everything of its run: two worlds in
+// one process never see each other's state.
+//
+// The current world belongs to the thread that made it current (the main
+// thread). Another thread sees none, so work handed to a thread must be given
+// what it needs explicitly.
 class World {
  public:
   explicit World(std::uint64_t seed = 1);
   ~World();
   World(const World&) = delete;
 
+  // Throws std::logic_error when no world is current on this thread.
   static World& Current();
   static World* CurrentOrNull();
   void MakeCurrent();
+
+  // Instance ids of the objects made while this world is current, from 1 in
+  // every world, so a run numbers its objects the same way each time.
+  int TakeObjectId() { return nextObjectId_++; }
 
   // Runs one frame with this much real time elapsed (seconds).
   void Tick(float realDeltaSeconds);
@@ -87,16 +98,24 @@ class World {
 
   template <typename T>
   T& Module() {
+    const std::size_t slot = ModuleSlot<T>();
+    if (slot < fastModules_.size() && fastModules_[slot]) return *static_cast<T*>(fastModules_[slot]);
     auto it = modules_.find(typeid(T));
     if (it != modules_.end()) return *static_cast<T*>(it->second.get());
     auto m = std::make_unique<T>(*this);
     T& ref = *m;
     modules_.emplace(typeid(T), std::move(m));
     moduleOrder_.push_back(typeid(T));
+    if (!tearingDown_) {
+      if (fastModules_.size() <= slot) fastModules_.resize(slot + 1, nullptr);
+      fastModules_[slot] = &ref;
+    }
     return ref;
   }
   template <typename T>
   T* FindModule() {
+    const std::size_t slot = ModuleSlot<T>();
+    if (slot < fastModules_.size() && fastModules_[slot]) return static_cast<T*>(fastModules_[slot]);
     auto it = modules_.find(typeid(T));
     return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
   }
@@ -213,6 +232,18 @@ class World {
 
   std::map<std::type_index, std::unique_ptr<WorldModule>> modules_;
   std::vector<std::type_index> moduleOrder_;
+  // Service slots and per-world values are read every frame by every monster:
+  // each module type gets a process-wide index into this table, so a lookup is
+  // one vector read instead of a map search over type names.
+  static std::size_t NextModuleSlot();
+  template <typename T>
+  static std::size_t ModuleSlot() {
+    static const std::size_t slot = NextModuleSlot();
+    return slot;
+  }
+  std::vector<WorldModule*> fastModules_;
+  bool tearingDown_ = false;
+  int nextObjectId_ = 1;
 
   std::vector<std::shared_ptr<TaskState>> tasks_;
   std::shared_ptr<TaskState> runningTask_;

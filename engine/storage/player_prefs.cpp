@@ -1,26 +1,25 @@
 #include "engine/storage/player_prefs.h"
 
+#include "engine/core/world.h"
 #include "engine/storage/memory_store.h"
 
 namespace cf {
 
 namespace {
-std::shared_ptr<PrefStore>& Fallback() {
-  static std::shared_ptr<PrefStore> store = std::make_shared<MemoryStore>();
-  return store;
-}
-
-std::shared_ptr<PrefStore>& Current() {
-  static std::shared_ptr<PrefStore> store;
-  return store;
-}
+struct PrefsOwner : WorldModule {
+  explicit PrefsOwner(World&) {}
+  std::shared_ptr<PrefStore> store;
+};
 }  // namespace
 
-void PlayerPrefs::SetBackend(std::shared_ptr<PrefStore> store) { Current() = std::move(store); }
+void PlayerPrefs::SetBackend(std::shared_ptr<PrefStore> store) {
+  World::Current().Module<PrefsOwner>().store = std::move(store);
+}
 
 std::shared_ptr<PrefStore> PlayerPrefs::Backend() {
-  const std::shared_ptr<PrefStore>& current = Current();
-  return current ? current : Fallback();
+  std::shared_ptr<PrefStore>& store = World::Current().Module<PrefsOwner>().store;
+  if (!store) store = std::make_shared<MemoryStore>();
+  return store;
 }
 
 }  // namespace cf

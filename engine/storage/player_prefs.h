@@ -1,7 +1,8 @@
 #pragma once
-// Static access to the process-wide preference store. Until a backend is set
-// (and after SetBackend(nullptr)) calls go to a process-wide MemoryStore, so
-// early or test code never finds the store missing. Main thread only.
+// Static access to the current world's preference store: each world (each
+// run) has its own. Until a backend is set (and after SetBackend(nullptr))
+// calls go to a MemoryStore of that world, so early or test code never finds
+// the store missing. Main thread only (the current world is per thread).
 #include <memory>
 #include <string>
 

@@ -14,7 +14,7 @@ class ManagerQualitySetting : public NVBehaviour {
  public:
   enum class Quality : std::int32_t { none = 0, Low = 1, Medium = 2, High = 3 };
 
-  static inline Ref<ManagerQualitySetting> instance;
+  static inline WorldSlot<ManagerQualitySetting> instance;
   static constexpr int minMediumValue = 2500;
   static constexpr int minHighValue = 5250;
 

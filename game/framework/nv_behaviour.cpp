@@ -9,33 +9,16 @@
 
 namespace cf {
 
-Ref<Game> NVBehaviour::GAME;
-Ref<DataManager> NVBehaviour::DATAMANAGER;
-Ref<ResourcesManager> NVBehaviour::RESOURCESMANAGER;
-Ref<NVManager> NVBehaviour::NVMANAGER;
-Ref<Player> NVBehaviour::PLAYER;
-Ref<Cam> NVBehaviour::CAM;
-
-void NVBehaviour::ResetServiceSlots() {
-  GAME.reset();
-  DATAMANAGER.reset();
-  RESOURCESMANAGER.reset();
-  NVMANAGER.reset();
-  PLAYER.reset();
-  CAM.reset();
-}
-
 bool NVBehaviour::IsInit() { return GAME && DATAMANAGER && RESOURCESMANAGER && PLAYER && CAM; }
 
 namespace {
 template <typename T>
-void Fill(Ref<T>& slot, GameObject* root) {
+void Fill(WorldSlot<T>& slot, GameObject* root) {
   if (!slot) slot = Ref<T>(root->GetComponentInChildren<T>(true));
 }
 }  // namespace
 
 void NVBehaviour::Awake() {
-  NVMANAGER = Ref<NVManager>(NVManager::instance.get());
   if (IsInit()) return;
   SceneManager& sm = gameObject()->world().scenes();
   for (int i = 0; i < sm.sceneCount(); ++i) {

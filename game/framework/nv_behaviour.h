@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/touch_keyboard.h"
+#include "engine/core/world_slot.h"
 
 namespace cf {
 
@@ -21,16 +22,17 @@ class Camera;
 // the tear-down at quit, and offers delayed callbacks and screen scale factors.
 class NVBehaviour : public Component {
  public:
-  // Static service slots, one copy per process. A slot reads empty once its
-  // service is destroyed (its scene unloaded); the game never clears one.
-  static Ref<Game> GAME;
-  static Ref<DataManager> DATAMANAGER;
-  static Ref<ResourcesManager> RESOURCESMANAGER;
-  static Ref<NVManager> NVMANAGER;
-  static Ref<Player> PLAYER;
-  static Ref<Cam> CAM;
-  // Empties every slot (test fixtures start from nothing).
-  static void ResetServiceSlots();
+  // Static service slots, kept by the current world: each run (each test) has
+  // its own and starts with them empty. A slot reads empty once its service is
+  // destroyed (its scene unloaded); the game never clears one. A slot is the
+  // one place its service is kept: NVMANAGER is NVManager::instance, and a
+  // singleton's Instance() is its own slot of the same kind.
+  static inline WorldSlot<Game> GAME;
+  static inline WorldSlot<DataManager> DATAMANAGER;
+  static inline WorldSlot<ResourcesManager> RESOURCESMANAGER;
+  static inline WorldSlot<NVManager> NVMANAGER;
+  static inline WorldSlot<Player> PLAYER;
+  static inline WorldSlot<Cam> CAM;
 
   Game* game() const { return GAME.get(); }
   DataManager* dataManager() const { return DATAMANAGER.get(); }
@@ -90,8 +92,8 @@ class Module : public NVBehaviour {
   void SetString(const std::string& name, const std::string& value);
 };
 
-// A module that registers itself as the one instance of its class; a second
-// one destroys its own component on creation.
+// A module that registers itself as the one instance of its class in its
+// world; a second one destroys its own component on creation.
 template <typename T>
 class ISingleton : public Module {
  public:
@@ -112,7 +114,7 @@ class ISingleton : public Module {
   }
 
  private:
-  static inline Ref<T> instance_;
+  static inline WorldSlot<T> instance_;
 };
 
 // Base of every screen and panel.

@@ -265,7 +265,7 @@ void BaseMonster::Attack() {
 void BaseMonster::TakeDommage(float damage) {
   _pv -= damage;
   onMonsterDamaged.Invoke(Self());
-  NVManager* nv = NVMANAGER ? NVMANAGER.get() : NVManager::instance.get();
+  NVManager* nv = NVMANAGER.get();
   if (VibrationManager* vibes = nv ? nv->vibrationManager.get() : nullptr) vibes->LightImpact(HAPTIC_DELTA, "");
   const Vector3 at = transform()->position();
   if (_fxHit) Instantiate(*_fxHit, at + Vector3::up() * FX_HIT_HEIGHT, Quaternion::identity());

@@ -2,14 +2,19 @@
 
 #include <cmath>
 
+#include "engine/core/world_slot.h"
 #include "game/services/ads_manager.h"
 #include "game/services/nv_manager.h"
 
 namespace cf {
 
 namespace {
-std::string g_path;
-std::function<void(const std::string&)> g_sink;
+// Where a run's events go, kept by its world.
+struct AnalyticsOutput {
+  std::string path;
+  std::function<void(const std::string&)> sink;
+};
+AnalyticsOutput& Output() { return PerWorld<AnalyticsOutput>(); }
 
 int MeanFps(long frames, double seconds) {
   if (frames <= 0 || seconds <= 0) return 0;
@@ -17,14 +22,15 @@ int MeanFps(long frames, double seconds) {
 }
 }  // namespace
 
-void AnalyticsManager::SetOutputPath(std::string path) { g_path = std::move(path); }
-void AnalyticsManager::SetSink(std::function<void(const std::string&)> sink) { g_sink = std::move(sink); }
+void AnalyticsManager::SetOutputPath(std::string path) { Output().path = std::move(path); }
+void AnalyticsManager::SetSink(std::function<void(const std::string&)> sink) { Output().sink = std::move(sink); }
 
 void AnalyticsManager::Awake() {
   if (NVManager::instance) NVManager::instance->analyticsManager = Ref<AnalyticsManager>(this);
-  if (!g_path.empty()) {
-    _file.reset(std::fopen(g_path.c_str(), "a"));
-    if (!_file) Debug::LogWarning("[Analytics Manager] cannot write events to " + g_path);
+  const std::string& path = Output().path;
+  if (!path.empty()) {
+    _file.reset(std::fopen(path.c_str(), "a"));
+    if (!_file) Debug::LogWarning("[Analytics Manager] cannot write events to " + path);
   }
 }
 
@@ -69,7 +75,7 @@ void AnalyticsManager::LogEvent(const std::string& name, Json params) {
   line["params"] = std::move(params);
   std::string text = DumpJson(line);
   ++_events;
-  if (g_sink) g_sink(text);
+  if (const auto& sink = Output().sink) sink(text);
   if (_file) {
     std::fputs(text.c_str(), _file.get());
     std::fputc('\n', _file.get());

@@ -34,7 +34,8 @@ class AnalyticsManager : public Component {
   void OnGameStarted(int level);
   void OnGameFinished(int level, bool levelComplete, int score, float seconds);
 
-  // Where events go: a file path (appended), or a sink for tests. Set before boot.
+  // Where the current world's events go: a file path (appended), or a sink
+  // for tests. Set on the run's world before its services root wakes.
   static void SetOutputPath(std::string path);
   static void SetSink(std::function<void(const std::string& line)> sink);
   std::size_t eventCount() const { return _events; }

@@ -3,12 +3,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/screen.h"
+#include "engine/resources/asset.h"
 
 using namespace cf;
 
@@ -478,3 +483,74 @@ TEST_F(CoreTest, DispatchFollowsChangesMadeDuringTheFrame) {
 }
 
 }  // namespace
+
+// ---- Who owns a run's state ------------------------------------------------
+
+// Each world has its own screen and counts its object ids from 1, so two runs
+// in one process, alive together or one after the other, never see each other's.
+TEST(WorldOwnerTest, TwoWorldsKeepTheirOwnScreenAndObjectIds) {
+  World* const outer = World::CurrentOrNull();
+  auto a = std::make_unique<World>(1);
+  // An object and its transform take one id each.
+  constexpr int kIdsPerObject = 2;
+  const int firstA = GameObject::Create("a0")->GetInstanceID();
+  GameObject::Create("a1");
+  Screen::SetSize(320, 640);
+  Screen::SetDpi(96);
+  Screen::SetSafeInsets({0, 10, 0, 20});
+
+  auto owned = std::make_unique<World>(2);  // current from now on
+  World& b = *owned;
+  EXPECT_EQ(Screen::width(), 1248) << "a new world starts on the portrait reference";
+  EXPECT_EQ(Screen::height(), 2688);
+  EXPECT_EQ(Screen::dpi(), 460);
+  EXPECT_EQ(Screen::safeInsets(), Screen::Insets{});
+  EXPECT_EQ(GameObject::Create("b0")->GetInstanceID(), firstA) << "ids count per world";
+  Screen::SetSize(900, 1950);
+
+  a->MakeCurrent();
+  EXPECT_EQ(Screen::width(), 320);
+  EXPECT_EQ(Screen::dpi(), 96);
+  const int nextA = GameObject::Create("a2")->GetInstanceID();
+  EXPECT_EQ(nextA, firstA + 2 * kIdsPerObject) << "b's object took nothing from a's count";
+  b.MakeCurrent();
+  EXPECT_EQ(Screen::width(), 900);
+  EXPECT_EQ(GameObject::Create("b1")->GetInstanceID(), firstA + kIdsPerObject);
+
+  // The world made first dies first: the live one stays current, and when it
+  // goes too, the way back leads past the dead one.
+  a.reset();
+  EXPECT_EQ(World::CurrentOrNull(), &b);
+  owned.reset();
+  EXPECT_EQ(World::CurrentOrNull(), outer);
+}
+
+TEST(WorldOwnerTest, WithoutAWorldThereIsNoStateToReach) {
+  {
+    World w;
+    EXPECT_EQ(World::CurrentOrNull(), &w);
+  }
+  ASSERT_EQ(World::CurrentOrNull(), nullptr);
+  EXPECT_THROW(Screen::width(), std::logic_error) << "no hidden world of last resort";
+  // Objects made outside every world (assets of a tool) are numbered apart.
+  auto a = std::make_shared<Asset>(), b = std::make_shared<Asset>();
+  EXPECT_LT(a->GetInstanceID(), 0);
+  EXPECT_LT(b->GetInstanceID(), a->GetInstanceID());
+}
+
+// Work handed to a thread never reaches the main thread's world through the
+// current-world pointer: the thread sees none, and what it makes takes no id
+// from the world's count.
+TEST(WorldOwnerTest, AnotherThreadSeesNoCurrentWorld) {
+  World w;
+  const int before = GameObject::Create("x")->GetInstanceID();
+  World* seen = &w;
+  int madeId = 0;
+  std::thread([&] {
+    seen = World::CurrentOrNull();
+    madeId = std::make_shared<Asset>()->GetInstanceID();
+  }).join();
+  EXPECT_EQ(seen, nullptr);
+  EXPECT_LT(madeId, 0);
+  EXPECT_EQ(GameObject::Create("y")->GetInstanceID(), before + 2) << "the next after x and its transform";
+}

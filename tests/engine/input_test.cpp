@@ -18,18 +18,13 @@ using GS = GestureRecognizerState;
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedDpi_ = Screen::dpi();
     Screen::SetDpi(100);  // one threshold unit = 100 px
   }
-  void TearDown() override { Screen::SetDpi(savedDpi_); }
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) world.Tick(1.0f / 60.0f);
   }
   World world{7};
   InputModule& input = InputModule::Of(world);
-
- private:
-  float savedDpi_ = 0;
 };
 
 // What game code sees in Update, frame by frame.

@@ -29,14 +29,11 @@ void ExpectNear(Vector3 a, Vector3 b, float tol, const std::string& what = "") {
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedW_ = Screen::width();
-    savedH_ = Screen::height();
     Screen::SetSize(1000, 2000);
     backend = std::make_shared<NullRenderBackend>();
     backend->keepLastFrame = true;
     world.Module<RenderModule>().SetBackend(backend);
   }
-  void TearDown() override { Screen::SetSize(savedW_, savedH_); }
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) world.Tick(1.0f / 60.0f);
   }
@@ -59,9 +56,6 @@ class RenderTest : public ::testing::Test {
   std::shared_ptr<NullRenderBackend> backend;
   std::shared_ptr<Mesh> cube = MeshBuilder::Box();
   std::shared_ptr<Material> shared = Material::Create(ShaderKind::Lit, Color::white(), "Shared");
-
- private:
-  int savedW_ = 0, savedH_ = 0;
 };
 
 // ---- Camera --------------------------------------------------------------------

@@ -25,6 +25,7 @@
 
 #include "engine/storage/json.h"
 #include "engine/storage/memory_store.h"
+#include "engine/core/world.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/storage/pref_codec.h"
 #include "engine/storage/pref_store.h"
@@ -724,18 +725,32 @@ TEST_F(SqliteStoreFile, UndecodableRowsReadAsAbsentAndAreKeptAsideAsTheyAre) {
 // ---------------------------------------------------------------------------
 // The static facade.
 
+// The store is the current world's: every test starts on an empty one.
 class PlayerPrefsFacade : public ::testing::Test {
  protected:
-  void SetUp() override { PlayerPrefs::SetBackend(nullptr); }
-  void TearDown() override { PlayerPrefs::SetBackend(nullptr); }
+  World world{1};
 };
 
 TEST_F(PlayerPrefsFacade, WorksWithoutABackend) {
   ASSERT_TRUE(PlayerPrefs::Backend());
   EXPECT_TRUE(PlayerPrefs::SetInt("facade_int", 4));
   EXPECT_EQ(PlayerPrefs::GetInt("facade_int", 0), 4);
-  EXPECT_EQ(PlayerPrefs::Backend(), PlayerPrefs::Backend()) << "one process-wide store";
-  PlayerPrefs::DeleteKey("facade_int");
+  EXPECT_EQ(PlayerPrefs::Backend(), PlayerPrefs::Backend()) << "one store per world";
+}
+
+TEST_F(PlayerPrefsFacade, EachWorldHasItsOwnStore) {
+  auto mine = std::make_shared<MemoryStore>();
+  PlayerPrefs::SetBackend(mine);
+  PlayerPrefs::SetInt("COINS", 5);
+  {
+    World other(2);
+    EXPECT_FALSE(PlayerPrefs::HasKey("COINS")) << "a second run does not read the first one's save";
+    PlayerPrefs::SetInt("COINS", 7);
+    EXPECT_NE(PlayerPrefs::Backend(), mine);
+  }
+  EXPECT_EQ(PlayerPrefs::Backend(), mine);
+  EXPECT_EQ(PlayerPrefs::GetInt("COINS", 0), 5);
+  EXPECT_EQ(mine->size(), 1u);
 }
 
 TEST_F(PlayerPrefsFacade, ForwardsEveryCallToTheCurrentBackend) {

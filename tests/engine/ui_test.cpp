@@ -65,13 +65,9 @@ class UITest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_events.clear();
-    savedW_ = Screen::width();
-    savedH_ = Screen::height();
-    Screen::SetSize(1248, 2688);
     canvas = ui::CreateCanvas("Canvas");
     root = canvas->transform();
   }
-  void TearDown() override { Screen::SetSize(savedW_, savedH_); }
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) world.Tick(1.0f / 60.0f);
   }
@@ -97,9 +93,6 @@ class UITest : public ::testing::Test {
   InputModule& input = InputModule::Of(world);
   Canvas* canvas = nullptr;
   Transform* root = nullptr;
-
- private:
-  int savedW_ = 0, savedH_ = 0;
 };
 
 void ExpectNear(Vector2 a, Vector2 b, const char* what = "") {

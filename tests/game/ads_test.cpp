@@ -35,13 +35,12 @@ bool Overlap(const Rect& a, const Rect& b) {
 class AdsTest : public cf::testing::GameFixture {
  protected:
   void TearDown() override {
-    AnalyticsManager::SetSink(nullptr);
     Application::SetOpenURLHandler(nullptr);
     GameFixture::TearDown();
   }
   void BootWith(const std::string& mode) {
     ads = mode;
-    AnalyticsManager::SetSink([this](const std::string& l) { events.push_back(l); });
+    analyticsSink = [this](const std::string& l) { events.push_back(l); };
     Boot();
     StepSeconds(1);
   }

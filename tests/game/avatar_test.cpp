@@ -62,7 +62,6 @@ class AvatarTest : public cf::testing::GameFixture {
   void TearDown() override {
     Character::startWildBattle = nullptr;
     GameFixture::TearDown();
-    Screen::SetSize(1248, 2688);
     for (const std::string& p : registered_) Resources::Unregister(p);
   }
 
@@ -185,7 +184,7 @@ class JoystickScaleTest : public AvatarTest, public ::testing::WithParamInterfac
 
 TEST_P(JoystickScaleTest, BaseLandsUnderTheFingerAndAFarFingerDragsIt) {
   const float s = GetParam();
-  Screen::SetSize(static_cast<int>(1248 * s), static_cast<int>(2688 * s));
+  screen = {static_cast<int>(1248 * s), static_cast<int>(2688 * s)};
   BootOn();
   Play();
   UiJoystick* j = joystick();
@@ -815,7 +814,7 @@ class RecordingMovable : public Movable {
 };
 
 TEST_F(AvatarTest, PanControllerFeedsEveryActiveMovableUnderTheGame) {
-  Screen::SetSize(624, 1344);  // half the reference: movements arrive doubled
+  screen = {624, 1344};  // half the reference: movements arrive doubled
   BootOn();
   Transform* gameRoot = NVBehaviour::GAME->transform();
   std::vector<std::string> seen, hidden;

@@ -418,8 +418,7 @@ TEST_F(CollectionTest, ADamagedOrHugeRosterOpensAndShowsWhatItCan) {
 }
 
 TEST_F(CollectionTest, ThumbSizedAndInsideA320PixelPortraitScreen) {
-  const int w = Screen::width(), h = Screen::height();
-  Screen::SetSize(320, 693);
+  screen = {320, 693};
   Start({{0, 5}, {2, 6}, {4, 7}, {6, 8}, {8, 9}, {10, 9}}, "", 3);
   OpenInventory();
   auto expectThumb = [](const GameObject* go) {
@@ -441,7 +440,6 @@ TEST_F(CollectionTest, ThumbSizedAndInsideA320PixelPortraitScreen) {
   expectThumb(inventory()->_candy->gameObject());
   Text* level = Slots()[0]->_monsterLevelUI->tMonsterLVl.get();
   EXPECT_GE(level->fontSize * 320.0f / 1248.0f, 16.0f) << "the level reads at a glance";
-  Screen::SetSize(w, h);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
+#include "game/framework/coin_module.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/menu_home.h"
@@ -16,6 +17,7 @@
 #include "game/ui/button_menu.h"
 #include "game/world/player.h"
 #include "support/game_fixture.h"
+#include "content/session.h"
 
 using namespace cf;
 using cf::testing::GameFixture;
@@ -26,7 +28,6 @@ namespace {
 class SpineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NVBehaviour::ResetServiceSlots();
     PlayerPrefs::SetBackend(std::make_shared<MemoryStore>());
   }
   void Step(int n = 1) {
@@ -181,7 +182,74 @@ TEST_F(SpineTest, ScreenScaleAgainstPortraitReference) {
     EXPECT_FLOAT_EQ(NVBehaviour::ScreenScaleW(), c.sw);
     EXPECT_FLOAT_EQ(NVBehaviour::ScreenScaleH(), c.sh);
   }
-  Screen::SetSize(1248, 2688);
+}
+
+// Two runs in one process, alive together: each world keeps its own services,
+// singletons, store, screen and object ids; the one made second takes nothing
+// over from the first, and one booted after a run that turned the screen starts
+// on the reference.
+TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
+  auto boot = [](content::GameSession& s, std::shared_ptr<MemoryStore> store, std::string ads) {
+    content::SessionOptions o;
+    o.store = std::move(store);
+    o.ads = std::move(ads);
+    std::string err;
+    EXPECT_TRUE(s.Boot(o, &err)) << err;
+    s.StepSeconds(1);
+  };
+  struct Seen {
+    Game* game;
+    Player* player;
+    NVManager* nv;
+    CoinModule* coins;
+    int gameId;
+  };
+  auto look = [] {
+    return Seen{NVBehaviour::GAME.get(), NVBehaviour::PLAYER.get(), NVBehaviour::NVMANAGER.get(),
+                CoinModule::Instance(), NVBehaviour::GAME->GetInstanceID()};
+  };
+  auto storeA = std::make_shared<MemoryStore>(), storeB = std::make_shared<MemoryStore>();
+  // a has a team, b none: their state texts differ in the team lines.
+  storeA->SetString("MONSTERS1", "[{\"monsterID\":2,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
+  content::GameSession a;
+  boot(a, storeA, "house");
+  const Seen inA = look();
+  const std::string hashA = a.StateHash();
+  ASSERT_TRUE(inA.game && inA.player && inA.nv && inA.coins);
+  EXPECT_EQ(NVBehaviour::NVMANAGER.get(), NVManager::instance.get()) << "one slot, two names";
+  Screen::SetSize(2688, 1248);
+  PlayerPrefs::SetInt("ONLY_A", 1);
+
+  {
+    content::GameSession b;
+    boot(b, storeB, "none");
+    const Seen inB = look();
+    EXPECT_NE(inB.game, inA.game);
+    EXPECT_NE(inB.player, inA.player);
+    EXPECT_NE(inB.nv, inA.nv);
+    EXPECT_NE(inB.coins, inA.coins) << "a singleton is one per run";
+    EXPECT_LE(inB.gameId, inA.gameId) << "b counts its ids afresh, not on from a's";
+    EXPECT_EQ(Screen::width(), 1248) << "not the first run's turned screen";
+    EXPECT_FALSE(PlayerPrefs::HasKey("ONLY_A"));
+    EXPECT_EQ(PlayerPrefs::Backend(), storeB);
+    EXPECT_EQ(a.StateHash(), hashA) << "a's state is read from a's world while b's is current";
+    EXPECT_EQ(NVBehaviour::GAME.get(), inA.game);
+    b.Step(1);
+
+    // Stepping a brings its own state back; b's services stay b's.
+    a.Step(1);
+    EXPECT_EQ(NVBehaviour::GAME.get(), inA.game);
+    EXPECT_EQ(CoinModule::Instance(), inA.coins);
+    EXPECT_EQ(Screen::width(), 2688);
+    EXPECT_TRUE(PlayerPrefs::HasKey("ONLY_A"));
+    b.Step(1);
+    EXPECT_EQ(NVBehaviour::GAME.get(), inB.game);
+    EXPECT_EQ(NVBehaviour::NVMANAGER.get(), inB.nv);
+  }
+  // b is gone; a is current again and untouched.
+  a.Step(1);
+  EXPECT_EQ(NVBehaviour::PLAYER.get(), inA.player);
+  EXPECT_EQ(storeA->GetInt("ONLY_A", 0), 1);
 }
 
 // ---- The booted game ----------------------------------------------------------

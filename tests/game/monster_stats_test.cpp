@@ -28,7 +28,6 @@ namespace {
 class MonsterStatsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NVBehaviour::ResetServiceSlots();
     PlayerPrefs::SetBackend(std::make_shared<MemoryStore>());
     content::RegisterResources();
     // Other tests in this process may have replaced catalogue entries.

@@ -277,7 +277,6 @@ TEST_F(PotionTest, TheAimFollowsTheFingersTravelAtAnyFrameRateAndDensity) {
     WaitForBurstEnd(thrower->currentPotion);
     StepSeconds(0.8f);
   }
-  Screen::SetSize(1248, 2688);
 }
 
 TEST_F(PotionTest, BoostRaisesTheDamageOfTeamMonstersOnlyOncePerBurst) {

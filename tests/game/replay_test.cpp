@@ -90,8 +90,7 @@ TEST(ReplayTest, RecordedRunReplaysToTheSameHash) {
 // size. The tape keeps both, and the replay steps and sizes the same way.
 TEST(ReplayTest, AWindowRunWithRealFrameTimesAndAResizeReplaysToTheSameHash) {
   cf::testing::LogCapture log;
-  const int w0 = Screen::width(), h0 = Screen::height();
-  const float dpi0 = Screen::dpi();
+  float dpi0 = 0;
   std::string hash;
   long frames = 0;
   content::InputTape tape;
@@ -102,6 +101,7 @@ TEST(ReplayTest, AWindowRunWithRealFrameTimesAndAResizeReplaysToTheSameHash) {
     o.seed = 9;
     std::string err;
     ASSERT_TRUE(s.Boot(o, &err)) << err;
+    dpi0 = Screen::dpi();
     s.StartRecording();
     for (int i = 0; i < 300; ++i) {
       if (i == 100) Screen::SetSize(900, 1950);
@@ -124,7 +124,7 @@ TEST(ReplayTest, AWindowRunWithRealFrameTimesAndAResizeReplaysToTheSameHash) {
   ASSERT_TRUE(content::InputTape::FromJson(*ParseJson(DumpJson(tape.ToJson())), loaded, &err)) << err;
   EXPECT_EQ(loaded.deltas, tape.deltas) << "frame times survive the file exactly";
 
-  Screen::SetSize(w0, h0);
+  // A new session starts on the reference screen; the tape resizes it.
   content::GameSession r;
   content::SessionOptions o;
   o.store = std::make_shared<MemoryStore>();
@@ -137,7 +137,6 @@ TEST(ReplayTest, AWindowRunWithRealFrameTimesAndAResizeReplaysToTheSameHash) {
   EXPECT_EQ(Screen::width(), 900);
 
   // Without the times the same touches make another game: they matter.
-  Screen::SetSize(w0, h0);
   content::InputTape untimed = loaded;
   untimed.deltas.clear();
   content::GameSession u;
@@ -145,8 +144,6 @@ TEST(ReplayTest, AWindowRunWithRealFrameTimesAndAResizeReplaysToTheSameHash) {
   u.SetReplay(untimed);
   while (u.frames() < frames) u.Tick();
   EXPECT_NE(u.StateHash(), hash);
-  Screen::SetSize(w0, h0);
-  Screen::SetDpi(dpi0);
 }
 
 TEST(ReplayTest, MalformedTapesAreRefusedWithAReason) {

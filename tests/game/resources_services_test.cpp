@@ -20,7 +20,6 @@ namespace {
 class CatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NVBehaviour::ResetServiceSlots();
     PlayerPrefs::SetBackend(std::make_shared<MemoryStore>());
     for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
       Resources::Register("TestMonster/Monster" + std::to_string(n), MakePrefab("M" + std::to_string(n), {}));
@@ -97,7 +96,7 @@ TEST_F(ServicesTest, GameStartsAndFinishesCountOnce) {
 
 TEST_F(ServicesTest, AnalyticsCountersAndFrameRates) {
   std::vector<std::string> lines;
-  AnalyticsManager::SetSink([&](const std::string& l) { lines.push_back(l); });
+  analyticsSink = [&](const std::string& l) { lines.push_back(l); };
   Boot();
   AnalyticsManager* a = NVManager::instance->analyticsManager.get();
   ASSERT_NE(a, nullptr);
@@ -117,7 +116,6 @@ TEST_F(ServicesTest, AnalyticsCountersAndFrameRates) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_NE(lines.back().find("\"event\":\"game_end\""), std::string::npos);
   EXPECT_NE(lines.back().find("\"custom_event_63\":2"), std::string::npos);
-  AnalyticsManager::SetSink(nullptr);
 }
 
 TEST_F(ServicesTest, FlagsDefaultOnAndVibrationRespectsThemAndItsPace) {

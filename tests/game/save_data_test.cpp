@@ -17,7 +17,6 @@ namespace {
 class SaveDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    NVBehaviour::ResetServiceSlots();
     PlayerPrefs::SetBackend(store);
     GameObject* go = GameObject::Create("Data");
     dm = go->AddComponent<DataManager>();

@@ -42,12 +42,10 @@ const Phone kPhones[] = {{"390x844@3", 1170, 2532, 3},
 
 class ScreenLayoutTest : public cf::testing::GameFixture {
  protected:
-  void TearDown() override {
-    Screen::SetSize(1248, 2688);
-    Screen::SetDpi(460);
-    GameFixture::TearDown();
-  }
+  // Before a boot the next run starts on this phone; in a run the phone turns.
   void SetPhone(int w, int h, float ratio) {
+    screen = {w, h, 96 * ratio};
+    if (!session) return;
     Screen::SetSize(w, h);
     Screen::SetDpi(96 * ratio);
   }

@@ -33,10 +33,6 @@ namespace {
 
 class SettingsTest : public cf::testing::GameFixture {
  protected:
-  void TearDown() override {
-    GameFixture::TearDown();
-    Screen::SetSize(1248, 2688);
-  }
   void BootHome() {
     store->SetInt("FIRSTLAUNCH1", 0);
     store->SetString("MONSTERS1", "[{\"monsterID\":0,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");

@@ -190,6 +190,7 @@ TEST_F(VisualsTest, ArenaCameraBlendsInForAFightAndBackWhenItGoes) {
 }
 
 TEST_F(VisualsTest, EverySpeciesModelIsDrawnInItsOwnShapeAndColours) {
+  World world;
   content::RegisterSpecies();
   std::set<std::vector<float>> shapes;
   const auto& species = content::Species();

@@ -606,14 +606,9 @@ TEST_F(MainHudTest, TheSceneHudButtonsSitInsideTheScreen) {
   struct Size {
     int w, h;
   } sizes[] = {{1248, 2688}, {1170, 2532}, {750, 1334}, {1080, 1920}};
-  // The screen size is the process's: put it back however the test ends.
-  struct RestoreScreen {
-    int w = Screen::width(), h = Screen::height();
-    ~RestoreScreen() { Screen::SetSize(w, h); }
-  } restore;
   for (const Size& sz : sizes) {
     SCOPED_TRACE(std::to_string(sz.w) + "x" + std::to_string(sz.h));
-    Screen::SetSize(sz.w, sz.h);
+    screen = {sz.w, sz.h};
     store = std::make_shared<MemoryStore>();
     StartPlaying();
     StepSeconds(1.0f);

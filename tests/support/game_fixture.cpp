@@ -37,6 +37,8 @@ void GameFixture::Boot(std::uint64_t seed) {
   o.store = store;
   o.seed = seed;
   o.ads = ads;
+  o.analyticsSink = analyticsSink;
+  o.screen = screen;
   std::string err;
   ASSERT_TRUE(session->Boot(o, &err)) << err;
 }

@@ -3,6 +3,7 @@
 // same session the app uses.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ class LogCapture {
 // timer) and its arrival would move the avatar.
 void SetMapsAside(World& world);
 
+// Every test starts from a clean owner: each Boot makes a new world, which owns
+// the run's service slots, store, screen, analytics output and object ids, so
+// nothing a test changes there needs putting back.
 class GameFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -48,6 +52,10 @@ class GameFixture : public ::testing::Test {
   std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
   // The run's ads ("house", "none", "nofill", "fail"); set before Boot.
   std::string ads = "none";
+  // Where the run's analytics lines go; set before Boot.
+  std::function<void(const std::string& line)> analyticsSink;
+  // The screen the run boots on (0: the portrait reference); set before Boot.
+  content::StartScreen screen;
   std::unique_ptr<content::GameSession> session;
   LogCapture log;
 };
