@@ -24,6 +24,7 @@
 #include "game/monsters/monster_level_ui.h"
 #include "game/monsters/preview_monster.h"
 #include "game/monsters/view_monster_ui.h"
+#include "game/services/i18n_manager.h"
 #include "game/ui/button_capsule_monster.h"
 #include "game/ui/button_menu.h"
 #include "game/ui/candy_pex_ui.h"
@@ -110,7 +111,7 @@ void BuildCapsule(GameObject& root) {
   auto* level = levelObj->AddComponent<MonsterLevelUI>();
   Text* lv = Label("LevelText", levelObj->transform(), "", 70, {150, 90}, {0.26f, 0.6f}, {}, kInk);
   lv->fontStyle = FontStyle::Bold;
-  Label("Lv", levelObj->transform(), "Lv", 44, {80, 70}, {0.07f, 0.6f}, {}, kInk);
+  Label("Lv", levelObj->transform(), Tr("level"), 44, {80, 70}, {0.07f, 0.6f}, {}, kInk);
   level->tMonsterLVl = Ref<Text>(lv);
   Image* xpFill = nullptr;
   Bar("Xp", levelObj->transform(), {300, 22}, {0.5f, 0.08f}, Color::FromHex(0x4aa3ff), &xpFill);
@@ -127,14 +128,14 @@ void BuildCapsule(GameObject& root) {
   slot->imageSuperEvolve = Ref<Image>(seFill);
 
   // The evolve buttons lie over the icon's lower half: a thumb finds them.
-  Button* evolve = LabelButton("Evolve", root.transform(), "Evolve", {300, kMinTouch}, {0.5f, 0.42f}, {}, kEvolveColor);
+  Button* evolve = LabelButton("Evolve", root.transform(), Tr("evolve"), {300, kMinTouch}, {0.5f, 0.42f}, {}, kEvolveColor);
   Image* ad = ui::CreateImage("Ad", evolve->transform(), {74, 54}, {}, kAccent);
   Place(RectTransform::Of(ad->gameObject()), {0.92f, 0.92f}, {74, 54});
   ad->raycastTarget = false;
-  Label("AdText", ad->transform(), "AD", 34, {74, 54}, {0.5f, 0.5f}, {}, kInk)->fontStyle = FontStyle::Bold;
+  Label("AdText", ad->transform(), Tr("ad_short"), 34, {74, 54}, {0.5f, 0.5f}, {}, kInk)->fontStyle = FontStyle::Bold;
   slot->evolveButton = Ref<Button>(evolve);
   slot->rewardEvolve = Ref<Image>(ad);
-  Button* super = LabelButton("SuperEvolve", root.transform(), "Super", {300, kMinTouch}, {0.5f, 0.42f}, {}, kSuperColor);
+  Button* super = LabelButton("SuperEvolve", root.transform(), Tr("super_evolve"), {300, kMinTouch}, {0.5f, 0.42f}, {}, kSuperColor);
   slot->bSuperEvolve = Ref<Button>(super);
   Image* mark = ui::CreateImage("SuperMark", root.transform(), {90, 90}, {}, kSuperColor);
   Place(RectTransform::Of(mark->gameObject()), {0.86f, 0.9f}, {90, 90});
@@ -220,7 +221,7 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   auto* menu = root->gameObject()->AddComponent<MenuInventory>();
   // A drop that lands beside every slot is only logged.
   root->gameObject()->AddComponent<CandyPexOnDropUI>();
-  Label("Title", root->transform(), "Team", 96, {1100, 130}, {0.5f, 0.955f}, {}, kPaper)->fontStyle = FontStyle::Bold;
+  Label("Title", root->transform(), Tr("team"), 96, {1100, 130}, {0.5f, 0.955f}, {}, kPaper)->fontStyle = FontStyle::Bold;
 
   GameObject* team = ui::CreateUIObject("GroupTeam", root->transform());
   Place(RectTransform::Of(team), {0.5f, 0.835f}, {1160, 440});
@@ -231,7 +232,7 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   row->childForceExpandHeight = false;
   menu->_groupTeam = Ref<RectTransform>(RectTransform::Of(team));
 
-  Label("StorageTitle", root->transform(), "Storage", 72, {1100, 100}, {0.5f, 0.7f}, {}, kPaper);
+  Label("StorageTitle", root->transform(), Tr("storage"), 72, {1100, 100}, {0.5f, 0.7f}, {}, kPaper);
   RectTransform* storageArea = Area("Storage", root->transform(), {0.03f, 0.13f}, {0.97f, 0.68f});
   ScrollRect* scroll = nullptr;
   RectTransform* content = ScrollView("StorageView", storageArea, &scroll, nullptr);
@@ -268,9 +269,9 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   count->fontStyle = FontStyle::Bold;
   candy->text = Ref<Text>(count);
   menu->_candy = Ref<CandyPexUI>(candy);
-  Label("CandyHint", root->transform(), "drag onto a monster", 44, {520, 70}, {0.42f, 0.062f}, {}, kPaper);
+  Label("CandyHint", root->transform(), Tr("candy_hint"), 44, {520, 70}, {0.42f, 0.062f}, {}, kPaper);
 
-  menu->bBack = Ref<Button>(LabelButton("Back", root->transform(), "Back", {380, 200}, {0.83f, 0.062f}));
+  menu->bBack = Ref<Button>(LabelButton("Back", root->transform(), Tr("back"), {380, 200}, {0.83f, 0.062f}));
 
   // The ghosts go last, over everything, and let every hit through.
   GameObject* ghost = Instantiate(*CapsuleTemplate(), root->transform());
@@ -352,7 +353,7 @@ EvolutionSystem* BuildEvolution(MenuGame* menuGame, Player* player) {
   // that keeps touches from the map while the cinematic plays.
   Image* blocker = Panel("EvolutionSystem", menuGame->transform(), Color(0, 0, 0, 0));
   auto* evo = blocker->gameObject()->AddComponent<EvolutionSystem>();
-  Label("Title", blocker->transform(), "Evolution!", 110, {1100, 160}, {0.5f, 0.86f}, {}, kPaper)->fontStyle =
+  Label("Title", blocker->transform(), Tr("evolution_title"), 110, {1100, 160}, {0.5f, 0.86f}, {}, kPaper)->fontStyle =
       FontStyle::Bold;
   GameObject *pivot = nullptr, *spawn = nullptr;
   GameObject* stage =
@@ -398,7 +399,7 @@ PrefabRef ArrowTemplate() {
   static PrefabRef p = MakePrefab("DexArrow", [](GameObject& root) {
     RectTransform* rt = RectTransform::Of(&root) ? RectTransform::Of(&root) : root.AddComponent<RectTransform>();
     rt->SetSizeDelta({300, 250});
-    Label("Level", root.transform(), "Level: 0", 52, {300, 80}, {0.5f, 0.75f}, {}, kPaper);
+    Label("Level", root.transform(), Tr("evolves_at") + " 0", 52, {300, 80}, {0.5f, 0.75f}, {}, kPaper);
     Label("Arrow", root.transform(), "->", 110, {300, 130}, {0.5f, 0.35f}, {}, kAccent)->fontStyle = FontStyle::Bold;
   });
   return p;
@@ -412,7 +413,7 @@ MenuMonsterDex* BuildDex(MenuGame* menuGame) {
   auto* dex = root->gameObject()->AddComponent<MenuMonsterDex>();
 
   Image* stock = Panel("Stock", root->transform(), kMenuBack);
-  Label("Title", stock->transform(), "Register", 96, {1100, 130}, {0.5f, 0.955f}, {}, kPaper)->fontStyle =
+  Label("Title", stock->transform(), Tr("register"), 96, {1100, 130}, {0.5f, 0.955f}, {}, kPaper)->fontStyle =
       FontStyle::Bold;
   RectTransform* gridArea = Area("Grid", stock->transform(), {0.04f, 0.13f}, {0.96f, 0.9f});
   ScrollRect* scroll = nullptr;
@@ -455,13 +456,13 @@ MenuMonsterDex* BuildDex(MenuGame* menuGame) {
   stepRow->childForceExpandHeight = false;
   view->_group = Ref<GameObject>(step);
   view->_arrow = ArrowTemplate();
-  Text* none = Label("NotEvolve", lower->transform(), "This species does not evolve.", 64, {1100, 140}, {0.5f, 0.6f},
+  Text* none = Label("NotEvolve", lower->transform(), Tr("no_evolution"), 64, {1100, 140}, {0.5f, 0.6f},
                      {}, kPaper);
   view->_notEvolveText = Ref<GameObject>(none->gameObject());
   viewObj->SetActive(false);
   dex->_viewMonsterUI = Ref<ViewMonsterUI>(view);
 
-  dex->bBack = Ref<Button>(LabelButton("Back", root->transform(), "Back", {380, 200}, {0.83f, 0.062f}));
+  dex->bBack = Ref<Button>(LabelButton("Back", root->transform(), Tr("back"), {380, 200}, {0.83f, 0.062f}));
 
   // The preview stage draws into the window the detail view leaves open.
   GameObject *pivot = nullptr, *spawn = nullptr;
@@ -497,8 +498,8 @@ void BuildCollectionMenus(Game* game, Player* player) {
   MenuMonsterDex* dex = BuildDex(menuGame);
   if (MainHUD* hud = menuGame->mainHUD.get()) {
     // Under the badges button at the top of the column.
-    HudButton("Team", "Team", hud, 0.80f, inventory, &menuGame->bInventory);
-    HudButton("Register", "Dex", hud, 0.68f, dex, nullptr);
+    HudButton("Team", Tr("team"), hud, 0.80f, inventory, &menuGame->bInventory);
+    HudButton("Register", Tr("dex_short"), hud, 0.68f, dex, nullptr);
   }
 }
 

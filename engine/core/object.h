@@ -60,7 +60,6 @@ class Ref {
   explicit operator bool() const { return get() != nullptr; }
   T* operator->() const { return Checked(); }
   T& operator*() const { return *Checked(); }
-  operator T*() const { return get(); }
 
   template <typename U>
   Ref<U> As() const {

@@ -9,6 +9,7 @@
 #include "game/monsters/menu_monster_dex.h"
 #include "game/monsters/preview_monster.h"
 #include "game/monsters/species_evolution.h"
+#include "game/services/i18n_manager.h"
 #include "game/world/player.h"
 
 namespace cf {
@@ -47,7 +48,7 @@ void ViewMonsterUI::Init() {
   if (_arrow) {
     GameObject* arrow = Instantiate(*_arrow, _group->transform());
     if (Text* t = arrow ? arrow->GetComponentInChildren<Text>(true) : nullptr)
-      t->text = "Level: " + std::to_string(stat.levelEvolve);
+      t->text = Tr("evolves_at") + " " + std::to_string(stat.levelEvolve);
   }
   const auto& history = PLAYER ? PLAYER->dataHistoriqueMonster() : std::vector<int>();
   button(stat.idEvolve, std::find(history.begin(), history.end(), stat.idEvolve) != history.end());

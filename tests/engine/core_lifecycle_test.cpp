@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ class CoreTest : public ::testing::Test {
   }
   World world{42};
 };
+
+// A handle never becomes a raw pointer by itself (one that could dangle unseen).
+static_assert(!std::is_convertible_v<Ref<GameObject>, GameObject*>);
+static_assert(std::is_convertible_v<Ref<Recorder>, Ref<Component>>);
 
 TEST_F(CoreTest, HandlesReadEmptyOnceDestroyed) {
   GameObject* go = GameObject::Create("A");

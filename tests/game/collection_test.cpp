@@ -23,6 +23,8 @@
 #include "game/ui/collection_stats.h"
 #include "game/ui/menu_inventory.h"
 #include "game/world/character.h"
+#include "game/services/i18n_manager.h"
+#include "game/services/nv_manager.h"
 #include "game/world/player.h"
 #include "support/game_fixture.h"
 
@@ -374,6 +376,24 @@ TEST_F(CollectionTest, TheRegisterShowsWhatWasOwnedAndOpensItsDetail) {
   Tap(dexButton);
   StepSeconds(1);
   EXPECT_EQ(dex->_buttons[1]->iIconMonster->color, Color(1, 1, 1, 1));
+}
+
+// The collection screens speak the player's language, built or already open.
+TEST_F(CollectionTest, TheCollectionScreensFollowTheLanguage) {
+  Start({{0, 5}});
+  const auto label = [](const Button* b) { return b->gameObject()->GetComponentInChildren<Text>(true)->text; };
+  EXPECT_EQ(label(menuGame()->bInventory.get()), "Team");
+  NVManager::instance->i18nManager->SetLanguage("fr");
+  Step();
+  EXPECT_EQ(label(menuGame()->bInventory.get()), "Équipe");
+  OpenInventory();
+  EXPECT_EQ(label(inventory()->bBack.get()), "Retour");
+  const Text* hint = nullptr;
+  for (const Text* t : world().FindObjectsOfType<Text>(true))
+    if (t->gameObject()->name == "CandyHint") hint = t;
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text, "glisse sur un monstre");
+  EXPECT_EQ(Tr("evolves_at"), "Niveau :");
 }
 
 TEST_F(CollectionTest, ADamagedOrHugeRosterOpensAndShowsWhatItCan) {

@@ -41,7 +41,11 @@ async function run({ browser, server, lib, toClient, tapButton, drag, started, s
     if (fighting) {
       if (!sawRewarded && has(s, 'RewardHeal')) {
         await tapButton(page, 'RewardHeal');
-        await lib.waitForState(page, 'the house rewarded ad', (st) => has(st, 'Privacy'));
+        // On a slow machine the fight may end before the tap lands; then the
+        // next fight offers the potion again.
+        const opened = await lib.waitForState(page, 'the house rewarded ad or the end of the fight',
+          (st) => has(st, 'Privacy') || st.battles_started === st.battles_won + st.battles_lost);
+        if (!has(opened, 'Privacy')) { console.log('the fight ended before the rewarded ad opened; trying the next one'); continue; }
         sawRewarded = true;
         await page.screenshot({ path: path.join(shots, '7-house-rewarded.png') });
         // The privacy page opens in a tab of its own.

@@ -188,13 +188,15 @@ async function main() {
     await require('./trainer_step').challenge(page, cdp, layout, drag, tapButton, SHOTS);
 
     // -- Come back later: the starter is still ours, no starter choice again.
+    // (A wild monster met on the way to the trainer may have been caught too.)
+    const owned = (await lib.debugState(page)).monsters_owned;
     const stored = await storedValues(page);
     assert.ok(Object.keys(stored).length > 0, 'nothing in localStorage');
     await page.reload();
     s = await started(page);
     await lib.waitForState(page, 'the Play button', (st) => st.buttons.some((b) => b.name === 'Play'));
     s = await lib.debugState(page);
-    assert.strictEqual(s.monsters_owned, 1, 'the starter was lost on reload');
+    assert.strictEqual(s.monsters_owned, owned, 'the collection changed on reload');
     assert.ok(!s.buttons.some((b) => b.name.startsWith('Starter')), 'the starter choice came back after a reload');
     await page.screenshot({ path: path.join(SHOTS, '4-reloaded.png') });
     await economySteps(page, { tapButton, started, shots: SHOTS });
@@ -211,7 +213,7 @@ async function main() {
     await context.setOffline(true);
     await page.reload();
     s = await started(page);
-    assert.strictEqual(s.monsters_owned, 1);
+    assert.strictEqual(s.monsters_owned, owned);
     const fromNetwork = server.requests.slice(served).filter((r) => !r.endsWith('sw.js'));
     assert.deepStrictEqual(fromNetwork, [], 'offline start fetched from the server');
     await context.setOffline(false);

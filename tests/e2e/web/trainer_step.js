@@ -8,14 +8,25 @@ const lib = require('./lib');
 
 const SIGHT = 4.5;
 
-// Taps through a win or lose screen left by a wild monster met on the way.
+// Taps through what a wild monster met on the way leaves: a win or lose
+// screen, or the capture offer (declined, or the berry thrown and the cursor
+// stopped when the give-up button is not up yet).
 async function dismissScreens(page, tapButton, s) {
-  for (const name of ['Next', 'Retry']) {
-    if (s.buttons.some((b) => b.name === name && b.interactable)) {
+  const has = (name) => s.buttons.some((b) => b.name === name && b.interactable);
+  for (const name of ['Next', 'Retry', 'NoThank', 'Close']) {
+    if (has(name)) {
       await tapButton(page, name);
       await page.waitForTimeout(1500);
       return true;
     }
+  }
+  if (s.capture && s.capture.aiming && has('BaieCapture')) {
+    await tapButton(page, 'BaieCapture');
+    await lib.waitForState(page, 'the berry to open the window', (st) => !st.capture || st.capture.window > 0.999, 15000);
+    const css = await page.$eval('#canvas', (el) => { const r = el.getBoundingClientRect(); return { w: r.width, h: r.height }; });
+    await page.touchscreen.tap(css.w * 0.5, css.h * 0.45);
+    await page.waitForTimeout(1500);
+    return true;
   }
   return false;
 }
@@ -35,7 +46,10 @@ async function challenge(page, cdp, layout, drag, tapButton, shots) {
     return st;
   };
   // Short drags towards a point just inside the sight.
-  for (let i = 0; i < 40 && !spotted && !s.trainer_fight; i++) {
+  // A budget of time, not of tries: on a slow machine a wild fight on the way
+  // takes many looks.
+  const end = Date.now() + 240000;
+  for (let i = 0; i < 400 && Date.now() < end && !spotted && !s.trainer_fight; i++) {
     if (await dismissScreens(page, tapButton, s)) {
       s = await lib.debugState(page);
       continue;
