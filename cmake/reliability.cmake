@@ -12,7 +12,7 @@ endif()
 option(CF_FUZZ "Build the libFuzzer targets in fuzz/ (clang)" OFF)
 if(CF_FUZZ)
   # Coverage for every library the targets reach; the targets add libFuzzer's main.
-  foreach(lib cf_engine cf_game cf_content)
+  foreach(lib ${CF_LIBRARIES})
     target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
   endforeach()
   file(GLOB CF_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp)

@@ -72,13 +72,14 @@ if(NOT TARGET cf_engine)
 endif()
 
 # ---- 2. After the targets -------------------------------------------------------
-file(GLOB CF_WEB_ENGINE_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_CURRENT_SOURCE_DIR}/engine/render/backends/gles3/*.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/engine/platform/backends/web/*.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/engine/storage/backends/web/*.cpp)
-target_sources(cf_engine PRIVATE ${CF_WEB_ENGINE_SOURCES})
-target_include_directories(cf_engine SYSTEM PUBLIC ${CF_WEB_INCLUDE})
-target_compile_definitions(cf_engine PUBLIC CF_HAVE_LOCAL_STORAGE=1)
+file(GLOB CF_WEB_RENDER_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/engine/render/backends/gles3/*.cpp)
+file(GLOB CF_WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/engine/app/backends/web/*.cpp)
+file(GLOB CF_WEB_STORAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/engine/storage/backends/web/*.cpp)
+target_sources(cf_engine_render PRIVATE ${CF_WEB_RENDER_SOURCES})
+target_sources(cf_engine_app PRIVATE ${CF_WEB_APP_SOURCES})
+target_sources(cf_engine_storage PRIVATE ${CF_WEB_STORAGE_SOURCES})
+target_include_directories(cf_engine_core SYSTEM PUBLIC ${CF_WEB_INCLUDE})
+target_compile_definitions(cf_engine_storage PUBLIC CF_HAVE_LOCAL_STORAGE=1)
 
 # Fonts go into the preloaded data file; a subset (Latin-1 and common
 # punctuation) keeps the download small when fonttools is installed.

@@ -18,6 +18,7 @@
 #include "content/species.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"

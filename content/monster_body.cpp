@@ -4,6 +4,7 @@
 #include "content/species.h"
 #include "content/visuals/effects.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics.h"
 #include "game/framework/resources_manager.h"

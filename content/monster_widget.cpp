@@ -4,6 +4,7 @@
 // until the monster is being captured.
 #include "content/ui_kit.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/render/billboard.h"
 #include "engine/ui/ui.h"
 #include "game/battle/capture_bar.h"

@@ -3,6 +3,7 @@
 #include "content/house_ads.h"
 #include "content/economy.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "game/services/ads_manager.h"
 #include "game/services/analytics_manager.h"
 #include "game/services/i18n_manager.h"

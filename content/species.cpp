@@ -10,6 +10,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/color_changer.h"
 #include "game/monsters/event_anim_monster.h"

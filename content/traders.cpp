@@ -8,6 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/billboard.h"
 #include "engine/render/blob_shadow.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
 #include "game/items/trader.h"
 #include "game/items/ui_trade.h"

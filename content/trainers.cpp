@@ -14,6 +14,7 @@
 #include "engine/render/blob_shadow.h"
 #include "engine/render/material.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
 #include "game/battle/enemy_trainer.h"
 #include "game/battle/launcher_monster_trainer.h"

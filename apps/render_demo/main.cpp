@@ -10,8 +10,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "engine/platform/app_loop.h"
-#include "engine/platform/debug_query.h"
+#include "engine/app/app_loop.h"
+#include "engine/app/debug_query.h"
 #include "engine/storage/player_prefs.h"
 #if defined(CF_HAVE_LOCAL_STORAGE)
 #include "engine/storage/backends/web/local_storage_store.h"

@@ -8,6 +8,7 @@
 #include "content/battle_zones.h"
 #include "content/species.h"
 #include "content/visuals/effects.h"
+#include "engine/resources/resources.h"
 #include "game/world/camera_bounds.h"
 #include "game/world/occluder_fade.h"
 #include "content/visuals/map_dressing.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/anim/animation_clip.h"
-#include "engine/resources/asset.h"
+#include "engine/core/asset.h"
 
 namespace cf {
 

@@ -12,4 +12,3 @@
 #include "engine/core/task.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/resources/resources.h"

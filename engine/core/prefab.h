@@ -5,7 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
-#include "engine/resources/asset.h"
+#include "engine/core/asset.h"
 
 namespace cf {
 

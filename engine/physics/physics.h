@@ -11,7 +11,7 @@
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
-#include "engine/render/ray.h"
+#include "engine/core/ray.h"
 
 namespace cf {
 

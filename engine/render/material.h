@@ -6,7 +6,7 @@
 
 #include "engine/core/math.h"
 #include "engine/render/texture.h"
-#include "engine/resources/asset.h"
+#include "engine/core/asset.h"
 
 namespace cf {
 

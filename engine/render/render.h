@@ -10,7 +10,7 @@
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/ray.h"
+#include "engine/core/ray.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_module.h"
 #include "engine/render/renderer.h"

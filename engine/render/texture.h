@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/resources/asset.h"
+#include "engine/core/asset.h"
 
 namespace cf {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/resources/asset.h"
+#include "engine/core/asset.h"
 
 namespace cf {
 

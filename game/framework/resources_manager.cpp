@@ -1,5 +1,7 @@
 #include "game/framework/resources_manager.h"
 
+#include "engine/resources/resources.h"
+
 namespace cf {
 
 namespace {

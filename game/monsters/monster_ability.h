@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/resources/asset.h"
+#include "engine/core/asset.h"
 
 namespace cf {
 

@@ -1,5 +1,6 @@
 #include "game/services/i18n_manager.h"
 
+#include "engine/resources/resources.h"
 #include "engine/ui/text.h"
 #include "game/framework/a_data_manager.h"
 #include "game/services/nv_manager.h"

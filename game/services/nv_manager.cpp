@@ -1,5 +1,6 @@
 #include "game/services/nv_manager.h"
 
+#include "engine/resources/resources.h"
 #include "game/services/analytics_manager.h"
 
 namespace cf {

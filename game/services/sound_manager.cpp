@@ -1,5 +1,6 @@
 #include "game/services/sound_manager.h"
 
+#include "engine/resources/resources.h"
 #include "game/services/nv_data_manager.h"
 #include "game/services/nv_manager.h"
 

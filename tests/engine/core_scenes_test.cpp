@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 
 using namespace cf;
 

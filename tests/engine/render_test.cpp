@@ -9,7 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "engine/platform/app_loop.h"
+#include "engine/app/app_loop.h"
 #include "engine/render/render.h"
 #include "engine/render/text_layout.h"
 #include "engine/render/ui_pass.h"

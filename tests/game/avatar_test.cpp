@@ -16,6 +16,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"

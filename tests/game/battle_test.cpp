@@ -12,6 +12,7 @@
 #include "content/battle_zones.h"
 #include "content/species.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/ui/ui.h"

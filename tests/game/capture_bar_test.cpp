@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/species.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/slider.h"
 #include "game/battle/capture_bar.h"
 #include "game/monsters/monster.h"

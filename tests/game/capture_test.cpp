@@ -9,6 +9,7 @@
 
 #include "content/species.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"

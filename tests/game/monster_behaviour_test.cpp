@@ -14,6 +14,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/nav/nav.h"
 #include "game/battle/a_battle_zone.h"
 #include "game/battle/battle_system.h"

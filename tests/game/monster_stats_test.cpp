@@ -9,6 +9,7 @@
 #include "content/content.h"
 #include "content/species.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/anim/animator.h"

@@ -9,6 +9,7 @@
 #include "content/battle_zones.h"
 #include "content/species.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/particle_system.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
 #include "game/framework/resources_manager.h"

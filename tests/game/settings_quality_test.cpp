@@ -7,6 +7,7 @@
 #include "engine/core/screen.h"
 #include "engine/platform/quality_settings.h"
 #include "engine/render/render_module.h"
+#include "engine/resources/resources.h"
 #include "engine/storage/memory_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.h"
+#include "engine/resources/resources.h"
 #include "game/services/nv_data_manager.h"
 #include "game/services/nv_manager.h"
 #include "game/services/sound_manager.h"

@@ -9,6 +9,7 @@
 #include "content/maps/map_kit.h"
 #include "content/species.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/nv_scene_manager.h"

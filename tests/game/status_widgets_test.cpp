@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
 #include "game/battle/capture_bar.h"
 #include "game/framework/game.h"

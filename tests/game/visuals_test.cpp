@@ -19,6 +19,7 @@
 #include "engine/render/trail_renderer.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
 #include "game/battle/battle_system.h"
 #include "game/battle/wild_battle_zone.h"

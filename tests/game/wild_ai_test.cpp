@@ -13,6 +13,7 @@
 #include "content/species.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/engine.h"
+#include "engine/resources/resources.h"
 #include "engine/nav/nav.h"
 #include "game/battle/battle_system.h"
 #include "game/battle/wild_battle_zone.h"

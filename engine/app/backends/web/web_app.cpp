@@ -15,18 +15,13 @@
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
-#include "engine/platform/app_loop.h"
-#include "engine/platform/debug_query.h"
+#include "engine/app/app_loop.h"
+#include "engine/app/debug_query.h"
 #include "engine/platform/quality_settings.h"
 #include "engine/platform/web_page.h"
 #include "engine/render/backends/gles3/gles3_backend.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_module.h"
-
-EM_JS(void, cf_js_show_error, (const char* message), {
-  var m = UTF8ToString(message);
-  if (typeof cfShowError === 'function') cfShowError(m); else console.error(m);
-});
 
 // Where the canvas sits in the page (CSS pixels), to turn client coordinates into canvas ones.
 EM_JS(void, cf_js_canvas_origin, (double* x, double* y), {
@@ -94,8 +89,6 @@ EMSCRIPTEN_KEEPALIVE const char* cf_tape_json() {
 }
 
 namespace cf {
-
-void ShowPageError(const std::string& message) { cf_js_show_error(message.c_str()); }
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/platform/debug_query.h"
+#include "engine/app/debug_query.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/app_loop.h"
+#include "engine/app/app_loop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/platform/debug_query.h"
+#include "engine/app/debug_query.h"
 
 namespace cf {
 
