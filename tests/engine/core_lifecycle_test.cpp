@@ -13,7 +13,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/screen.h"
-#include "engine/resources/asset.h"
+#include "engine/core/asset.h"
 
 using namespace cf;
 
