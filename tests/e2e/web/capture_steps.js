@@ -26,6 +26,9 @@ async function run({ browser, server, lib, toClient, tapButton, drag, started, s
   // Hunt until a beaten monster is offered for capture.
   let s;
   let sawRewarded = false;
+  let lastHeal = 0;
+  const aim = { x: css.w * 0.5, y: css.h * 0.42 };
+  const throwAimed = () => drag(page, cdp, aim, { x: aim.x, y: aim.y - 6 }, 300);
   const end = Date.now() + 240000;
   for (;;) {
     s = await lib.debugState(page);
@@ -61,6 +64,17 @@ async function run({ browser, server, lib, toClient, tapButton, drag, started, s
         await tapButton(page, 'Close');
         const paid = await lib.waitForState(page, 'the reward', (st) => !has(st, 'Privacy'));
         assert.ok(!has(paid, 'RewardHeal') && paid.ads_shown.rewarded === 1, 'the watched ad did not pay: ' + JSON.stringify(paid));
+        // The big potion it paid is aimed: a short flick throws it at the team.
+        await throwAimed();
+        continue;
+      }
+      // A person heals the team now and then: the starter alone can lose
+      // to a meadow monster when nothing helps it.
+      if (has(s, 'Heal') && Date.now() - lastHeal > 2500) {
+        await tapButton(page, 'Heal');
+        await page.waitForTimeout(300);
+        await throwAimed();
+        lastHeal = Date.now();
         continue;
       }
       await page.waitForTimeout(300);

@@ -67,6 +67,8 @@ async function run(browser, server, shots, h) {
   assert.ok(d(before.followers[0], after.followers[0]) > 1, 'the new follower did not walk after the avatar');
 
   // -- The register: owned species in colour, a species' detail with its preview.
+  // (A wild monster may have caught the avatar on that walk.)
+  await lib.backToFreeWalk(page);
   await lib.waitForState(page, 'the HUD back', (st) => st.buttons.some((b) => b.name === 'Register'));
   await h.tapButton(page, 'Register');
   await lib.waitForState(page, 'the register', (st) => st.buttons.some((b) => b.name === 'Species0'));

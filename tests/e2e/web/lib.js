@@ -167,7 +167,28 @@ function runTest(name, body) {
   });
 }
 
+// Back to free walking through whatever a wild monster that caught the
+// avatar left: the fight, the capture (the screen tapped to judge the cursor,
+// or declined), the win or lose screen and an ad after it.
+async function backToFreeWalk(page, timeoutMs = 120000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const s = await debugState(page);
+    const has = (name) => s.buttons.some((b) => b.name === name && b.interactable);
+    if (s.game_mode === 'Free' && !['Next', 'Retry', 'Close'].some(has)) return s;
+    if (Date.now() > end) throw new Error('never back to free walking; last state: ' + JSON.stringify(s));
+    const button = ['Next', 'Retry', 'NoThank', 'Close'].find(has);
+    if (button) {
+      await tapButton(page, button);
+    } else if (s.capture && s.capture.aiming) {
+      const css = await page.$eval('#canvas', (el) => { const r = el.getBoundingClientRect(); return { w: r.width, h: r.height }; });
+      await page.touchscreen.tap(css.w * 0.5, css.h * 0.45);
+    }
+    await page.waitForTimeout(800);
+  }
+}
+
 module.exports = {
   ROOT, SITE, SHOTS, serve, launch, phoneContext, PHONE, debugState, waitForState, findChromium, toClient, tapButton,
-  started, runTest,
+  started, runTest, backToFreeWalk,
 };
