@@ -175,7 +175,7 @@ async function backToFreeWalk(page, timeoutMs = 120000) {
   for (;;) {
     const s = await debugState(page);
     const has = (name) => s.buttons.some((b) => b.name === name && b.interactable);
-    if (s.game_mode === 'Free' && !['Next', 'Retry', 'Close'].some(has)) return s;
+    if (s.game_mode === 'Free' && !s.ad_showing && !['Next', 'Retry', 'Close'].some(has)) return s;
     if (Date.now() > end) throw new Error('never back to free walking; last state: ' + JSON.stringify(s));
     const button = ['Next', 'Retry', 'NoThank', 'Close'].find(has);
     if (button) {
