@@ -43,7 +43,7 @@ async function run({ browser, server, lib, toClient, tapButton, drag, started, s
     if (has(s, 'Next')) { await tapped('Next'); continue; }
     if (fighting) {
       if (!sawRewarded && has(s, 'RewardHeal')) {
-        await tapButton(page, 'RewardHeal');
+        if (!(await tapButton(page, 'RewardHeal').then(() => true, () => false))) continue;
         // On a slow machine the fight may end before the tap lands; then the
         // next fight offers the potion again.
         const opened = await lib.waitForState(page, 'the house rewarded ad or the end of the fight',
@@ -71,10 +71,12 @@ async function run({ browser, server, lib, toClient, tapButton, drag, started, s
       // A person heals the team now and then: the starter alone can lose
       // to a meadow monster when nothing helps it.
       if (has(s, 'Heal') && Date.now() - lastHeal > 2500) {
-        await tapButton(page, 'Heal');
+        lastHeal = Date.now();
+        // The fight may end between the look and the tap: then there is nothing to throw.
+        const tapped = await tapButton(page, 'Heal').then(() => true, () => false);
+        if (!tapped) continue;
         await page.waitForTimeout(300);
         await throwAimed();
-        lastHeal = Date.now();
         continue;
       }
       await page.waitForTimeout(300);
