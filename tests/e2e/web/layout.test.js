@@ -101,7 +101,8 @@ async function onePhone(browser, server, phone, problems) {
     // A full-screen menu reaches down to the bottom edge: the banner steps
     // aside while it is open, and comes back on the map.
     await lib.tapButton(page, 'Team');
-    s = await lib.waitForState(page, 'the team menu', (st) => st.buttons.some((b) => b.name === 'Back'));
+    // The menu slides up on game time: wait until its Back has arrived.
+    s = await lib.waitForState(page, 'the team menu', (st) => st.buttons.some((b) => b.name === 'Back' && b.rect[1] >= 0));
     s = await settle(page, 600);
     assert.ok(!checkButtons(s, `${phone.name} team menu`, ['Back'], { safe: false }), `${phone.name}: the banner stays over the team menu`);
     await shot('2b-team-menu');
