@@ -24,6 +24,7 @@ constexpr Color kEye{0.12f, 0.1f, 0.14f};
 // Health grows by 2 x pv per level and damage by 0.5 x damage, so
 // pv x attackRate / damage sets a fight's pace: about 2 to 3 keeps a team of
 // three beating an equal-level wild monster in five to ten seconds.
+// clang-format off
 const std::vector<SpeciesDef> kSpecies = {
     // name          pv  rate  dmg  evo lvE lvSE  isEvo capture  body                          belly                         eyes  size  crest
     {"Sproutle",     4, 1.2f, 2.0f,  1, 10,  0, false, 0.45f, {0.42f, 0.75f, 0.33f}, {0.86f, 0.95f, 0.62f}, kEye, 1.0f, Crest::Ears},
@@ -43,6 +44,7 @@ const std::vector<SpeciesDef> kSpecies = {
     {"Quillip",      3, 1.0f, 1.4f, -1,  0,  0, false, 0.40f, {0.95f, 0.58f, 0.72f}, {1.00f, 0.88f, 0.92f}, kEye, 0.9f, Crest::Spikes},
     {"Duskwing",     4, 1.1f, 2.0f, -1,  0,  0, false, 0.25f, {0.30f, 0.22f, 0.40f}, {0.60f, 0.50f, 0.72f}, {0.95f, 0.80f, 0.20f}, 1.0f, Crest::Ears},
 };
+// clang-format on
 
 // One graph for every species: idle and walk by the "walk" flag, and an attack
 // on the "attack" trigger whose hit frame calls HitTarget, then back to idle.

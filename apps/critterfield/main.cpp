@@ -41,8 +41,10 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 // The browser's vibration, where it has one (phones' Chrome; not Safari or desktops).
+// clang-format off
 EM_JS(int, cf_js_can_vibrate, (), { return (typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function') ? 1 : 0; });
 EM_JS(void, cf_js_vibrate, (int ms), { try { navigator.vibrate(ms); } catch (e) {} });
+// clang-format on
 #endif
 
 namespace {

@@ -16,6 +16,7 @@ void BuildForest(Scene&) {
   m.Patch("Boardwalk", Wood, {-kHalfSize, -1.5f, kHalfSize, 1.5f}, look.path);
   m.Patch("Clearing", Stone, {-4, 21, 4, 31}, look.plaza);
 
+  // clang-format off
   for (auto [x, z] : {std::pair{-29.f, 29.f}, {-25.f, 26.f}, {-21.f, 29.f}, {-17.f, 25.f}, {-13.f, 29.f}, {-9.f, 26.f},
                       {9.f, 26.f}, {13.f, 29.f}, {17.f, 25.f}, {21.f, 29.f}, {25.f, 26.f}, {29.f, 29.f}, {-29.f, 21.f},
                       {29.f, 21.f}, {-6.f, 10.f}, {6.f, 10.f}, {-28.f, -9.5f}, {-25.f, -12.f}, {-29.f, -16.f},
@@ -23,6 +24,7 @@ void BuildForest(Scene&) {
                       {25.f, -20.f}, {29.f, -24.f}, {25.f, -28.f}, {-14.f, -9.f}, {-8.f, -10.f}, {12.f, -9.f},
                       {17.f, -11.f}})
     m.Tree(x, z, TreeKind::Pine, 1.1f);
+  // clang-format on
   m.Block("Log", -16, 5.5f, 5, 0.8f, 0.8f, look.trunk);
   m.Rock(18, 6, 1.0f);
 

@@ -17,10 +17,12 @@ void BuildMeadow(Scene&) {
   m.Patch("Track", Sand, {-kHalfSize, -2, kHalfSize, 2}, look.path);
   m.Patch("PortalPlaza", Stone, {-4, 21, 4, 31}, look.plaza);
 
+  // clang-format off
   for (auto [x, z] : {std::pair{-28.f, 28.f}, {-23.f, 27.f}, {-17.f, 29.f}, {-11.f, 27.f}, {11.f, 28.f}, {17.f, 27.f},
                       {23.f, 29.f}, {28.f, 26.f}, {-29.f, 20.f}, {29.f, 19.f}, {-28.f, -10.f}, {-25.f, -24.f},
                       {-28.f, -28.f}, {27.f, -12.f}, {25.f, -25.f}, {29.f, -29.f}, {-12.f, -9.f}, {12.f, -10.f}})
     m.Tree(x, z, TreeKind::Round);
+  // clang-format on
   m.Rock(-9, 6, 1.0f);
   m.Rock(9, 22, 1.2f);
   m.Rock(-18, -6, 0.8f);

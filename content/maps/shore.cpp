@@ -17,9 +17,11 @@ void BuildShore(Scene&) {
   m.Patch("Pier", Wood, {-4, 21, 4, 31}, look.plaza);
   m.Patch("Dunes", Grass, {21, -31, 31, -6}, look.foliageTip);
 
+  // clang-format off
   for (auto [x, z] : {std::pair{-28.f, 27.f}, {-22.f, 29.f}, {-15.f, 26.f}, {-9.f, 29.f}, {9.f, 28.f}, {15.f, 26.f},
                       {22.f, 29.f}, {28.f, 27.f}, {-29.f, -9.f}, {29.f, -9.f}, {-27.f, -20.f}, {27.f, -20.f}})
     m.Tree(x, z, TreeKind::Palm);
+  // clang-format on
   m.House(-26, 14, 5, 4);
   m.House(26, 14, 5, 4);
   m.House(-26, -27, 5, 4);

@@ -16,10 +16,12 @@ void BuildSnow(Scene&) {
   m.Patch("Trail", Stone, {-kHalfSize, -2, kHalfSize, 2}, look.path);
   m.Patch("IronPlatform", Metal, {-4, 21, 4, 31}, look.plaza);
 
+  // clang-format off
   for (auto [x, z] : {std::pair{-28.f, 28.f}, {-23.f, 25.f}, {-18.f, 29.f}, {-12.f, 26.f}, {12.f, 26.f}, {18.f, 29.f},
                       {23.f, 25.f}, {28.f, 28.f}, {-29.f, 18.f}, {29.f, 18.f}, {-28.f, -9.f}, {-24.f, -14.f},
                       {-28.f, -20.f}, {-24.f, -26.f}, {28.f, -9.f}, {24.f, -14.f}, {28.f, -20.f}, {24.f, -26.f}})
     m.Tree(x, z, TreeKind::SnowPine, 1.2f);
+  // clang-format on
   const Color ice = Color::FromHex(0xbfe6f5);
   m.Block("IceBlock", -9, 6, 2, 2, 1.5f, ice);
   m.Block("IceBlock", 10, -10, 3, 2, 2, ice);

@@ -20,9 +20,11 @@ void BuildTown(Scene&) {
   m.Patch("Park", Grass, {7, 7, 21, 19}, look.foliageTip);
   m.Patch("Garden", Grass, {-4, 21, 4, 31}, look.foliage);
 
+  // clang-format off
   for (auto [x, z] : {std::pair{-26.f, 27.f}, {-18.f, 27.f}, {-10.f, 27.f}, {10.f, 27.f}, {18.f, 27.f}, {26.f, 27.f},
                       {-26.f, -12.f}, {-26.f, -22.f}, {26.f, -12.f}, {26.f, -22.f}, {-12.f, -9.f}, {13.f, -9.f}})
     m.House(x, z, 5, 4);
+  // clang-format on
   m.Tree(9, 17, TreeKind::Round, 0.9f);
   m.Tree(19, 9, TreeKind::Round, 0.9f);
   m.Block("Stall", -18, 9, 2.5f, 1.5f, 2, look.accent);

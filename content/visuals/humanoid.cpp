@@ -84,6 +84,7 @@ std::shared_ptr<Mesh> ArmMesh(const HumanoidLook& l) {
 HumanoidLook AvatarLook() { return HumanoidLook{}; }
 
 HumanoidLook TrainerLook(int index) {
+  // clang-format off
   static const HumanoidLook looks[] = {
       {{0.96f, 0.78f, 0.6f}, {0.1f, 0.1f, 0.12f}, {0.2f, 0.55f, 0.85f}, {0.2f, 0.2f, 0.25f}, {0.3f, 0.3f, 0.3f},
        {0.2f, 0.55f, 0.85f}, {0.4f, 0.4f, 0.45f}, true, false, 1.0f},
@@ -94,6 +95,7 @@ HumanoidLook TrainerLook(int index) {
       {{0.6f, 0.42f, 0.3f}, {0.15f, 0.12f, 0.1f}, {0.95f, 0.6f, 0.15f}, {0.3f, 0.3f, 0.35f}, {0.2f, 0.2f, 0.2f},
        {0.15f, 0.15f, 0.18f}, {0.5f, 0.5f, 0.55f}, true, true, 1.05f},
   };
+  // clang-format on
   const int n = static_cast<int>(sizeof(looks) / sizeof(looks[0]));
   return looks[((index % n) + n) % n];
 }

@@ -7,6 +7,7 @@ namespace cf {
 
 namespace {
 const std::array<std::string_view, kKeyCodeCount>& Names() {
+  // clang-format off
   static const std::array<std::string_view, kKeyCodeCount> names = {
       "None",
       "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
@@ -21,6 +22,7 @@ const std::array<std::string_view, kKeyCodeCount>& Names() {
       "Minus", "Equals", "Plus", "Comma", "Period", "Slash", "Backslash", "Semicolon", "Quote", "BackQuote",
       "LeftBracket", "RightBracket",
   };
+  // clang-format on
   return names;
 }
 }  // namespace

@@ -5,6 +5,7 @@ namespace cf {
 
 // Keys the platform can report. Names follow the usual engine spelling so
 // developer shortcuts port as they read.
+// clang-format off
 enum class KeyCode : int {
   None = 0,
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -18,6 +19,7 @@ enum class KeyCode : int {
   LeftBracket, RightBracket,
   Count
 };
+// clang-format on
 
 inline constexpr int kKeyCodeCount = static_cast<int>(KeyCode::Count);
 

@@ -38,7 +38,9 @@ bool IsOwnSitePage(const std::string& url) {
 }
 
 #if defined(__EMSCRIPTEN__)
+// clang-format off
 EM_JS(void, cf_js_open_tab, (const char* url), { window.open(UTF8ToString(url), '_blank', 'noopener'); });
+// clang-format on
 #endif
 
 void InstallUrlOpener() {

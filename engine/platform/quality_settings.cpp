@@ -11,7 +11,9 @@
 
 #if defined(__EMSCRIPTEN__)
 // navigator.deviceMemory in GB (rounded down by the browser), 0 when hidden.
+// clang-format off
 EM_JS(double, cf_js_device_memory, (), { return (typeof navigator !== 'undefined' && navigator.deviceMemory) || 0; });
+// clang-format on
 #endif
 
 namespace cf {

@@ -5,10 +5,12 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
+// clang-format off
 EM_JS(void, cf_js_show_error, (const char* message), {
   var m = UTF8ToString(message);
   if (typeof cfShowError === 'function') cfShowError(m); else console.error(m);
 });
+// clang-format on
 #endif
 
 namespace cf {

@@ -5,6 +5,7 @@
 
 namespace cf {
 
+// clang-format off
 enum class Ease {
   Unset,  // the default ease (OutQuad) applies
   Linear,
@@ -19,6 +20,7 @@ enum class Ease {
   InBack, OutBack, InOutBack,
   InBounce, OutBounce, InOutBounce,
 };
+// clang-format on
 
 // The ease a tween gets when none is set.
 inline constexpr Ease kDefaultEase = Ease::OutQuad;

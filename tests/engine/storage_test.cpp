@@ -206,6 +206,7 @@ TYPED_TEST(PrefStoreBehaviour, MissingKeyGivesTheCallersDefault) {
 }
 
 TYPED_TEST(PrefStoreBehaviour, ValuesReadBackExactly) {
+  // clang-format off
   const std::vector<PrefValue> values = {
       PrefValue(0), PrefValue(1), PrefValue(-1), PrefValue(INT_MIN), PrefValue(INT_MAX), PrefValue(123456789),
       PrefValue(0.0f), PrefValue(-0.0f), PrefValue(0.1f), PrefValue(1.0f / 3.0f), PrefValue(12.5f),
@@ -972,3 +973,4 @@ TEST(PrefCodec, ValuesRoundTripAndDamageDecodesToNothing) {
 
 }  // namespace
 }  // namespace cf
+  // clang-format on

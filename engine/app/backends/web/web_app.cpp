@@ -24,16 +24,19 @@
 #include "engine/render/render_module.h"
 
 // Where the canvas sits in the page (CSS pixels), to turn client coordinates into canvas ones.
+// clang-format off
 EM_JS(void, cf_js_canvas_origin, (double* x, double* y), {
   var c = Module['canvas'] || document.getElementById('canvas');
   var r = c ? c.getBoundingClientRect() : { left: 0, top: 0 };
   HEAPF64[x >> 3] = r.left;
   HEAPF64[y >> 3] = r.top;
 });
+// clang-format on
 
 // The page's safe-area insets (CSS pixels) over the canvas, read from a probe
 // element padded by env(safe-area-inset-*), or by the page's --cf-safe-*
 // variables where it sets them (a notch emulated in a test).
+// clang-format off
 EM_JS(void, cf_js_safe_insets, (double* out), {
   var p = document.getElementById('cf-safe-probe');
   if (!p) {
@@ -50,18 +53,23 @@ EM_JS(void, cf_js_safe_insets, (double* out), {
   HEAPF64[(out >> 3) + 2] = parseFloat(cs.paddingRight) || 0;
   HEAPF64[(out >> 3) + 3] = parseFloat(cs.paddingTop) || 0;
 });
+// clang-format on
 
 // Marks the first drawn frame for the page and for measurements: when it
 // came (ms since navigation), the WebAssembly memory then, and how much of it
 // the allocator had handed out.
+// clang-format off
 EM_JS(void, cf_js_first_frame, (double mallocBytes), {
   performance.mark('cf-first-frame');
   Module['firstFrame'] = { ms: performance.now(), memoryBytes: HEAP8.length, mallocBytes: mallocBytes };
   if (typeof cfFirstFrame === 'function') cfFirstFrame(Module['firstFrame']);
 });
+// clang-format on
 
 // ?keepmeshes keeps the CPU copies of drawn meshes (to measure what freeing them saves).
+// clang-format off
 EM_JS(int, cf_js_keep_meshes, (), { return new URLSearchParams(location.search).has('keepmeshes') ? 1 : 0; });
+// clang-format on
 
 extern "C" {
 // The app's state as JSON, for browser tests (Module.ccall('cf_debug_json', 'string')).
@@ -187,6 +195,7 @@ KeyCode MapCode(const char* code) {
     int n = std::atoi(c.c_str() + 1);
     if (n >= 1 && n <= 12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + n - 1);
   }
+  // clang-format off
   static const struct {
     const char* code;
     KeyCode key;
@@ -207,6 +216,7 @@ KeyCode MapCode(const char* code) {
                {"Backslash", KeyCode::Backslash}, {"Semicolon", KeyCode::Semicolon},
                {"Quote", KeyCode::Quote},         {"Backquote", KeyCode::BackQuote},
                {"BracketLeft", KeyCode::LeftBracket}, {"BracketRight", KeyCode::RightBracket}};
+  // clang-format on
   for (const auto& t : table)
     if (c == t.code) return t.key;
   return KeyCode::None;

@@ -14,6 +14,7 @@
 
 // Each call returns 0 on success; on failure the browser's message is left
 // in a malloc'd string at *err. Values come back the same way in *out.
+// clang-format off
 EM_JS(int, cf_ls_get, (const char* key, char** out, char** err), {
   function str(s) { var n = lengthBytesUTF8(s) + 1; var p = _malloc(n); stringToUTF8(s, p, n); return p; }
   try {
@@ -45,6 +46,7 @@ EM_JS(int, cf_ls_remove_prefix, (const char* prefix, char** err), {
     return 0;
   } catch (e) { HEAP32[err >> 2] = str(String(e && e.name ? e.name + ': ' + e.message : e)); return -1; }
 });
+// clang-format on
 
 namespace cf {
 
