@@ -477,7 +477,9 @@ void BM_Agents_DetourCrowdSeparating(benchmark::State& state) { AgentsDetour(sta
 BENCHMARK(BM_Agents_DetourCrowdSeparating)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // With Detour's local avoidance and separation on (ours has no avoidance), for scale.
-void BM_Agents_DetourCrowdAvoiding(benchmark::State& state) { AgentsDetour(state, CrowdFeatures::SeparationAndAvoidance); }
+void BM_Agents_DetourCrowdAvoiding(benchmark::State& state) {
+  AgentsDetour(state, CrowdFeatures::SeparationAndAvoidance);
+}
 BENCHMARK(BM_Agents_DetourCrowdAvoiding)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Like for like with ours, without the crowd: each agent keeps a Detour path

@@ -95,15 +95,29 @@ void Step(benchmark::State& state, PhysicsWorld::BroadPhase mode, float movingSh
 }
 
 BENCHMARK_CAPTURE(Step, grid, PhysicsWorld::BroadPhase::Grid, 1.0f)
-    ->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Step, all_pairs, PhysicsWorld::BroadPhase::AllPairs, 1.0f)
-    ->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 // Same density at every count: the cost per collider should hold.
 BENCHMARK_CAPTURE(Step, grid_same_density, PhysicsWorld::BroadPhase::Grid, 1.0f, 0.0f)
-    ->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 // A map where most things stand still: only what moved is re-tested.
 BENCHMARK_CAPTURE(Step, grid_tenth_moving, PhysicsWorld::BroadPhase::Grid, 0.1f)
-    ->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // One query per iteration on a still map; with auto sync the query first checks
 // every collider for a move, which is most of its cost on a large map.

@@ -107,7 +107,11 @@ BENCHMARK(BM_SqliteSetString)
     ->Iterations(20000)
     ->Unit(benchmark::kMicrosecond);
 // A long back-to-back run: the log must stay bounded however long it goes.
-BENCHMARK(BM_SqliteSetString)->Name("BM_SqliteSetString_long")->Args({2048, 0})->Iterations(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqliteSetString)
+    ->Name("BM_SqliteSetString_long")
+    ->Args({2048, 0})
+    ->Iterations(200000)
+    ->Unit(benchmark::kMicrosecond);
 
 // For scale: reading the same key back.
 void BM_SqliteGetString(benchmark::State& state) {

@@ -71,15 +71,9 @@ void BM_StepMixed(benchmark::State& state) {
       case 0:
         DORotate(t, {0, 360, 0}, 5, RotateMode::WorldAxisAdd).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
         break;
-      case 1:
-        DOScale(t, 1.5f, 0.5f).SetLoops(-1, LoopType::Yoyo);
-        break;
-      case 2:
-        DOLocalMoveY(t, 2, 0.8f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo);
-        break;
-      default:
-        DOJump(t, {3, 0, 3}, 1, 2, 1.2f).SetLoops(-1, LoopType::Yoyo);
-        break;
+      case 1: DOScale(t, 1.5f, 0.5f).SetLoops(-1, LoopType::Yoyo); break;
+      case 2: DOLocalMoveY(t, 2, 0.8f).SetEase(Ease::OutBack).SetLoops(-1, LoopType::Yoyo); break;
+      default: DOJump(t, {3, 0, 3}, 1, 2, 1.2f).SetLoops(-1, LoopType::Yoyo); break;
     }
   }
   TweenManager& m = world.Module<TweenManager>();

@@ -99,7 +99,8 @@ UiJoystick* BuildJoystick(Transform* parent) {
   bg->sprite = visuals::Disc(128, 10);
   bg->raycastTarget = false;
   bg->gameObject()->SetActive(false);
-  Image* knob = ui::CreateImage("Point", bg->transform(), {diameter * 0.4f, diameter * 0.4f}, {}, Color(1, 1, 1, 0.85f));
+  Image* knob =
+      ui::CreateImage("Point", bg->transform(), {diameter * 0.4f, diameter * 0.4f}, {}, Color(1, 1, 1, 0.85f));
   knob->sprite = visuals::Disc(64, 0);
   knob->raycastTarget = false;
 

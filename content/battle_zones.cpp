@@ -67,7 +67,8 @@ PrefabRef FloatingNumberTemplate(const std::string& name, Color color, const std
     canvasObj->transform()->SetLocalScale(Vector3::one() * (1.0f / kTextUnitsPerWorldUnit));
     RectTransform::Of(canvasObj)->SetSizeDelta({300, 120});
     canvasObj->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
-    Text* text = kit::Label("Text", canvasObj->transform(), prefix + "0", fontSize, {300, 120}, {0.5f, 0.5f}, {}, color);
+    Text* text =
+        kit::Label("Text", canvasObj->transform(), prefix + "0", fontSize, {300, 120}, {0.5f, 0.5f}, {}, color);
     text->raycastTarget = false;
     // The effect turns its canvas to look at the camera; text reads from its
     // back side, so it is turned round inside the canvas to face the view.

@@ -29,7 +29,8 @@ void GameSession::AddCaptureSummary(Json& j) const {
                         {"rewarded", ads ? ads->shown(AdFormat::Rewarded) : 0},
                         {"banner", ads ? ads->shown(AdFormat::Banner) : 0}};
   j["berries"] = store_ ? store_->GetInt(StoredKey(SaveKey::ITEM, ItemName::BAIE), 0) : 0;
-  if (auto* house = ads ? dynamic_cast<HouseAdNetwork*>(ads->networkComponent.get()) : nullptr; house && house->showing())
+  if (auto* house = ads ? dynamic_cast<HouseAdNetwork*>(ads->networkComponent.get()) : nullptr;
+      house && house->showing())
     j["ad_showing"] = Json{{"format", ToString(house->showingFormat())}, {"reward", house->rewardEarned()}};
   // What the browser test needs to play the capture: the timing game when on,
   // and where the nearest wild monster roams.

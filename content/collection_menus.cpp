@@ -130,14 +130,16 @@ void BuildCapsule(GameObject& root) {
   slot->imageSuperEvolve = Ref<Image>(seFill);
 
   // The evolve buttons lie over the icon's lower half: a thumb finds them.
-  Button* evolve = LabelButton("Evolve", root.transform(), Tr("evolve"), {300, kMinTouch}, {0.5f, 0.42f}, {}, kEvolveColor);
+  Button* evolve =
+      LabelButton("Evolve", root.transform(), Tr("evolve"), {300, kMinTouch}, {0.5f, 0.42f}, {}, kEvolveColor);
   Image* ad = ui::CreateImage("Ad", evolve->transform(), {74, 54}, {}, kAccent);
   Place(RectTransform::Of(ad->gameObject()), {0.92f, 0.92f}, {74, 54});
   ad->raycastTarget = false;
   Label("AdText", ad->transform(), Tr("ad_short"), 34, {74, 54}, {0.5f, 0.5f}, {}, kInk)->fontStyle = FontStyle::Bold;
   slot->evolveButton = Ref<Button>(evolve);
   slot->rewardEvolve = Ref<Image>(ad);
-  Button* super = LabelButton("SuperEvolve", root.transform(), Tr("super_evolve"), {300, kMinTouch}, {0.5f, 0.42f}, {}, kSuperColor);
+  Button* super = LabelButton("SuperEvolve", root.transform(), Tr("super_evolve"), {300, kMinTouch}, {0.5f, 0.42f}, {},
+                              kSuperColor);
   slot->bSuperEvolve = Ref<Button>(super);
   Image* mark = ui::CreateImage("SuperMark", root.transform(), {90, 90}, {}, kSuperColor);
   Place(RectTransform::Of(mark->gameObject()), {0.86f, 0.9f}, {90, 90});
@@ -145,8 +147,8 @@ void BuildCapsule(GameObject& root) {
   mark->sprite = star;
   mark->raycastTarget = false;
   slot->iSuperEvolve = Ref<GameObject>(mark->gameObject());
-  for (GameObject* hidden : {evoGauge->gameObject(), seGauge->gameObject(), evolve->gameObject(), super->gameObject(),
-                             mark->gameObject()})
+  for (GameObject* hidden :
+       {evoGauge->gameObject(), seGauge->gameObject(), evolve->gameObject(), super->gameObject(), mark->gameObject()})
     hidden->SetActive(false);
 }
 
@@ -223,7 +225,8 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   auto* menu = root->gameObject()->AddComponent<MenuInventory>();
   // A drop that lands beside every slot is only logged.
   root->gameObject()->AddComponent<CandyPexOnDropUI>();
-  Label("Title", root->transform(), Tr("team"), 96, {1100, 130}, {0.5f, 0.955f}, {}, kPaper)->fontStyle = FontStyle::Bold;
+  Label("Title", root->transform(), Tr("team"), 96, {1100, 130}, {0.5f, 0.955f}, {}, kPaper)->fontStyle =
+      FontStyle::Bold;
 
   GameObject* team = ui::CreateUIObject("GroupTeam", root->transform());
   Place(RectTransform::Of(team), {0.5f, 0.835f}, {1160, 440});
@@ -330,7 +333,8 @@ ParticleSystem* StageSparkles(Transform* parent, const char* name, Color a, Colo
 
 // A stage: a pivot the camera circles with, a spawn point, a camera that sees
 // only the stage and clears its part of the screen to `background`.
-GameObject* Stage(const char* name, Vector3 at, Rect viewport, Color background, GameObject** pivot, GameObject** spawn) {
+GameObject* Stage(const char* name, Vector3 at, Rect viewport, Color background, GameObject** pivot,
+                  GameObject** spawn) {
   GameObject* stage = GameObject::Create(name);
   stage->transform()->SetPosition(at);
   *spawn = GameObject::Create("SpawnMonster");
@@ -358,8 +362,7 @@ EvolutionSystem* BuildEvolution(MenuGame* menuGame, Player* player) {
   Label("Title", blocker->transform(), Tr("evolution_title"), 110, {1100, 160}, {0.5f, 0.86f}, {}, kPaper)->fontStyle =
       FontStyle::Bold;
   GameObject *pivot = nullptr, *spawn = nullptr;
-  GameObject* stage =
-      Stage("EvolutionStage", kEvolutionStage, {0, 0, 1, 1}, Color::FromHex(0x2a1d4a), &pivot, &spawn);
+  GameObject* stage = Stage("EvolutionStage", kEvolutionStage, {0, 0, 1, 1}, Color::FromHex(0x2a1d4a), &pivot, &spawn);
   evo->_stage = Ref<GameObject>(stage);
   evo->_pivotCam = Ref<GameObject>(pivot);
   evo->_spawnMonster = Ref<GameObject>(spawn);
@@ -458,8 +461,7 @@ MenuMonsterDex* BuildDex(MenuGame* menuGame) {
   stepRow->childForceExpandHeight = false;
   view->_group = Ref<GameObject>(step);
   view->_arrow = ArrowTemplate();
-  Text* none = Label("NotEvolve", lower->transform(), Tr("no_evolution"), 64, {1100, 140}, {0.5f, 0.6f},
-                     {}, kPaper);
+  Text* none = Label("NotEvolve", lower->transform(), Tr("no_evolution"), 64, {1100, 140}, {0.5f, 0.6f}, {}, kPaper);
   view->_notEvolveText = Ref<GameObject>(none->gameObject());
   viewObj->SetActive(false);
   dex->_viewMonsterUI = Ref<ViewMonsterUI>(view);
@@ -468,7 +470,8 @@ MenuMonsterDex* BuildDex(MenuGame* menuGame) {
 
   // The preview stage draws into the window the detail view leaves open.
   GameObject *pivot = nullptr, *spawn = nullptr;
-  GameObject* stage = Stage("PreviewMonster", kPreviewStage, {0, 0.42f, 1, 0.5f}, Color::FromHex(0x30466b), &pivot, &spawn);
+  GameObject* stage =
+      Stage("PreviewMonster", kPreviewStage, {0, 0.42f, 1, 0.5f}, Color::FromHex(0x30466b), &pivot, &spawn);
   auto* preview = stage->AddComponent<PreviewMonster>();
   preview->_pivotCam = Ref<GameObject>(pivot);
   preview->_spawnMonster = Ref<GameObject>(spawn);

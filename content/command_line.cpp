@@ -53,11 +53,11 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& a, std::st
       flag.resize(eq);
       inlineValue = true;
     }
-    bool* toggle = flag == "--headless"   ? &a.headless
-                   : flag == "--summary"  ? &a.summary
-                   : flag == "--autoplay" ? &a.autoplay
-                   : flag == "--check"    ? &a.check
-                   : flag == "--dev"      ? &a.dev
+    bool* toggle = flag == "--headless"               ? &a.headless
+                   : flag == "--summary"              ? &a.summary
+                   : flag == "--autoplay"             ? &a.autoplay
+                   : flag == "--check"                ? &a.check
+                   : flag == "--dev"                  ? &a.dev
                    : flag == "--help" || flag == "-h" ? &a.help
                                                       : nullptr;
     if (toggle) {
@@ -65,9 +65,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& a, std::st
       *toggle = true;
       continue;
     }
-    static const char* const kValued[] = {"--frames", "--seconds",    "--store",     "--seed",
-                                          "--record", "--replay",     "--screenshot", "--screenshot-frame",
-                                          "--visit",  "--bot",        "--ads"};
+    static const char* const kValued[] = {"--frames", "--seconds", "--store",      "--seed",
+                                          "--record", "--replay",  "--screenshot", "--screenshot-frame",
+                                          "--visit",  "--bot",     "--ads"};
     bool valued = false;
     for (const char* v : kValued) valued = valued || flag == v;
     if (!valued) return fail("unknown option " + flag);
@@ -77,7 +77,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& a, std::st
     }
     unsigned long long whole = 0;
     if (flag == "--frames") {
-      if (!ParseWhole(value, kMaxRunFrames, &whole)) return fail("--frames needs " + frameRange + ", not \"" + value + "\"");
+      if (!ParseWhole(value, kMaxRunFrames, &whole))
+        return fail("--frames needs " + frameRange + ", not \"" + value + "\"");
       a.frames = static_cast<long>(whole);
     } else if (flag == "--screenshot-frame") {
       if (!ParseWhole(value, kMaxRunFrames, &whole))
@@ -107,7 +108,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& a, std::st
     } else {
       // Paths: an empty one would silently mean the default save or nothing at all.
       if (value.empty()) return fail(flag + " needs a path, not an empty value");
-      std::string& slot = flag == "--store" ? a.store : flag == "--record" ? a.record : flag == "--replay" ? a.replay : a.screenshot;
+      std::string& slot = flag == "--store"    ? a.store
+                          : flag == "--record" ? a.record
+                          : flag == "--replay" ? a.replay
+                                               : a.screenshot;
       slot = value;
     }
   }

@@ -12,7 +12,7 @@ class Player;
 class MenuBattle;
 class MenuGame;
 class UiJoystick;
-}
+}  // namespace cf
 
 namespace cf::content {
 // Registers every packaged resource of the game (once per process; later calls do nothing).

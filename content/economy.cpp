@@ -203,8 +203,8 @@ void BuildQuality(Transform* root) {
   Text* t = Label("Text", box->transform(), "", 40, {520, 300}, {0.5f, 0.5f}, {}, kPaper);
   t->alignment = TextAnchor::UpperLeft;
   q->text = Ref<Text>(t);
-  q->ChangeQualityButton =
-      Ref<Button>(LabelButton("ChangeQuality", dev->transform(), Tr("quality"), {300, 130}, {0.24f, 0.76f}, {}, kPaper));
+  q->ChangeQualityButton = Ref<Button>(
+      LabelButton("ChangeQuality", dev->transform(), Tr("quality"), {300, 130}, {0.24f, 0.76f}, {}, kPaper));
 
   auto* fps = Label("FpsDebug", dev->transform(), "FPS: 0", 44, {360, 70}, {0.5f, 0.985f}, {}, kPaper)
                   ->gameObject()

@@ -167,7 +167,8 @@ void AddHouseAds(GameObject& adsObject, AdsManager& ads) {
   Label("Title", card->transform(), "Critterfield", 120, {950, 200}, {0.5f, 0.75f}, {}, kInk);
   house->rewardedCountdown =
       Ref<Text>(Label("Countdown", card->transform(), "", 80, {950, 160}, {0.5f, 0.4f}, {}, kInk));
-  Button* close = LabelButton("Close", rewarded->transform(), Tr("ad_no_reward"), {820, 190}, {0.5f, 0.15f}, {}, kPaper);
+  Button* close =
+      LabelButton("Close", rewarded->transform(), Tr("ad_no_reward"), {820, 190}, {0.5f, 0.15f}, {}, kPaper);
   house->rewardedClose = Ref<Button>(close);
   house->rewardedCloseLabel = Ref<Text>(close->GetComponentInChildren<Text>(true));
   PrivacyLink(rewarded->transform());

@@ -91,7 +91,9 @@ bool ReadVersion(const Json& j, FieldReader& r) {
   int version = 0;
   if (!j.contains("version")) return r.Fail("version", "is missing: this is not a replay file");
   if (!r.Whole(j["version"], "version", 0, 1000, &version)) return false;
-  if (version != InputTape::kVersion) return r.Fail("version", "is " + std::to_string(version) + "; this build reads version " + std::to_string(InputTape::kVersion));
+  if (version != InputTape::kVersion)
+    return r.Fail("version", "is " + std::to_string(version) + "; this build reads version " +
+                                 std::to_string(InputTape::kVersion));
   return true;
 }
 
@@ -149,7 +151,8 @@ bool ReadEvents(const Json& j, FieldReader& r, InputTape& t) {
     if (!r.ok()) return false;
     e.kind = static_cast<InputEvent::Kind>(kind);
     e.down = down != 0;
-    if (!t.events.empty() && e.frame < t.events.back().frame) return r.Fail(at + ".frame", "is before the event ahead of it");
+    if (!t.events.empty() && e.frame < t.events.back().frame)
+      return r.Fail(at + ".frame", "is before the event ahead of it");
     t.events.push_back(e);
   }
   return true;

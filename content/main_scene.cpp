@@ -58,7 +58,8 @@ MenuStart* BuildStarterChoice(MenuHome* home) {
   start->_group = Ref<GameObject>(group);
   start->_listStarter = {0, 2, 4};
   for (int i = 0; i < 3; ++i) {
-    Button* b = LabelButton("Starter" + std::to_string(i), group->transform(), "", {320, 320}, {0.5f, 0.5f}, {}, kPaper);
+    Button* b =
+        LabelButton("Starter" + std::to_string(i), group->transform(), "", {320, 320}, {0.5f, 0.5f}, {}, kPaper);
     auto* sb = b->gameObject()->AddComponent<StarterButton>();
     Image* icon = ui::CreateImage("Icon", b->transform(), {260, 260});
     icon->raycastTarget = false;
@@ -77,7 +78,8 @@ void BuildHomeMenu(Game* game, Transform* root) {
   visuals::DressHome(home->transform());
   home->bPlay = Ref<Button>(LabelButton("Play", home->transform(), Tr("play"), {640, 240}, {0.5f, 0.2f}));
   home->bPlay->transform()->SetLocalScale(Vector3::zero());
-  home->bSetting = Ref<Button>(IconButton("Settings", home->transform(), GearSprite(), {kMinTouch, kMinTouch}, {1, 1}, {-140, -130}));
+  home->bSetting = Ref<Button>(
+      IconButton("Settings", home->transform(), GearSprite(), {kMinTouch, kMinTouch}, {1, 1}, {-140, -130}));
   home->menuStart = Ref<MenuStart>(BuildStarterChoice(home));
   BuildHomeTeam(home);
   game->menuHome = Ref<MenuHome>(home);
@@ -107,7 +109,8 @@ MenuGame* BuildGameMenu(Game* game, Transform* root) {
   inGame->uiJoystick = Ref<UiJoystick>(BuildJoystick(inGame->transform()));
   MainHUD* hud = BuildMainHud(inGame);
   inGame->mainHUD = Ref<MainHUD>(hud);
-  inGame->bSetting = Ref<Button>(IconButton("Settings", hud->rightHUD->transform(), GearSprite(), {kMinTouch, kMinTouch}, {0.5f, 1.0f}, {0, -130}));
+  inGame->bSetting = Ref<Button>(IconButton("Settings", hud->rightHUD->transform(), GearSprite(),
+                                            {kMinTouch, kMinTouch}, {0.5f, 1.0f}, {0, -130}));
   Image* black = Panel("BlackTransition", inGame->transform(), Color(0, 0, 0, 0));
   black->raycastTarget = false;
   black->gameObject()->SetActive(false);
@@ -145,8 +148,7 @@ void BuildLoadingScreen(NvSceneManager* loader, Transform* top) {
   // The screen fades every picture and text under it (the map's name joins
   // it in BuildArrivalTexts).
   for (int i = 0; i < 3; ++i) {
-    Image* icon = ui::CreateImage("Icon" + std::to_string(i), loading->transform(), {220, 220},
-                                  {(i - 1) * 260.0f, 0});
+    Image* icon = ui::CreateImage("Icon" + std::to_string(i), loading->transform(), {220, 220}, {(i - 1) * 260.0f, 0});
     icon->sprite = Resources::Load<Sprite>(ResourcesManager::PATH_MONSTER_ICON + "MonsterIcon" + std::to_string(i * 2));
     icon->raycastTarget = false;
   }
@@ -171,10 +173,12 @@ void BuildRatePopup(Game* game, Transform* top) {
   }
   rate->_iStar = fullStar;
   rate->_iEmptyStar = emptyStar;
-  rate->_bStarClose = Ref<Button>(LabelButton("Close", stars->transform(), "X", {kMinTouch, kMinTouch}, {0.91f, 0.87f}, {}, kPaper));
+  rate->_bStarClose =
+      Ref<Button>(LabelButton("Close", stars->transform(), "X", {kMinTouch, kMinTouch}, {0.91f, 0.87f}, {}, kPaper));
   Image* improve = Card("Improvement", rate->transform(), {1000, 700});
   Label("Ask", improve->transform(), Tr("rate_improve"), 70, {900, 160}, {0.5f, 0.7f});
-  rate->_bImprovementSubmit = Ref<Button>(LabelButton("Submit", improve->transform(), Tr("submit"), {500, 180}, {0.5f, 0.25f}));
+  rate->_bImprovementSubmit =
+      Ref<Button>(LabelButton("Submit", improve->transform(), Tr("submit"), {500, 180}, {0.5f, 0.25f}));
   rate->_starsWindow = Ref<GameObject>(stars->gameObject());
   rate->_improvementWindow = Ref<GameObject>(improve->gameObject());
   rate->gameObject()->SetActive(false);

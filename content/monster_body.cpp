@@ -25,9 +25,9 @@ std::shared_ptr<NavMeshAgentSetting> Setting(const char* name) {
 // stays until its owner removes it). Its particles come with the effect pack.
 void RegisterFx(const char* path, const char* name, float lifetime, visuals::FxKind kind) {
   Resources::Register(path, MakePrefab(name, [lifetime, kind](GameObject& root) {
-    visuals::AddFxParticles(root, kind);
-    if (lifetime > 0) Destroy(&root, lifetime);
-  }));
+                        visuals::AddFxParticles(root, kind);
+                        if (lifetime > 0) Destroy(&root, lifetime);
+                      }));
 }
 }  // namespace
 
@@ -40,39 +40,40 @@ void RegisterMonsterBody() {
   RegisterFx(kFxDamagePath, "FxDamage", 1.5f, visuals::FxKind::Damage);
 
   Resources::Register(kMonsterBodyPath, MakePrefab("MonsterBody", [](GameObject& root) {
-    // Walks on the map's mesh; the state's agent setting sets its pace.
-    auto* nav = root.AddComponent<NavMeshAgent>();
-    nav->radius = 0.35f;
-    nav->height = 1.0f;
-    // Monsters keep apart (fighters round a target, followers in file); the
-    // avatar and trainers never yield. Two radii (0.7, less at arena scale)
-    // stay inside melee range 1, so opponents still reach each other.
-    nav->separationWeight = 1.0f;
+                        // Walks on the map's mesh; the state's agent setting sets its pace.
+                        auto* nav = root.AddComponent<NavMeshAgent>();
+                        nav->radius = 0.35f;
+                        nav->height = 1.0f;
+                        // Monsters keep apart (fighters round a target, followers in file); the
+                        // avatar and trainers never yield. Two radii (0.7, less at arena scale)
+                        // stay inside melee range 1, so opponents still reach each other.
+                        nav->separationWeight = 1.0f;
 
-    // What the avatar touches to start a wild battle (the object is tagged
-    // "Monster" while the monster is wild).
-    root.AddComponent<CapsuleCollider>(0.4f, 1.0f, 1, Vector3{0, 0.5f, 0});
+                        // What the avatar touches to start a wild battle (the object is tagged
+                        // "Monster" while the monster is wild).
+                        root.AddComponent<CapsuleCollider>(0.4f, 1.0f, 1, Vector3{0, 0.5f, 0});
 
-    auto* monster = root.AddComponent<Monster>();
-    monster->_fxHit = Resources::Load<Prefab>(kFxHitPath);
-    monster->_fxDeath = Resources::Load<Prefab>(kFxDeathPath);
-    monster->_fxStun = Resources::Load<Prefab>(kFxStunPath);
-    monster->_fxHealing = Resources::Load<Prefab>(kFxHealingPath);
-    monster->_fxDamage = Resources::Load<Prefab>(kFxDamagePath);
-    monster->_followNavSetting = Setting(kFollowNavSetting);
-    monster->_wildNavSetting = Setting(kWildNavSetting);
-    monster->_battleNavSetting = Setting(kBattleNavSetting);
+                        auto* monster = root.AddComponent<Monster>();
+                        monster->_fxHit = Resources::Load<Prefab>(kFxHitPath);
+                        monster->_fxDeath = Resources::Load<Prefab>(kFxDeathPath);
+                        monster->_fxStun = Resources::Load<Prefab>(kFxStunPath);
+                        monster->_fxHealing = Resources::Load<Prefab>(kFxHealingPath);
+                        monster->_fxDamage = Resources::Load<Prefab>(kFxDamagePath);
+                        monster->_followNavSetting = Setting(kFollowNavSetting);
+                        monster->_wildNavSetting = Setting(kWildNavSetting);
+                        monster->_battleNavSetting = Setting(kBattleNavSetting);
 
-    // Off until the monster's state and the mesh let it steer.
-    root.AddComponent<WildMonsterAI>()->SetEnabled(false);
+                        // Off until the monster's state and the mesh let it steer.
+                        root.AddComponent<WildMonsterAI>()->SetEnabled(false);
 
-    // The status widget (health, level, capture bar) lives here, above the head.
-    GameObject* widget = GameObject::Create("StatusWidget");
-    widget->transform()->SetParent(root.transform(), false);
-    widget->transform()->SetLocalPosition({0, kWidgetHeight, 0});
-    if (PrefabRef w = Resources::Load<Prefab>("Templates/MonsterWidget")) Instantiate(*w, widget->transform());
-    AddFighterMarks(root, widget->transform());
-  }));
+                        // The status widget (health, level, capture bar) lives here, above the head.
+                        GameObject* widget = GameObject::Create("StatusWidget");
+                        widget->transform()->SetParent(root.transform(), false);
+                        widget->transform()->SetLocalPosition({0, kWidgetHeight, 0});
+                        if (PrefabRef w = Resources::Load<Prefab>("Templates/MonsterWidget"))
+                          Instantiate(*w, widget->transform());
+                        AddFighterMarks(root, widget->transform());
+                      }));
 }
 
 }  // namespace cf::content

@@ -42,8 +42,8 @@ UiMonsterLvl* LevelBadge(const std::string& name, Transform* parent, Vector2 siz
   back->raycastTarget = false;
   auto* lvl = back->gameObject()->AddComponent<UiMonsterLvl>();
   lvl->iBackGround = Ref<Image>(back);
-  Text* t = kit::Label("Level", back->transform(), "1", static_cast<int>(size.y * 0.6f), size, {0.5f, 0.5f}, {},
-                       kit::kPaper);
+  Text* t =
+      kit::Label("Level", back->transform(), "1", static_cast<int>(size.y * 0.6f), size, {0.5f, 0.5f}, {}, kit::kPaper);
   lvl->tLevel = Ref<Text>(t);
   if (withGauge) {
     Image* track = ui::CreateImage("XpTrack", back->transform(), {size.x, 12}, {}, kTrack);
@@ -73,7 +73,8 @@ void BuildMonsterWidget(GameObject& root) {
   RectTransform::Of(stats)->Stretch();
   widget->uiMonsterStats = Ref<GameObject>(stats);
 
-  widget->uiMonsterLvl = Ref<UiMonsterLvl>(LevelBadge("MonsterLvl", stats->transform(), {70, 70}, {0.12f, 0.55f}, true));
+  widget->uiMonsterLvl =
+      Ref<UiMonsterLvl>(LevelBadge("MonsterLvl", stats->transform(), {70, 70}, {0.12f, 0.55f}, true));
 
   GameObject* hpObj = ui::CreateUIObject("MonsterHp", stats->transform());
   kit::Place(RectTransform::Of(hpObj), {0.64f, 0.55f}, {170, 30});

@@ -30,17 +30,17 @@ void RegisterServicesPrefab() {
   // configuration of its ads mode (house ads unless told otherwise).
   Resources::Register(NVConfig::RESOURCE, std::make_shared<NVConfig>());
   Resources::Register(NVManager::RESOURCE, MakePrefab("NVManager", [](GameObject& root) {
-    root.AddComponent<NVManager>()->config = ShippedConfig(CurrentAdsMode());
-    Child<AnalyticsManager>(root, "AnalyticsManager");
-    Child<VibrationManager>(root, "VibrationManager");
-    Child<NVDataManager>(root, "NVDataManager");
-    Child<I18nManager>(root, "I18nManager");
-    auto* settings = Child<SettingManager>(root, "SettingManager");
-    settings->content = Ref<GameObject>(BuildSettingsPanel(settings));
-    Child<SoundManager>(root, "SoundManager");
-    auto* ads = Child<AdsManager>(root, "AdsManager");
-    AddHouseAds(*ads->gameObject(), *ads);
-  }));
+                        root.AddComponent<NVManager>()->config = ShippedConfig(CurrentAdsMode());
+                        Child<AnalyticsManager>(root, "AnalyticsManager");
+                        Child<VibrationManager>(root, "VibrationManager");
+                        Child<NVDataManager>(root, "NVDataManager");
+                        Child<I18nManager>(root, "I18nManager");
+                        auto* settings = Child<SettingManager>(root, "SettingManager");
+                        settings->content = Ref<GameObject>(BuildSettingsPanel(settings));
+                        Child<SoundManager>(root, "SoundManager");
+                        auto* ads = Child<AdsManager>(root, "AdsManager");
+                        AddHouseAds(*ads->gameObject(), *ads);
+                      }));
 }
 
 }  // namespace cf::content

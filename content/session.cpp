@@ -73,7 +73,8 @@ bool GameSession::Boot(const SessionOptions& options, std::string* error) {
   std::string analytics = options.analyticsPath;
   if (analytics.empty() && options.storePath != ":memory:" && !options.store) {
     auto slash = options.storePath.find_last_of('/');
-    analytics = (slash == std::string::npos ? std::string() : options.storePath.substr(0, slash + 1)) + "analytics.jsonl";
+    analytics =
+        (slash == std::string::npos ? std::string() : options.storePath.substr(0, slash + 1)) + "analytics.jsonl";
   }
   AnalyticsManager::SetOutputPath(analytics);
   AnalyticsManager::SetSink(options.analyticsSink);
@@ -258,7 +259,8 @@ std::string GameSession::StateText() const {
     if (p->character) out += "avatar " + vec(p->character->transform()->position()) + "\n";
   }
   for (EnemyTrainer* t : world_->FindObjectsOfType<EnemyTrainer>(true))
-    out += "trainer " + t->gameObject()->name + (t->looser() ? " beaten" : "") + " at " + vec(t->transform()->position()) + "\n";
+    out += "trainer " + t->gameObject()->name + (t->looser() ? " beaten" : "") + " at " +
+           vec(t->transform()->position()) + "\n";
   for (BaseMonster* m : world_->FindObjectsOfType<BaseMonster>(true)) {
     out += "monster " + std::to_string(m->id()) + " lvl " + std::to_string(m->lvl()) + " at " +
            vec(m->transform()->position()) + "\n";
@@ -349,8 +351,8 @@ Json GameSession::Summary() const {
     EnemyTrainer* nearest = nullptr;
     for (EnemyTrainer* t : world_->FindObjectsOfType<EnemyTrainer>())
       if (!t->looser() && !t->arenaChampion &&
-          (!nearest || Vector3::Distance(me, t->transform()->position()) <
-                           Vector3::Distance(me, nearest->transform()->position())))
+          (!nearest ||
+           Vector3::Distance(me, t->transform()->position()) < Vector3::Distance(me, nearest->transform()->position())))
         nearest = t;
     if (nearest) {
       const Vector3 at = nearest->transform()->position();

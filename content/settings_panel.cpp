@@ -54,7 +54,8 @@ Button* Switch(const std::string& name, Transform* parent, const std::string& la
 
 GameObject* BuildSettingsPanel(SettingManager* s) {
   for (const char* code : {"en", "fr"})
-    if (!Resources::Load<Sprite>(std::string("Flags/") + code)) Resources::Register(std::string("Flags/") + code, Flag(code));
+    if (!Resources::Load<Sprite>(std::string("Flags/") + code))
+      Resources::Register(std::string("Flags/") + code, Flag(code));
 
   Canvas* canvas = ui::CreateCanvas("Content", kPanelSortingOrder, s->transform());
   GameObject* content = canvas->gameObject();

@@ -116,8 +116,7 @@ constexpr Voice kTrader{170, 1600};
 // One syllable whose pitch moves from f0 * from to f0 * to; `breath` puts an "h" before it.
 void Syllable(Recipe& r, const Voice& v, float start, float dur, float from, float to, float vol, bool breath,
               float vibrato = 0) {
-  Tone t = Osc(Wave::Saw, v.f0 * from, start, dur, vol, {0.015f, 0.05f, 0.8f, std::min(0.06f, dur * 0.3f)},
-               v.f0 * to);
+  Tone t = Osc(Wave::Saw, v.f0 * from, start, dur, vol, {0.015f, 0.05f, 0.8f, std::min(0.06f, dur * 0.3f)}, v.f0 * to);
   t.lowpass = v.formant;
   t.vibratoRate = 5.5f;
   t.vibratoDepth = vibrato;
@@ -192,13 +191,13 @@ Recipe TradeVoice() {
 
 struct Surface {
   const char* name;
-  float lowpass;   // of the scuff
-  float hold;      // noise grain rate, 0: white
+  float lowpass;  // of the scuff
+  float hold;     // noise grain rate, 0: white
   float duration;
   float attack;
-  int grains;      // crunchy surfaces break into a few bursts
-  Wave body;       // the knock under the scuff
-  float bodyHz;    // 0: none
+  int grains;    // crunchy surfaces break into a few bursts
+  Wave body;     // the knock under the scuff
+  float bodyHz;  // 0: none
   float bodyEndHz;
   float bodyDecay;
   float bodyVol;
@@ -227,8 +226,7 @@ Recipe Footstep(const Surface& s, int variant, std::uint64_t seed) {
                 s.hold * tune));
   }
   if (s.bodyHz > 0) {
-    r.Add(Osc(s.body, s.bodyHz * tune, 0, s.bodyDecay + 0.002f, s.bodyVol, Pluck(s.bodyDecay),
-              s.bodyEndHz * tune));
+    r.Add(Osc(s.body, s.bodyHz * tune, 0, s.bodyDecay + 0.002f, s.bodyVol, Pluck(s.bodyDecay), s.bodyEndHz * tune));
     if (s.clank) {
       r.Add(Osc(Wave::Sine, 1710 * tune, 0, 0.16f, 0.3f, Pluck(0.158f)));
       r.Add(Osc(Wave::Sine, 2830 * tune, 0, 0.1f, 0.2f, Pluck(0.098f)));
@@ -381,27 +379,27 @@ struct Cry {
   float vibDepth;  // semitones
   float length;    // seconds
   int syllables;
-  float lowpass;   // 0: bright
+  float lowpass;  // 0: bright
 };
 
 // One per species id; an evolved form keeps its line's voice, deeper and longer.
 constexpr Cry kCries[] = {
-    {Wave::Square, 0.25f, 7, 1.25f, 7, 0.4f, 0.35f, 2, 0},       // Sproutle
-    {Wave::Saw, 0.5f, -2, 0.8f, 5, 0.5f, 0.6f, 2, 2500},         // Thornwhelm
-    {Wave::Square, 0.5f, 5, 1.4f, 9, 0.3f, 0.3f, 1, 0},          // Embrix
-    {Wave::Saw, 0.5f, -5, 0.7f, 4, 0.8f, 0.7f, 1, 1800},         // Pyrrhorn
-    {Wave::Sine, 0.5f, 9, 0.8f, 11, 1.0f, 0.4f, 3, 0},           // Dribbet
-    {Wave::Triangle, 0.5f, -3, 0.75f, 6, 1.2f, 0.75f, 2, 0},     // Tidalisk
-    {Wave::Square, 0.5f, 0, 0.9f, 0, 0, 0.25f, 3, 1500},         // Pebblit
-    {Wave::Saw, 0.5f, -10, 0.85f, 3, 0.6f, 0.8f, 1, 1200},       // Bouldrake
-    {Wave::Square, 0.125f, 12, 1.5f, 14, 0.5f, 0.3f, 2, 0},      // Zapkin
-    {Wave::Square, 0.25f, 3, 0.6f, 12, 0.7f, 0.55f, 2, 0},       // Voltarch
-    {Wave::Triangle, 0.5f, 10, 1.1f, 8, 0.6f, 0.45f, 2, 0},      // Mothley
-    {Wave::Sine, 0.5f, 2, 1.3f, 5, 0.9f, 0.65f, 1, 0},           // Lumineer
-    {Wave::Saw, 0.5f, -7, 1.15f, 0, 0, 0.35f, 2, 1500},          // Snorrel
-    {Wave::Triangle, 0.5f, 14, 0.7f, 10, 0.3f, 0.4f, 1, 0},      // Frostuft
-    {Wave::Square, 0.33f, 11, 1.2f, 16, 0.2f, 0.25f, 3, 0},      // Quillip
-    {Wave::Saw, 0.5f, 1, 0.65f, 6, 1.5f, 0.7f, 1, 2200},         // Duskwing
+    {Wave::Square, 0.25f, 7, 1.25f, 7, 0.4f, 0.35f, 2, 0},    // Sproutle
+    {Wave::Saw, 0.5f, -2, 0.8f, 5, 0.5f, 0.6f, 2, 2500},      // Thornwhelm
+    {Wave::Square, 0.5f, 5, 1.4f, 9, 0.3f, 0.3f, 1, 0},       // Embrix
+    {Wave::Saw, 0.5f, -5, 0.7f, 4, 0.8f, 0.7f, 1, 1800},      // Pyrrhorn
+    {Wave::Sine, 0.5f, 9, 0.8f, 11, 1.0f, 0.4f, 3, 0},        // Dribbet
+    {Wave::Triangle, 0.5f, -3, 0.75f, 6, 1.2f, 0.75f, 2, 0},  // Tidalisk
+    {Wave::Square, 0.5f, 0, 0.9f, 0, 0, 0.25f, 3, 1500},      // Pebblit
+    {Wave::Saw, 0.5f, -10, 0.85f, 3, 0.6f, 0.8f, 1, 1200},    // Bouldrake
+    {Wave::Square, 0.125f, 12, 1.5f, 14, 0.5f, 0.3f, 2, 0},   // Zapkin
+    {Wave::Square, 0.25f, 3, 0.6f, 12, 0.7f, 0.55f, 2, 0},    // Voltarch
+    {Wave::Triangle, 0.5f, 10, 1.1f, 8, 0.6f, 0.45f, 2, 0},   // Mothley
+    {Wave::Sine, 0.5f, 2, 1.3f, 5, 0.9f, 0.65f, 1, 0},        // Lumineer
+    {Wave::Saw, 0.5f, -7, 1.15f, 0, 0, 0.35f, 2, 1500},       // Snorrel
+    {Wave::Triangle, 0.5f, 14, 0.7f, 10, 0.3f, 0.4f, 1, 0},   // Frostuft
+    {Wave::Square, 0.33f, 11, 1.2f, 16, 0.2f, 0.25f, 3, 0},   // Quillip
+    {Wave::Saw, 0.5f, 1, 0.65f, 6, 1.5f, 0.7f, 1, 2200},      // Duskwing
 };
 
 Recipe MonsterCry(int id) {
@@ -436,10 +434,10 @@ Recipe MainTheme() {
   r.length = 16 * kBeat;
   constexpr int R = -99;
   Melody(r, Wave::Square, 0.25f, kBeat,
-         {{Note(5, E), 1}, {Note(5, G), 0.5f}, {Note(5, E), 0.5f}, {Note(5, C), 1}, {Note(5, D), 1},
-          {Note(5, E), 0.5f}, {Note(5, E), 0.5f}, {Note(5, A), 1}, {Note(5, G), 1}, {Note(5, E), 1},
-          {Note(5, F), 1}, {Note(5, A), 0.5f}, {Note(5, F), 0.5f}, {Note(5, C), 1}, {Note(5, F), 1},
-          {Note(5, G), 1.5f}, {Note(5, F), 0.5f}, {Note(5, D), 1}, {R, 0.5f}, {Note(4, B), 0.5f}},
+         {{Note(5, E), 1},    {Note(5, G), 0.5f}, {Note(5, E), 0.5f}, {Note(5, C), 1}, {Note(5, D), 1},
+          {Note(5, E), 0.5f}, {Note(5, E), 0.5f}, {Note(5, A), 1},    {Note(5, G), 1}, {Note(5, E), 1},
+          {Note(5, F), 1},    {Note(5, A), 0.5f}, {Note(5, F), 0.5f}, {Note(5, C), 1}, {Note(5, F), 1},
+          {Note(5, G), 1.5f}, {Note(5, F), 0.5f}, {Note(5, D), 1},    {R, 0.5f},       {Note(4, B), 0.5f}},
          0.22f);
   const int roots[] = {Note(3, C), Note(2, A), Note(2, F), Note(2, G)};
   for (int bar = 0; bar < 4; ++bar)
@@ -543,8 +541,7 @@ std::vector<float> Finish(Recipe recipe, bool oneShot) {
   }
   if (oneShot) {
     const std::size_t fade = std::min<std::size_t>(v.size(), kSoundRate / 200);
-    for (std::size_t i = 0; i < fade; ++i)
-      v[v.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+    for (std::size_t i = 0; i < fade; ++i) v[v.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
   }
   float top = 0;
   for (float x : v) top = std::max(top, std::fabs(x));
@@ -575,8 +572,8 @@ void RegisterSounds() {
   for (auto& [name, recipe] : Musics())
     Resources::RegisterLazy(SoundResourcesManager::MUSICS + "/" + name, [name = name, recipe = recipe] {
       const synth::Recipe r = recipe();
-      return AudioClip::Deferred(name, [name] { return SynthesizeMusic(name); },
-                                 static_cast<int>(synth::RenderedSamples(r)), r.sampleRate);
+      return AudioClip::Deferred(
+          name, [name] { return SynthesizeMusic(name); }, static_cast<int>(synth::RenderedSamples(r)), r.sampleRate);
     });
 }
 

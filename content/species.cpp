@@ -204,8 +204,7 @@ Rgba Sample(const SpeciesDef& s, const visuals::CreatureShape& sh, float x, floa
         if (InTriangle(x, y, a, b, c)) Over(out, crestColour);
       }
       break;
-    case Crest::None:
-      break;
+    case Crest::None: break;
   }
 
   // Feet peek out under the body.
@@ -295,9 +294,9 @@ void RegisterSpecies() {
     const char* name;
     float speed, angularSpeed, acceleration;
   };
-  for (const NavSpec& n : {NavSpec{kChaseNavSetting, 4.0f, 360.0f, 12.0f}, NavSpec{kWildNavSetting, 1.5f, 180.0f, 6.0f},
-                           NavSpec{kFollowNavSetting, 5.5f, 540.0f, 20.0f},
-                           NavSpec{kBattleNavSetting, 2.5f, 720.0f, 16.0f}}) {
+  for (const NavSpec& n :
+       {NavSpec{kChaseNavSetting, 4.0f, 360.0f, 12.0f}, NavSpec{kWildNavSetting, 1.5f, 180.0f, 6.0f},
+        NavSpec{kFollowNavSetting, 5.5f, 540.0f, 20.0f}, NavSpec{kBattleNavSetting, 2.5f, 720.0f, 16.0f}}) {
     auto setting = std::make_shared<NavMeshAgentSetting>();
     setting->speed = n.speed;
     setting->angularSpeed = n.angularSpeed;

@@ -191,8 +191,8 @@ MenuBadge* BuildBadgeMenu(MenuGame* menuGame) {
   // The menu button hangs in the HUD's left column.
   if (MainHUD* hud = menuGame->mainHUD.get(); hud && hud->leftHUD) {
     // Hung from the column's top like the gear, so a short screen keeps it whole.
-    Button* open = IconButton("BadgesButton", hud->leftHUD->transform(), emblem, {kMinTouch, kMinTouch}, {0.5f, 1.0f}, {0, -130},
-                              kPaper, kBadgeColors[3]);
+    Button* open = IconButton("BadgesButton", hud->leftHUD->transform(), emblem, {kMinTouch, kMinTouch}, {0.5f, 1.0f},
+                              {0, -130}, kPaper, kBadgeColors[3]);
     Ref<MenuBadge> target(menu);
     open->onClick.AddListener([target] {
       if (target) target->Open();

@@ -27,8 +27,8 @@ void Records(const std::string& text) {
   store->setErrorSink([](const std::string&) {});
   cf::PlayerPrefs::SetBackend(store);
   cf::DataManager dm;
-  for (const std::string& key : {cf::SaveKey::MONSTERS, cf::SaveKey::HISTORIQUEMONSTERS, cf::SaveKey::GAMESAVE,
-                                 cf::SaveKey::LOOP})
+  for (const std::string& key :
+       {cf::SaveKey::MONSTERS, cf::SaveKey::HISTORIQUEMONSTERS, cf::SaveKey::GAMESAVE, cf::SaveKey::LOOP})
     store->SetString(cf::StoredKey(key), text);
   (void)dm.DataMonsterExist();
   (void)dm.GetDataMonster();
@@ -58,10 +58,19 @@ void Row(const std::uint8_t* data, std::size_t size) {
   const int n = static_cast<int>(size - 2);
   std::int64_t number = 0;
   std::memcpy(&number, rest, std::min<std::size_t>(sizeof number, size - 2));
-  if (shape & 1) sqlite3_bind_text(put, 1, rest, n, SQLITE_TRANSIENT); else sqlite3_bind_int(put, 1, tag);
-  if (shape & 2) sqlite3_bind_int64(put, 2, number); else if (shape & 4) sqlite3_bind_text(put, 2, rest, n, SQLITE_TRANSIENT);
+  if (shape & 1)
+    sqlite3_bind_text(put, 1, rest, n, SQLITE_TRANSIENT);
+  else
+    sqlite3_bind_int(put, 1, tag);
+  if (shape & 2)
+    sqlite3_bind_int64(put, 2, number);
+  else if (shape & 4)
+    sqlite3_bind_text(put, 2, rest, n, SQLITE_TRANSIENT);
   if (shape & 8) sqlite3_bind_double(put, 3, static_cast<double>(number) / 3.0);
-  if (shape & 16) sqlite3_bind_text(put, 4, rest, n, SQLITE_TRANSIENT); else if (shape & 32) sqlite3_bind_blob(put, 4, rest, n, SQLITE_TRANSIENT);
+  if (shape & 16)
+    sqlite3_bind_text(put, 4, rest, n, SQLITE_TRANSIENT);
+  else if (shape & 32)
+    sqlite3_bind_blob(put, 4, rest, n, SQLITE_TRANSIENT);
   sqlite3_step(put);
   sqlite3_finalize(put);
   (void)store->GetInt("K");

@@ -249,7 +249,7 @@ bool BootSession(cf::content::GameSession& session, const cf::content::SessionOp
   // A replay starts from an empty store; say in the tape when this run did not.
   session.tape().settings["developer"] = args.dev;
   session.tape().settings["fresh_store"] = !session.store().HasKey(cf::StoredKey(cf::SaveKey::MONSTERS)) &&
-                                            !session.store().HasKey(cf::StoredKey(cf::SaveKey::GAMESAVE));
+                                           !session.store().HasKey(cf::StoredKey(cf::SaveKey::GAMESAVE));
   return true;
 }
 
@@ -358,8 +358,8 @@ int StepHeadless(cf::content::GameSession& session, const Args& args, long frame
   return 0;
 }
 
-void AddTimings(cf::Json& summary, const cf::content::GameSession& session,
-                std::chrono::steady_clock::time_point wall0, std::vector<double>& frameMs) {
+void AddTimings(cf::Json& summary, const cf::content::GameSession& session, std::chrono::steady_clock::time_point wall0,
+                std::vector<double>& frameMs) {
   summary["wall_seconds"] =
       static_cast<float>(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count());
   summary["boot_seconds"] = static_cast<float>(session.bootSeconds());

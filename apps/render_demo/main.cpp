@@ -124,7 +124,8 @@ void MakeUi(DemoDirector* d, GameObject* monster) {
   Image* panel = ui::CreateImage("Panel", canvas->transform(), {1100, 260}, {0, 1100}, {0.1f, 0.15f, 0.1f, 0.75f});
   panel->sprite = rounded;
   panel->type = Image::Type::Sliced;
-  Text* title = ui::CreateText("Title", panel->transform(), "Critterfield — <color=#ffca28>render</color> demo", {1040, 110}, {0, 50});
+  Text* title = ui::CreateText("Title", panel->transform(), "Critterfield — <color=#ffca28>render</color> demo",
+                               {1040, 110}, {0, 50});
   title->fontSize = 64;
   title->fontStyle = FontStyle::Bold;
   title->color = Color::white();
@@ -161,7 +162,8 @@ void MakeUi(DemoDirector* d, GameObject* monster) {
   name->alignment = TextAnchor::MiddleCenter;
 }
 
-GameObject* MeshObject(const std::string& name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, Vector3 pos) {
+GameObject* MeshObject(const std::string& name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
+                       Vector3 pos) {
   GameObject* go = GameObject::Create(name);
   go->transform()->SetPosition(pos);
   go->AddComponent<MeshFilter>(std::move(mesh));
@@ -182,37 +184,47 @@ void MakeDemoScene() {
   RenderSettings::Get().fogEndDistance = 70;
   RenderSettings::Get().groundHeight = [](Vector3) { return 0.0f; };
 
-  auto ground = MeshBuilder().AddGrid(
-      {80, 80}, 40, 40, [](float x, float z) { return 0.15f * std::sin(x * 0.4f) * std::cos(z * 0.3f); },
-      [](Vector3 p) {
-        float k = 0.5f + 0.5f * std::sin(p.x * 0.21f + p.z * 0.17f);
-        return Color::Lerp(Color::FromHex(0x6fbf4a), Color::FromHex(0x9ccc65), k);
-      }).Build("Ground");
+  auto ground =
+      MeshBuilder()
+          .AddGrid(
+              {80, 80}, 40, 40, [](float x, float z) { return 0.15f * std::sin(x * 0.4f) * std::cos(z * 0.3f); },
+              [](Vector3 p) {
+                float k = 0.5f + 0.5f * std::sin(p.x * 0.21f + p.z * 0.17f);
+                return Color::Lerp(Color::FromHex(0x6fbf4a), Color::FromHex(0x9ccc65), k);
+              })
+          .Build("Ground");
   MeshObject("Ground", ground, lit, {0, -0.1f, 0});
 
   Rng rng(5);
   for (int i = 0; i < 24; ++i) {
     float a = rng.Range(0.0f, 6.283f), r = rng.Range(10.0f, 30.0f);
-    GameObject* tree = MeshObject("Tree", TreeMesh(static_cast<std::uint64_t>(i) + 1), lit, {std::cos(a) * r, 0, std::sin(a) * r});
+    GameObject* tree =
+        MeshObject("Tree", TreeMesh(static_cast<std::uint64_t>(i) + 1), lit, {std::cos(a) * r, 0, std::sin(a) * r});
     tree->GetComponent<MeshRenderer>()->castShadows = true;
   }
 
-  const Color tops[] = {Color::FromHex(0xff7043), Color::FromHex(0x42a5f5), Color::FromHex(0xab47bc), Color::FromHex(0xffca28)};
+  const Color tops[] = {Color::FromHex(0xff7043), Color::FromHex(0x42a5f5), Color::FromHex(0xab47bc),
+                        Color::FromHex(0xffca28)};
   GameObject* firstMonster = nullptr;
   for (int i = 0; i < 4; ++i) {
-    GameObject* m = MeshObject("Monster", MonsterMesh(static_cast<std::uint64_t>(i) * 7 + 3, tops[i], Color::FromHex(0xfff3e0)), lit,
-                               {-4.5f + i * 3.0f, 0, 9});
+    GameObject* m =
+        MeshObject("Monster", MonsterMesh(static_cast<std::uint64_t>(i) * 7 + 3, tops[i], Color::FromHex(0xfff3e0)),
+                   lit, {-4.5f + i * 3.0f, 0, 9});
     m->transform()->SetEulerAngles({0, 180, 0});
     m->AddComponent<BlobShadow>()->radius = 0.7f;
     if (i == 1) firstMonster = m;
   }
 
-  GameObject* avatar = MeshObject("Avatar", MeshBuilder::Capsule(0.35f, 1.4f, 10, 3, Color::FromHex(0xef5350)), lit, {});
-  avatar->GetComponent<MeshFilter>()->SetSharedMesh(
-      MeshBuilder().SetTransform({0, 0.7f, 0}).AddCapsule(0.35f, 1.4f, 8, 3, Color::FromHex(0xef5350))
-          .SetTransform({0, 1.55f, 0}).AddIcosphere(0.3f, 1, Color::FromHex(0xffccbc))
-          .SetTransform({0, 1.75f, 0}).AddCylinder(0.33f, 0.12f, 10, Color::FromHex(0x1e88e5))
-          .Build("Avatar"));
+  GameObject* avatar =
+      MeshObject("Avatar", MeshBuilder::Capsule(0.35f, 1.4f, 10, 3, Color::FromHex(0xef5350)), lit, {});
+  avatar->GetComponent<MeshFilter>()->SetSharedMesh(MeshBuilder()
+                                                        .SetTransform({0, 0.7f, 0})
+                                                        .AddCapsule(0.35f, 1.4f, 8, 3, Color::FromHex(0xef5350))
+                                                        .SetTransform({0, 1.55f, 0})
+                                                        .AddIcosphere(0.3f, 1, Color::FromHex(0xffccbc))
+                                                        .SetTransform({0, 1.75f, 0})
+                                                        .AddCylinder(0.33f, 0.12f, 10, Color::FromHex(0x1e88e5))
+                                                        .Build("Avatar"));
   avatar->AddComponent<BlobShadow>()->radius = 0.5f;
   auto* line = avatar->AddComponent<LineRenderer>();
   line->SetPositionCount(2);

@@ -314,15 +314,9 @@ void AutoplayBot::Fight(GameSession& s) {
     aim_ = Aim::None;
   }
   switch (aim_) {
-    case Aim::None:
-      ChooseThrow(s, *c, *menu);
-      return;
-    case Aim::Armed:
-      PressAim(s, *thrower);
-      return;
-    case Aim::Dragging:
-      DragAim(s, *thrower);
-      return;
+    case Aim::None: ChooseThrow(s, *c, *menu); return;
+    case Aim::Armed: PressAim(s, *thrower); return;
+    case Aim::Dragging: DragAim(s, *thrower); return;
   }
 }
 
@@ -370,8 +364,8 @@ void AutoplayBot::PressAim(GameSession& s, CombatCharacter& thrower) {
   }
   // The finger lands in the middle of the screen, off every button, on
   // the side away from where it will drag.
-  Vector2 need = aimTarget_ ? Flat(aimTarget_->transform()->position() + aimOffset_ - thrower.posPrediction())
-                            : Vector2();
+  Vector2 need =
+      aimTarget_ ? Flat(aimTarget_->transform()->position() + aimOffset_ - thrower.posPrediction()) : Vector2();
   Vector2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
   Vector2 lean = need.sqrMagnitude() > 1e-6f ? need.normalized() : Vector2();
   aimFinger_ = centre - lean * (Screen::width() * kAimLeanOfWidth);
@@ -383,8 +377,7 @@ void AutoplayBot::PressAim(GameSession& s, CombatCharacter& thrower) {
 
 void AutoplayBot::DragAim(GameSession& s, CombatCharacter& thrower) {
   ++aimFrames_;
-  const Vector3 target =
-      aimTarget_ ? aimTarget_->transform()->position() + aimOffset_ : thrower.posPrediction();
+  const Vector3 target = aimTarget_ ? aimTarget_->transform()->position() + aimOffset_ : thrower.posPrediction();
   Vector2 need = Flat(target - thrower.posPrediction());
   const bool there = need.magnitude() < style_.aimTolerance;
   if (there || aimFrames_ > kMostAimFrames || !thrower.isReadyToLaunch()) {
@@ -432,14 +425,9 @@ void AutoplayBot::Step(GameSession& s) {
   if (AnswerRatePopup(s, *g)) return;
   if (WatchAd(s)) return;
   switch (g->state()) {
-    case Game::States::Home:
-      AtHome(s, *g, *p);
-      return;
-    case Game::States::Playing:
-      WhilePlaying(s, *g, *p);
-      return;
-    default:
-      return;
+    case Game::States::Home: AtHome(s, *g, *p); return;
+    case Game::States::Playing: WhilePlaying(s, *g, *p); return;
+    default: return;
   }
 }
 

@@ -35,8 +35,10 @@ constexpr int kSecondChanceOneIn = 3;
 // Where the cursor will be after `frames` frames of bouncing.
 float Predict(float v, int dir, float speed, int frames) {
   for (int i = 0; i < frames; ++i) {
-    if (v >= 1) dir = -1;
-    else if (v <= 0) dir = 1;
+    if (v >= 1)
+      dir = -1;
+    else if (v <= 0)
+      dir = 1;
     v = std::fmin(1.0f, std::fmax(0.0f, v + speed * (1.0f / 60.0f) * static_cast<float>(dir)));
   }
   return v;

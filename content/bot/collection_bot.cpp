@@ -165,22 +165,14 @@ bool CollectionBot::Step(GameSession& s, bool freePlay) {
   if (phaseFrames_ > 60 * 60 && phase_ != Phase::Leaving) phase_ = Phase::CloseMenu;
 
   switch (phase_) {
-    case Phase::Idle:
-      return false;
-    case Phase::OpenMenu:
-      return OpenMenu(s, *mg, *menu, freePlay);
-    case Phase::InMenu:
-      return InMenu(s, evo);
-    case Phase::Evolving:
-      return Evolving(evo);
-    case Phase::CloseMenu:
-      return CloseMenu(s, *menu, evo);
-    case Phase::OpenRegister:
-      return OpenRegister(s, *mg, *dex);
-    case Phase::InRegister:
-      return InRegister(s, *dex);
-    case Phase::Detail:
-      return Detail(s, *dex);
+    case Phase::Idle: return false;
+    case Phase::OpenMenu: return OpenMenu(s, *mg, *menu, freePlay);
+    case Phase::InMenu: return InMenu(s, evo);
+    case Phase::Evolving: return Evolving(evo);
+    case Phase::CloseMenu: return CloseMenu(s, *menu, evo);
+    case Phase::OpenRegister: return OpenRegister(s, *mg, *dex);
+    case Phase::InRegister: return InRegister(s, *dex);
+    case Phase::Detail: return Detail(s, *dex);
     case Phase::Leaving:
       phase_ = Phase::Idle;
       freeFrames_ = 0;

@@ -6,11 +6,16 @@ namespace cf::content::maps {
 using Id = SceneTransition::DestinationIdentifier;
 
 void BuildForest(Scene&) {
-  const Palette look{
-      .ground = Color::FromHex(0x4d8a3c), .path = Color::FromHex(0x9b7048), .plaza = Color::FromHex(0x8d8a80),
-      .foliage = Color::FromHex(0x2f6b34), .foliageTip = Color::FromHex(0x3f8a44), .trunk = Color::FromHex(0x5e3d24),
-      .rock = Color::FromHex(0x7d7a70), .wall = Color::FromHex(0xcdb68f), .roof = Color::FromHex(0x6b4a2e),
-      .accent = Color::FromHex(0xb7f06a)};
+  const Palette look{.ground = Color::FromHex(0x4d8a3c),
+                     .path = Color::FromHex(0x9b7048),
+                     .plaza = Color::FromHex(0x8d8a80),
+                     .foliage = Color::FromHex(0x2f6b34),
+                     .foliageTip = Color::FromHex(0x3f8a44),
+                     .trunk = Color::FromHex(0x5e3d24),
+                     .rock = Color::FromHex(0x7d7a70),
+                     .wall = Color::FromHex(0xcdb68f),
+                     .roof = Color::FromHex(0x6b4a2e),
+                     .accent = Color::FromHex(0xb7f06a)};
   MapBuilder m(1, "Forest", look);
   m.Ground(Grass);
   m.Patch("Boardwalk", Wood, {-kHalfSize, -1.5f, kHalfSize, 1.5f}, look.path);

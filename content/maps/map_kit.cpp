@@ -78,7 +78,9 @@ void Dress(GameObject* go, std::shared_ptr<Mesh> mesh) {
   go->AddComponent<MeshRenderer>(SharedMaterial());
 }
 
-Color Shade(Color c, float s) { return {std::min(1.0f, c.r * s), std::min(1.0f, c.g * s), std::min(1.0f, c.b * s), c.a}; }
+Color Shade(Color c, float s) {
+  return {std::min(1.0f, c.r * s), std::min(1.0f, c.g * s), std::min(1.0f, c.b * s), c.a};
+}
 
 std::vector<Vector3> Rectangle(const Area& a) { return NavMeshBuildPolygon::Rectangle(a.minX, a.minZ, a.maxX, a.maxZ); }
 
@@ -117,8 +119,9 @@ GameObject* MapBuilder::Patch(const std::string& name, GroundLayer layer, Area a
   // Top at 0.02: above the base ground, well below the 0.1 a footstep ray starts from.
   g->AddComponent<BoxCollider>(Vector3(w, 0.2f, d), Vector3(0, -0.08f, 0));
   GameObject* look = Make("Surface", g->transform(), {0, 0.02f, 0});
-  Dress(look, CachedMesh("patch" + std::to_string(w) + "x" + std::to_string(d) + Key(color),
-                         [w, d, color] { return MeshBuilder::Plane({w, d}, 1, 1, color); }));
+  Dress(look, CachedMesh("patch" + std::to_string(w) + "x" + std::to_string(d) + Key(color), [w, d, color] {
+          return MeshBuilder::Plane({w, d}, 1, 1, color);
+        }));
   return g;
 }
 
@@ -151,30 +154,31 @@ GameObject* MapBuilder::Tree(float x, float z, TreeKind kind, float size) {
   holes_.push_back(NavMeshBuildPolygon::Circle(x, z, reach + kAgentRadius, 6));
 
   const Palette p = palette_;
-  const std::string key = "tree" + std::to_string(static_cast<int>(kind)) + Key(p.foliage) + Key(p.foliageTip) +
-                          Key(p.trunk);
+  const std::string key =
+      "tree" + std::to_string(static_cast<int>(kind)) + Key(p.foliage) + Key(p.foliageTip) + Key(p.trunk);
   t->transform()->SetLocalScale(Vector3::one() * size);
-  Dress(t, CachedMesh(key, [kind, p] {
-          MeshBuilder b;
-          switch (kind) {
-            case TreeKind::Round:
-              b.SetTransform({0, 0.8f, 0}).AddCylinder(0.25f, 1.6f, 6, p.trunk);
-              b.SetTransform({0, 2.2f, 0}).AddIcosphere(1.1f, 1, p.foliage);
-              break;
-            case TreeKind::Pine:
-            case TreeKind::SnowPine:
-              b.SetTransform({0, 0.5f, 0}).AddCylinder(0.2f, 1.0f, 6, p.trunk);
-              b.SetTransform({0, 1.6f, 0}).AddCone(1.1f, 1.6f, 7, p.foliage);
-              b.SetTransform({0, 2.6f, 0}).AddCone(0.8f, 1.4f, 7, kind == TreeKind::SnowPine ? p.foliageTip : p.foliage);
-              b.SetTransform({0, 3.4f, 0}).AddCone(0.45f, 0.9f, 7, p.foliageTip);
-              break;
-            case TreeKind::Palm:
-              b.SetTransform({0, 1.5f, 0}).AddCylinder(0.18f, 3.0f, 6, p.trunk);
-              b.SetTransform({0, 3.1f, 0}, Quaternion::identity(), {1.6f, 0.35f, 1.6f}).AddIcosphere(0.9f, 1, p.foliage);
-              break;
-          }
-          return b.Build("Tree");
-        }));
+  Dress(
+      t, CachedMesh(key, [kind, p] {
+        MeshBuilder b;
+        switch (kind) {
+          case TreeKind::Round:
+            b.SetTransform({0, 0.8f, 0}).AddCylinder(0.25f, 1.6f, 6, p.trunk);
+            b.SetTransform({0, 2.2f, 0}).AddIcosphere(1.1f, 1, p.foliage);
+            break;
+          case TreeKind::Pine:
+          case TreeKind::SnowPine:
+            b.SetTransform({0, 0.5f, 0}).AddCylinder(0.2f, 1.0f, 6, p.trunk);
+            b.SetTransform({0, 1.6f, 0}).AddCone(1.1f, 1.6f, 7, p.foliage);
+            b.SetTransform({0, 2.6f, 0}).AddCone(0.8f, 1.4f, 7, kind == TreeKind::SnowPine ? p.foliageTip : p.foliage);
+            b.SetTransform({0, 3.4f, 0}).AddCone(0.45f, 0.9f, 7, p.foliageTip);
+            break;
+          case TreeKind::Palm:
+            b.SetTransform({0, 1.5f, 0}).AddCylinder(0.18f, 3.0f, 6, p.trunk);
+            b.SetTransform({0, 3.1f, 0}, Quaternion::identity(), {1.6f, 0.35f, 1.6f}).AddIcosphere(0.9f, 1, p.foliage);
+            break;
+        }
+        return b.Build("Tree");
+      }));
   return t;
 }
 
@@ -210,8 +214,7 @@ GameObject* MapBuilder::House(float x, float z, float width, float depth) {
                       [width, depth, p] {
                         MeshBuilder b;
                         b.SetTransform({0, 1.25f, 0}).AddBox({width, 2.5f, depth}, p.wall);
-                        b.SetTransform({0, 3.1f, 0}, Quaternion::Euler(0, 45, 0),
-                                       {width * 0.75f, 1, depth * 0.75f})
+                        b.SetTransform({0, 3.1f, 0}, Quaternion::Euler(0, 45, 0), {width * 0.75f, 1, depth * 0.75f})
                             .AddCone(1.0f, 1.2f, 4, p.roof);
                         b.SetTransform({0, 0.8f, -depth / 2 - 0.01f}).AddBox({0.8f, 1.6f, 0.05f}, p.trunk);
                         visuals::AddHouseDetails(b, width, depth, p.wall, p.roof, p.trunk);
@@ -229,7 +232,9 @@ GameObject* MapBuilder::Block(const std::string& name, float x, float z, float w
   GameObject* look = Make("Model", b->transform(), {0, height / 2, 0});
   Dress(look, CachedMesh("block" + std::to_string(width) + "x" + std::to_string(depth) + "x" + std::to_string(height) +
                              Key(color),
-                         [width, depth, height, color] { return MeshBuilder::Box({width, height, depth}, color); }));
+                         [width, depth, height, color] {
+                           return MeshBuilder::Box({width, height, depth}, color);
+                         }));
   return b;
 }
 
@@ -258,7 +263,8 @@ MonsterSpawner* MapBuilder::Spawner(const std::string& name, float x, float z, f
   // or every top-up there finds no point.
   const float halfDiagonal = std::sqrt(width * width + depth * depth) / 2;
   if (halfDiagonal < MonsterSpawner::MIN_DISTANCE_TO_CHARACTER + kSpawnerMargin)
-    Debug::LogError("[Maps] " + MapName(index_) + ": spawner " + name + " area is too small for spawns away from the avatar");
+    Debug::LogError("[Maps] " + MapName(index_) + ": spawner " + name +
+                    " area is too small for spawns away from the avatar");
   GameObject* go = Make(name, Zones()->transform(), {x, 0, z});
   auto* s = go->AddComponent<MonsterSpawner>();
   s->_prefabMonster = Resources::Load<Prefab>(kMonsterBodyPath);

@@ -146,7 +146,7 @@ class MapBuilder {
 
   int index_;
   Palette palette_;
-  GameObject* root_ = nullptr;         // "Environment"
+  GameObject* root_ = nullptr;          // "Environment"
   GameObject* obstacleRoot_ = nullptr;  // "Obstacles"
   ZoneManager* zones_ = nullptr;
   std::vector<Area> obstacles_;

@@ -76,13 +76,17 @@ NavMeshBuildPolygon CutGround(const NavMeshBuildPolygon& open, bool north, bool 
   const float e = kHalfSize - kAgentRadius;
   std::vector<Vector3> ring = {{-e, 0, -e}, {e, 0, -e}};
   if (east) {
-    ring.insert(ring.end(), {{e, 0, kGateEastCut.minZ}, {kGateEastCut.minX, 0, kGateEastCut.minZ},
-                             {kGateEastCut.minX, 0, kGateEastCut.maxZ}, {e, 0, kGateEastCut.maxZ}});
+    ring.insert(ring.end(), {{e, 0, kGateEastCut.minZ},
+                             {kGateEastCut.minX, 0, kGateEastCut.minZ},
+                             {kGateEastCut.minX, 0, kGateEastCut.maxZ},
+                             {e, 0, kGateEastCut.maxZ}});
   }
   ring.push_back({e, 0, e});
   if (north) {
-    ring.insert(ring.end(), {{kGateNorthCut.maxX, 0, e}, {kGateNorthCut.maxX, 0, kGateNorthCut.minZ},
-                             {kGateNorthCut.minX, 0, kGateNorthCut.minZ}, {kGateNorthCut.minX, 0, e}});
+    ring.insert(ring.end(), {{kGateNorthCut.maxX, 0, e},
+                             {kGateNorthCut.maxX, 0, kGateNorthCut.minZ},
+                             {kGateNorthCut.minX, 0, kGateNorthCut.minZ},
+                             {kGateNorthCut.minX, 0, e}});
   }
   ring.push_back({-e, 0, e});
   NavMeshBuildPolygon cut;

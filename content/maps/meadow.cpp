@@ -7,11 +7,16 @@ namespace cf::content::maps {
 using Id = SceneTransition::DestinationIdentifier;
 
 void BuildMeadow(Scene&) {
-  const Palette look{
-      .ground = Color::FromHex(0x7cc45a), .path = Color::FromHex(0xd9c08a), .plaza = Color::FromHex(0xb8b2a6),
-      .foliage = Color::FromHex(0x4f9e3a), .foliageTip = Color::FromHex(0x6fbf4a), .trunk = Color::FromHex(0x7a5232),
-      .rock = Color::FromHex(0x9a958c), .wall = Color::FromHex(0xf1e4c8), .roof = Color::FromHex(0xc0563b),
-      .accent = Color::FromHex(0x8fd3ff)};
+  const Palette look{.ground = Color::FromHex(0x7cc45a),
+                     .path = Color::FromHex(0xd9c08a),
+                     .plaza = Color::FromHex(0xb8b2a6),
+                     .foliage = Color::FromHex(0x4f9e3a),
+                     .foliageTip = Color::FromHex(0x6fbf4a),
+                     .trunk = Color::FromHex(0x7a5232),
+                     .rock = Color::FromHex(0x9a958c),
+                     .wall = Color::FromHex(0xf1e4c8),
+                     .roof = Color::FromHex(0xc0563b),
+                     .accent = Color::FromHex(0x8fd3ff)};
   MapBuilder m(0, "Meadow", look);
   m.Ground(Grass);
   m.Patch("Track", Sand, {-kHalfSize, -2, kHalfSize, 2}, look.path);

@@ -6,11 +6,16 @@ namespace cf::content::maps {
 using Id = SceneTransition::DestinationIdentifier;
 
 void BuildShore(Scene&) {
-  const Palette look{
-      .ground = Color::FromHex(0xecd9a0), .path = Color::FromHex(0xa9a59b), .plaza = Color::FromHex(0xa0784e),
-      .foliage = Color::FromHex(0x3e9b4f), .foliageTip = Color::FromHex(0x58b85f), .trunk = Color::FromHex(0x8a6a44),
-      .rock = Color::FromHex(0x8b8f94), .wall = Color::FromHex(0xe8e2d2), .roof = Color::FromHex(0x3f7fbf),
-      .accent = Color::FromHex(0x4fd1e0)};
+  const Palette look{.ground = Color::FromHex(0xecd9a0),
+                     .path = Color::FromHex(0xa9a59b),
+                     .plaza = Color::FromHex(0xa0784e),
+                     .foliage = Color::FromHex(0x3e9b4f),
+                     .foliageTip = Color::FromHex(0x58b85f),
+                     .trunk = Color::FromHex(0x8a6a44),
+                     .rock = Color::FromHex(0x8b8f94),
+                     .wall = Color::FromHex(0xe8e2d2),
+                     .roof = Color::FromHex(0x3f7fbf),
+                     .accent = Color::FromHex(0x4fd1e0)};
   MapBuilder m(2, "Shore", look);
   m.Ground(Sand);
   m.Patch("Causeway", Stone, {-kHalfSize, -2, kHalfSize, 2}, look.path);

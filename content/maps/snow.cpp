@@ -6,11 +6,16 @@ namespace cf::content::maps {
 using Id = SceneTransition::DestinationIdentifier;
 
 void BuildSnow(Scene&) {
-  const Palette look{
-      .ground = Color::FromHex(0xf2f6fa), .path = Color::FromHex(0x9aa3ab), .plaza = Color::FromHex(0x6f7a84),
-      .foliage = Color::FromHex(0x2e5e4a), .foliageTip = Color::FromHex(0xffffff), .trunk = Color::FromHex(0x5a4232),
-      .rock = Color::FromHex(0x8e99a3), .wall = Color::FromHex(0xd8e4ee), .roof = Color::FromHex(0x5577aa),
-      .accent = Color::FromHex(0xa8e4ff)};
+  const Palette look{.ground = Color::FromHex(0xf2f6fa),
+                     .path = Color::FromHex(0x9aa3ab),
+                     .plaza = Color::FromHex(0x6f7a84),
+                     .foliage = Color::FromHex(0x2e5e4a),
+                     .foliageTip = Color::FromHex(0xffffff),
+                     .trunk = Color::FromHex(0x5a4232),
+                     .rock = Color::FromHex(0x8e99a3),
+                     .wall = Color::FromHex(0xd8e4ee),
+                     .roof = Color::FromHex(0x5577aa),
+                     .accent = Color::FromHex(0xa8e4ff)};
   MapBuilder m(3, "Snow", look);
   m.Ground(Snow);
   m.Patch("Trail", Stone, {-kHalfSize, -2, kHalfSize, 2}, look.path);

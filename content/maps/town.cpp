@@ -7,11 +7,16 @@ namespace cf::content::maps {
 using Id = SceneTransition::DestinationIdentifier;
 
 void BuildTown(Scene&) {
-  const Palette look{
-      .ground = Color::FromHex(0xc9c6c0), .path = Color::FromHex(0x8e8a84), .plaza = Color::FromHex(0x6b7078),
-      .foliage = Color::FromHex(0x4f9e3a), .foliageTip = Color::FromHex(0x6fbf4a), .trunk = Color::FromHex(0x6e4a2c),
-      .rock = Color::FromHex(0x9a958c), .wall = Color::FromHex(0xf0e0c0), .roof = Color::FromHex(0xb34a3a),
-      .accent = Color::FromHex(0xffc94a)};
+  const Palette look{.ground = Color::FromHex(0xc9c6c0),
+                     .path = Color::FromHex(0x8e8a84),
+                     .plaza = Color::FromHex(0x6b7078),
+                     .foliage = Color::FromHex(0x4f9e3a),
+                     .foliageTip = Color::FromHex(0x6fbf4a),
+                     .trunk = Color::FromHex(0x6e4a2c),
+                     .rock = Color::FromHex(0x9a958c),
+                     .wall = Color::FromHex(0xf0e0c0),
+                     .roof = Color::FromHex(0xb34a3a),
+                     .accent = Color::FromHex(0xffc94a)};
   MapBuilder m(4, "Town", look);
   m.Ground(Concrete);
   m.Patch("Road", Stone, {-20, -2.5f, 20, 2.5f}, look.path);

@@ -17,7 +17,9 @@ namespace cf::content::visuals {
 
 namespace {
 
-Color Shade(Color c, float f) { return {std::min(1.0f, c.r * f), std::min(1.0f, c.g * f), std::min(1.0f, c.b * f), c.a}; }
+Color Shade(Color c, float f) {
+  return {std::min(1.0f, c.r * f), std::min(1.0f, c.g * f), std::min(1.0f, c.b * f), c.a};
+}
 Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
 
 // Body radii, limbs, tail and wings by species name, so the species table can be
@@ -68,8 +70,7 @@ void AddCrest(MeshBuilder& b, const SpeciesDef& s, const CreatureShape& sh, floa
         b.SetTransform({side * r.x * 0.5f, top - 0.02f, -r.z * 0.05f}, Quaternion::Euler(0, 0, -side * 24),
                        {1, 1, 0.55f})
             .AddCone(0.13f, 0.34f, 5, dark);
-        b.SetTransform({side * r.x * 0.5f, top - 0.03f, r.z * 0.02f}, Quaternion::Euler(0, 0, -side * 24),
-                       {1, 1, 0.3f})
+        b.SetTransform({side * r.x * 0.5f, top - 0.03f, r.z * 0.02f}, Quaternion::Euler(0, 0, -side * 24), {1, 1, 0.3f})
             .AddCone(0.08f, 0.24f, 5, s.belly);
       }
       break;
@@ -122,18 +123,16 @@ void AddTail(MeshBuilder& b, const SpeciesDef& s, const CreatureShape& sh, float
   const Vector3 r = sh.body;
   const Vector3 back{0, cy - r.y * 0.2f, -r.z * 0.92f};
   switch (sh.tail) {
-    case Tail::None:
-      break;
-    case Tail::Stub:
-      b.SetTransform(back).AddIcosphere(0.12f, 1, s.belly);
-      break;
+    case Tail::None: break;
+    case Tail::Stub: b.SetTransform(back).AddIcosphere(0.12f, 1, s.belly); break;
     case Tail::Leaf:
       b.SetTransform(back + Vector3{0, 0.12f, -0.12f}, Quaternion::Euler(-55, 0, 0), {1, 1, 0.3f})
           .AddCone(0.16f, 0.42f, 5, Mix(s.body, Color{0.3f, 0.75f, 0.3f}, 0.5f));
       break;
     case Tail::Flame: {
       const Color hot{1.0f, 0.85f, 0.25f}, fire{1.0f, 0.45f, 0.12f};
-      b.SetTransform(back + Vector3{0, 0.08f, -0.1f}, Quaternion::Euler(-40, 0, 0)).AddCylinder(0.05f, 0.22f, 5, s.body);
+      b.SetTransform(back + Vector3{0, 0.08f, -0.1f}, Quaternion::Euler(-40, 0, 0))
+          .AddCylinder(0.05f, 0.22f, 5, s.body);
       b.SetTransform(back + Vector3{0, 0.2f, -0.2f}).AddCone(0.14f, 0.34f, 6, fire);
       b.SetTransform(back + Vector3{0, 0.2f, -0.2f}).AddCone(0.08f, 0.24f, 6, hot);
       break;
@@ -146,7 +145,8 @@ void AddTail(MeshBuilder& b, const SpeciesDef& s, const CreatureShape& sh, float
       const Color bolt = Mix(s.body, Color{1, 0.95f, 0.3f}, 0.6f);
       b.SetTransform(back + Vector3{0, 0.1f, -0.08f}, Quaternion::Euler(-30, 0, 0)).AddBox({0.07f, 0.2f, 0.07f}, bolt);
       b.SetTransform(back + Vector3{0, 0.22f, -0.16f}, Quaternion::Euler(40, 0, 0)).AddBox({0.08f, 0.2f, 0.08f}, bolt);
-      b.SetTransform(back + Vector3{0, 0.34f, -0.22f}, Quaternion::Euler(-30, 0, 0)).AddBox({0.16f, 0.24f, 0.06f}, bolt);
+      b.SetTransform(back + Vector3{0, 0.34f, -0.22f}, Quaternion::Euler(-30, 0, 0))
+          .AddBox({0.16f, 0.24f, 0.06f}, bolt);
       break;
     }
     case Tail::Bushy:
@@ -178,8 +178,7 @@ void AddLimbs(MeshBuilder& b, const SpeciesDef& s, const CreatureShape& sh, floa
       }
       break;
     case Limbs::None:
-    case Limbs::Hover:
-      break;
+    case Limbs::Hover: break;
   }
 }
 
@@ -221,7 +220,8 @@ std::shared_ptr<Mesh> CreatureMesh(const SpeciesDef& s, const CreatureShape& sh)
   b.SetTransform({0, cy, 0}).AddBlob(body);
 
   // The belly bulges out of the front and underside.
-  b.SetTransform({0, cy - r.y * 0.25f, r.z * 0.44f}, Quaternion::Euler(-12, 0, 0), {r.x * 0.7f, r.y * 0.62f, r.z * 0.64f})
+  b.SetTransform({0, cy - r.y * 0.25f, r.z * 0.44f}, Quaternion::Euler(-12, 0, 0),
+                 {r.x * 0.7f, r.y * 0.62f, r.z * 0.64f})
       .AddSphere(1.0f, 10, 6, s.belly);
 
   // Big eyes read at phone size: white, pupil, a glint.
@@ -232,7 +232,8 @@ std::shared_ptr<Mesh> CreatureMesh(const SpeciesDef& s, const CreatureShape& sh)
     b.SetTransform(at, Quaternion::identity(), {1, 1, 0.6f}).AddSphere(eye, 10, 6, Color::white());
     b.SetTransform(at + Vector3{side * 0.01f, -0.005f, eye * 0.45f}, Quaternion::identity(), {1, 1, 0.5f})
         .AddSphere(eye * 0.62f, 8, 5, s.eyes);
-    b.SetTransform(at + Vector3{-side * eye * 0.2f, eye * 0.3f, eye * 0.72f}).AddIcosphere(eye * 0.2f, 0, Color::white());
+    b.SetTransform(at + Vector3{-side * eye * 0.2f, eye * 0.3f, eye * 0.72f})
+        .AddIcosphere(eye * 0.2f, 0, Color::white());
   }
   // Cheeks give the face some warmth.
   for (float side : {-1.0f, 1.0f}) {
@@ -387,8 +388,8 @@ void CreaturePose::LateUpdate() {
   }
   if (attack >= 0 && attack <= 1) {
     // Wind up, lunge at the hit frame, settle back.
-    const float k = attack < 0.4f ? -0.25f * std::sin(attack / 0.4f * Mathf::PI)
-                                  : std::sin((attack - 0.4f) / 0.6f * Mathf::PI);
+    const float k =
+        attack < 0.4f ? -0.25f * std::sin(attack / 0.4f * Mathf::PI) : std::sin((attack - 0.4f) / 0.6f * Mathf::PI);
     pos.z += 0.35f * k;
     rot = rot * Quaternion::Euler(12.0f * k, 0, 0);
   }

@@ -66,9 +66,9 @@ class CreaturePose : public Component {
   Ref<Transform> wingLeft, wingRight;
   // A swoosh left by the lunge of an attack (emitting only then).
   Ref<TrailRenderer> swoosh;
-  float hover = 0;       // height of a flier's body above its rest pose
-  float bodyScale = 1;   // the body's own scale (the species size)
-  float phase = 0;       // per-monster offset so a crowd does not breathe in step
+  float hover = 0;      // height of a flier's body above its rest pose
+  float bodyScale = 1;  // the body's own scale (the species size)
+  float phase = 0;      // per-monster offset so a crowd does not breathe in step
 
   void Awake() override;
   void LateUpdate() override;

@@ -37,9 +37,9 @@ ParticleSystem* Burst(GameObject& root, int count, float duration) {
 
 // The one-shot bursts and the short sprays differ only in these numbers.
 struct Spray {
-  int count;          // a burst of this many, or 0 for a stream of rate a second
+  int count;  // a burst of this many, or 0 for a stream of rate a second
   float duration, rate;
-  bool smoke;         // drawn with the smoke material instead of the glow
+  bool smoke;  // drawn with the smoke material instead of the glow
   MinMaxFloat lifetime, speed, size;
   MinMaxColor color;
   float gravity, radius;
@@ -64,14 +64,22 @@ void AddFxParticles(GameObject& root, FxKind kind) {
   const auto hex = [](std::uint32_t a, std::uint32_t b) { return MinMaxColor(Color::FromHex(a), Color::FromHex(b)); };
   switch (kind) {
     case FxKind::Hit:
-      AddSpray(root, {16, 0.2f, 0, false, {0.25f, 0.45f}, {3.0f, 5.5f}, {0.12f, 0.28f}, hex(0xffe066, 0xffffff), 0.6f,
-                      0.15f});
+      AddSpray(
+          root,
+          {16, 0.2f, 0, false, {0.25f, 0.45f}, {3.0f, 5.5f}, {0.12f, 0.28f}, hex(0xffe066, 0xffffff), 0.6f, 0.15f});
       break;
     case FxKind::Death: {
       // Smoke drifts up and swells.
-      ParticleSystem* ps =
-          AddSpray(root, {26, 0.3f, 0, true, {0.7f, 1.2f}, {0.8f, 2.2f}, {0.35f, 0.7f},
-                          MinMaxColor(Color{0.85f, 0.85f, 0.9f, 0.9f}, Color{1, 1, 1, 0.9f}), -0.1f, 0.4f});
+      ParticleSystem* ps = AddSpray(root, {26,
+                                           0.3f,
+                                           0,
+                                           true,
+                                           {0.7f, 1.2f},
+                                           {0.8f, 2.2f},
+                                           {0.35f, 0.7f},
+                                           MinMaxColor(Color{0.85f, 0.85f, 0.9f, 0.9f}, Color{1, 1, 1, 0.9f}),
+                                           -0.1f,
+                                           0.4f});
       ps->sizeOverLifetime.start = 0.6f;
       ps->sizeOverLifetime.end = 1.4f;
       break;
@@ -95,21 +103,21 @@ void AddFxParticles(GameObject& root, FxKind kind) {
     }
     case FxKind::Healing:
       // Sparkles rise.
-      AddSpray(root, {0, 1.0f, 30, false, {0.6f, 1.0f}, {0.2f, 0.6f}, {0.12f, 0.25f}, hex(0x7dff8a, 0xd8ffd0), -0.2f,
-                      0.5f});
+      AddSpray(root,
+               {0, 1.0f, 30, false, {0.6f, 1.0f}, {0.2f, 0.6f}, {0.12f, 0.25f}, hex(0x7dff8a, 0xd8ffd0), -0.2f, 0.5f});
       break;
     case FxKind::Damage:
-      AddSpray(root, {0, 1.0f, 30, false, {0.5f, 0.9f}, {0.3f, 0.8f}, {0.12f, 0.25f}, hex(0xff5a36, 0xffb347), -0.25f,
-                      0.5f});
+      AddSpray(root,
+               {0, 1.0f, 30, false, {0.5f, 0.9f}, {0.3f, 0.8f}, {0.12f, 0.25f}, hex(0xff5a36, 0xffb347), -0.25f, 0.5f});
       break;
     case FxKind::GoodCapture:
       // A fountain of gold and white stars.
-      AddSpray(root, {48, 0.4f, 0, false, {0.8f, 1.6f}, {2.0f, 4.5f}, {0.15f, 0.35f}, hex(0xffd23f, 0xffffff), 0.5f,
-                      0.3f});
+      AddSpray(root,
+               {48, 0.4f, 0, false, {0.8f, 1.6f}, {2.0f, 4.5f}, {0.15f, 0.35f}, hex(0xffd23f, 0xffffff), 0.5f, 0.3f});
       break;
     case FxKind::BerryBurst:
-      AddSpray(root, {22, 0.2f, 0, false, {0.3f, 0.6f}, {1.5f, 3.0f}, {0.1f, 0.22f}, hex(0xd94fd0, 0xffc4f5), 0.4f,
-                      0.2f});
+      AddSpray(root,
+               {22, 0.2f, 0, false, {0.3f, 0.6f}, {1.5f, 3.0f}, {0.1f, 0.22f}, hex(0xd94fd0, 0xffc4f5), 0.4f, 0.2f});
       break;
   }
 }

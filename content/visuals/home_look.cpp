@@ -27,9 +27,7 @@ void DressHome(Transform* home) {
 
   Shape("Sun", home, disc, {0.18f, 0.9f}, {260, 260}, Color::FromHex(0xfff3b0));
   // Clouds: a few overlapping puffs each.
-  const struct {
-    float x, y, s;
-  } clouds[] = {{0.72f, 0.9f, 1.0f}, {0.17f, 0.67f, 0.75f}, {0.9f, 0.69f, 0.6f}};
+  const struct { float x, y, s; } clouds[] = {{0.72f, 0.9f, 1.0f}, {0.17f, 0.67f, 0.75f}, {0.9f, 0.69f, 0.6f}};
   for (const auto& c : clouds) {
     GameObject* cloud = ui::CreateUIObject("Cloud", home);
     kit::Place(RectTransform::Of(cloud), {c.x, c.y}, {400 * c.s, 160 * c.s});
@@ -44,7 +42,8 @@ void DressHome(Transform* home) {
   Shape("HillNear", home, disc, {0.5f, -0.16f}, {2600, 1700}, Color::FromHex(0x6fbf4a));
 
   // The title: bold, with a soft drop shadow.
-  kit::Label("TitleShadow", home, "Critterfield", 160, {1200, 280}, {0.5f, 0.78f}, {8, -12}, Color{0.04f, 0.18f, 0.32f, 0.55f})
+  kit::Label("TitleShadow", home, "Critterfield", 160, {1200, 280}, {0.5f, 0.78f}, {8, -12},
+             Color{0.04f, 0.18f, 0.32f, 0.55f})
       ->fontStyle = FontStyle::Bold;
   kit::Label("Title", home, "Critterfield", 160, {1200, 280}, {0.5f, 0.78f}, {}, Color::white())->fontStyle =
       FontStyle::Bold;

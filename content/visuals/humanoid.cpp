@@ -53,7 +53,8 @@ std::shared_ptr<Mesh> BodyMesh(const HumanoidLook& l) {
     // Worn on the back of the head, its peak up, so the eyes show from above.
     b.SetTransform({0, headY + 0.17f, -0.05f}, Quaternion::Euler(-12, 0, 0), {1.05f, 0.58f, 1.05f})
         .AddSphere(headR, 12, 6, l.cap);
-    b.SetTransform({0, headY + 0.17f, 0.26f}, Quaternion::Euler(-22, 0, 0)).AddBox({0.36f, 0.035f, 0.15f}, Shade(l.cap, 0.85f));
+    b.SetTransform({0, headY + 0.17f, 0.26f}, Quaternion::Euler(-22, 0, 0))
+        .AddBox({0.36f, 0.035f, 0.15f}, Shade(l.cap, 0.85f));
     b.SetTransform({0, headY + 0.3f, 0.12f}, Quaternion::Euler(-40, 0, 0)).AddBox({0.13f, 0.1f, 0.03f}, Color::white());
   }
   if (l.hasBag) {

@@ -26,15 +26,17 @@ class WaterSway : public Component {
  public:
   void LateUpdate() override {
     t_ += Time::deltaTime();
-    transform()->SetLocalPosition({0.6f * std::sin(t_ * 0.5f), 0.04f * std::sin(t_ * 1.3f), 0.3f * std::sin(t_ * 0.35f)});
+    transform()->SetLocalPosition(
+        {0.6f * std::sin(t_ * 0.5f), 0.04f * std::sin(t_ * 1.3f), 0.3f * std::sin(t_ * 0.35f)});
   }
 
  private:
   float t_ = 0;
 };
 
-
-Color Shade(Color c, float f) { return {std::min(1.0f, c.r * f), std::min(1.0f, c.g * f), std::min(1.0f, c.b * f), c.a}; }
+Color Shade(Color c, float f) {
+  return {std::min(1.0f, c.r * f), std::min(1.0f, c.g * f), std::min(1.0f, c.b * f), c.a};
+}
 
 // A small deterministic generator: the same map always looks the same.
 struct Dice {
@@ -103,13 +105,15 @@ void Tree(MeshBuilder& b, Place p, const MapLook& l, Vector3 at, float size, flo
 void Tuft(MeshBuilder& b, Vector3 at, float yaw, Color c, float h) {
   for (int i = 0; i < 3; ++i) {
     const Quaternion q = Quaternion::Euler((i - 1) * 22.0f, yaw + i * 60.0f, 0);
-    b.SetTransform(at + q * Vector3{0, h * 0.5f, 0}, q, {0.7f, 1, 0.7f}).AddCone(0.16f, h, 3, i == 1 ? Shade(c, 1.12f) : c);
+    b.SetTransform(at + q * Vector3{0, h * 0.5f, 0}, q, {0.7f, 1, 0.7f})
+        .AddCone(0.16f, h, 3, i == 1 ? Shade(c, 1.12f) : c);
   }
 }
 
 void Flower(MeshBuilder& b, Vector3 at, Color petal, float s) {
   b.SetTransform(at + Vector3{0, 0.12f * s, 0}).AddCylinder(0.02f * s, 0.24f * s, 3, Color::FromHex(0x3f8f3a));
-  b.SetTransform(at + Vector3{0, 0.26f * s, 0}, Quaternion::identity(), {1, 0.45f, 1}).AddIcosphere(0.09f * s, 0, petal);
+  b.SetTransform(at + Vector3{0, 0.26f * s, 0}, Quaternion::identity(), {1, 0.45f, 1})
+      .AddIcosphere(0.09f * s, 0, petal);
   b.SetTransform(at + Vector3{0, 0.29f * s, 0}).AddIcosphere(0.04f * s, 0, Color::FromHex(0xffd23f));
 }
 
@@ -142,27 +146,39 @@ void Scatter(MeshBuilder& b, Place p, const MapLook& l, const std::function<bool
       const Vector3 at{x, 0, z};
       switch (p) {
         case Meadow:
-          if (roll < 0.6f) Tuft(b, at, yaw, grass, d.Range(0.5f, 0.8f));
-          else if (roll < 1.2f) Flower(b, at, petal, 1.8f);
-          else Pebble(b, at, yaw, l.rock, 0.25f);
+          if (roll < 0.6f)
+            Tuft(b, at, yaw, grass, d.Range(0.5f, 0.8f));
+          else if (roll < 1.2f)
+            Flower(b, at, petal, 1.8f);
+          else
+            Pebble(b, at, yaw, l.rock, 0.25f);
           break;
         case Forest:
-          if (roll < 0.55f) Tuft(b, at, yaw, Shade(l.foliage, 1.15f), d.Range(0.6f, 1.0f));
-          else if (roll < 0.85f) Mushroom(b, at, 1.6f);
-          else if (roll < 1.1f) Flower(b, at, Color::white(), 1.6f);
-          else Pebble(b, at, yaw, l.rock, 0.3f);
+          if (roll < 0.55f)
+            Tuft(b, at, yaw, Shade(l.foliage, 1.15f), d.Range(0.6f, 1.0f));
+          else if (roll < 0.85f)
+            Mushroom(b, at, 1.6f);
+          else if (roll < 1.1f)
+            Flower(b, at, Color::white(), 1.6f);
+          else
+            Pebble(b, at, yaw, l.rock, 0.3f);
           break;
         case Shore:
-          if (roll < 0.5f) Tuft(b, at, yaw, Color::FromHex(0x9bbf5a), d.Range(0.5f, 0.8f));
-          else if (roll < 0.85f) Pebble(b, at, yaw, Color::FromHex(0xfff1e0), 0.14f);  // shells
-          else Pebble(b, at, yaw, l.rock, 0.25f);
+          if (roll < 0.5f)
+            Tuft(b, at, yaw, Color::FromHex(0x9bbf5a), d.Range(0.5f, 0.8f));
+          else if (roll < 0.85f)
+            Pebble(b, at, yaw, Color::FromHex(0xfff1e0), 0.14f);  // shells
+          else
+            Pebble(b, at, yaw, l.rock, 0.25f);
           break;
         case Snow:
-          if (roll < 0.65f) Pebble(b, at, yaw, Color::FromHex(0xe2ecf5), d.Range(0.18f, 0.34f));  // snow mounds
+          if (roll < 0.65f)
+            Pebble(b, at, yaw, Color::FromHex(0xe2ecf5), d.Range(0.18f, 0.34f));  // snow mounds
           else if (roll < 1.2f) {
             b.SetTransform(at + Vector3{0, 0.25f, 0}, Quaternion::Euler(d.Range(-25, 25), yaw, d.Range(-25, 25)))
                 .AddCone(0.12f, 0.7f, 4, Color::FromHex(0xa8e0fa));
-          } else Pebble(b, at, yaw, l.rock, 0.25f);
+          } else
+            Pebble(b, at, yaw, l.rock, 0.25f);
           break;
         case Town:
           if (i > 1) break;  // town greenery stands alone
@@ -184,7 +200,8 @@ void Scatter(MeshBuilder& b, Place p, const MapLook& l, const std::function<bool
 // the same meshes as one go would.
 class Outskirts {
  public:
-  Outskirts(Place p, const MapLook& l) : p_(p), l_(l), d_(static_cast<std::uint32_t>(l.index) + 7), t_(-l.halfSize - 10) {}
+  Outskirts(Place p, const MapLook& l)
+      : p_(p), l_(l), d_(static_cast<std::uint32_t>(l.index) + 7), t_(-l.halfSize - 10) {}
 
   // One slice (a few columns of the tree ring, or one whole small piece);
   // true once every piece is in `out`.
@@ -226,10 +243,13 @@ class Outskirts {
         MeshBuilder sea;
         const Color deep = Color::FromHex(0x2f8fd0), light = Color::FromHex(0x6fd0f0);
         sea.flatShading = true;
-        sea.SetTransform({0, 0.0f, h + 30}).AddGrid(
-            {h * 6, 56}, 48, 14,
-            [](float x, float z) { return 0.12f * std::sin(x * 0.7f + z * 0.3f) + 0.08f * std::sin(z * 1.1f - x * 0.2f); },
-            [&](Vector3 v) { return Color::Lerp(deep, light, Mathf::Clamp01(v.y * 4 + 0.5f)); });
+        sea.SetTransform({0, 0.0f, h + 30})
+            .AddGrid(
+                {h * 6, 56}, 48, 14,
+                [](float x, float z) {
+                  return 0.12f * std::sin(x * 0.7f + z * 0.3f) + 0.08f * std::sin(z * 1.1f - x * 0.2f);
+                },
+                [&](Vector3 v) { return Color::Lerp(deep, light, Mathf::Clamp01(v.y * 4 + 0.5f)); });
         out.push_back({"Sea", sea.Build("Sea")});
         ++stage_;
         return false;
@@ -240,20 +260,19 @@ class Outskirts {
         for (float z = h; z < h + 9; z += 1.1f)
           shore.SetTransform({0, 0.25f, z + 0.5f}).AddBox({7.6f, 0.12f, 0.9f}, Shade(l_.trunk, 1.05f));
         for (float z = h + 1; z < h + 10; z += 3)
-          for (float x : {-3.9f, 3.9f}) shore.SetTransform({x, 0.2f, z}).AddCylinder(0.18f, 1.2f, 5, Shade(l_.trunk, 0.8f));
+          for (float x : {-3.9f, 3.9f})
+            shore.SetTransform({x, 0.2f, z}).AddCylinder(0.18f, 1.2f, 5, Shade(l_.trunk, 0.8f));
         out.push_back({"Beach", shore.Build("Beach")});
         ++stage_;
         return true;
       }
-      default:
-        return true;
+      default: return true;
     }
   }
 
   // The whole of it at once (a thread, or a first visit that must not wait).
   void Finish(std::vector<Piece>& out) {
-    while (!Step(out)) {
-    }
+    while (!Step(out)) {}
   }
 
  private:
@@ -333,7 +352,8 @@ Dressing& CachedDressing(const MapLook& look) {
 }
 
 // The pieces a map still lacks, in the order DressMap lays them out.
-std::vector<Piece> MakeMissing(const Dressing& have, const MapLook& look, const std::function<bool(float, float)>& blocked) {
+std::vector<Piece> MakeMissing(const Dressing& have, const MapLook& look,
+                               const std::function<bool(float, float)>& blocked) {
   const Place p = static_cast<Place>(std::clamp(look.index, 0, 4));
   std::vector<Piece> out;
   if (!have.outskirts) Outskirts(p, look).Finish(out);
@@ -388,8 +408,10 @@ std::function<bool()> DressMapInSteps(Ref<GameObject> parent, const MapLook& loo
         if (!job->outskirts) job->outskirts = std::make_unique<Outskirts>(place, job->look);
         // A slice a frame where meshes are made; where they are not (headless)
         // the whole layer in one frame, as runs that must replay always had it.
-        if (!MeshBuilder::geometryWanted()) job->outskirts->Finish(d.pieces);
-        else if (!job->outskirts->Step(d.pieces)) return false;
+        if (!MeshBuilder::geometryWanted())
+          job->outskirts->Finish(d.pieces);
+        else if (!job->outskirts->Step(d.pieces))
+          return false;
         job->outskirts.reset();
         d.outskirts = true;
         return false;

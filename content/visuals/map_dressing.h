@@ -13,7 +13,7 @@ namespace cf {
 class GameObject;
 class MeshBuilder;
 class Transform;
-}
+}  // namespace cf
 
 namespace cf::content::visuals {
 

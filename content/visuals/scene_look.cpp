@@ -110,8 +110,7 @@ Atmosphere MapAtmosphere(int mapIndex) {
       a.ambient = {0.5f, 0.46f, 0.46f, 1};
       a.sun = {1.0f, 0.88f, 0.72f, 1};
       break;
-    default:
-      break;
+    default: break;
   }
   return a;
 }

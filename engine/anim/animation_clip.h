@@ -34,7 +34,9 @@ class AnimationClip : public Asset {
   // Keeps events sorted by time; events at equal times keep insertion order.
   // Times are clamped into [0, length].
   void AddEvent(AnimationEvent e);
-  void AddEvent(float time, std::string functionName) { AddEvent(AnimationEvent{time, std::move(functionName), {}, 0, 0}); }
+  void AddEvent(float time, std::string functionName) {
+    AddEvent(AnimationEvent{time, std::move(functionName), {}, 0, 0});
+  }
   void SetEvents(std::vector<AnimationEvent> events);
   const std::vector<AnimationEvent>& events() const { return events_; }
 

@@ -40,7 +40,9 @@ bool AnimatorStateInfo::IsName(std::string_view n) const {
   return h == shortNameHash || h == fullPathHash;
 }
 
-bool AnimatorStateInfo::IsTag(std::string_view t) const { return !name.empty() && Animator::StringToHash(t) == tagHash; }
+bool AnimatorStateInfo::IsTag(std::string_view t) const {
+  return !name.empty() && Animator::StringToHash(t) == tagHash;
+}
 
 int Animator::StringToHash(std::string_view name) {
   std::uint32_t h = 2166136261u;  // FNV-1a

@@ -99,8 +99,7 @@ class Animator : public Component {
   // Jumps to a state now, cancelling any cross-fade. With the default time a
   // state that is already current keeps playing; otherwise it starts at
   // normalizedTime (0 = the beginning, whose events fire on the next advance).
-  void Play(std::string_view stateName, int layer = -1,
-            float normalizedTime = -std::numeric_limits<float>::infinity());
+  void Play(std::string_view stateName, int layer = -1, float normalizedTime = -std::numeric_limits<float>::infinity());
   // Fades to a state over `seconds` (CrossFade takes the fade as a fraction of the current state's length).
   void CrossFadeInFixedTime(std::string_view stateName, float seconds);
   void CrossFade(std::string_view stateName, float normalizedDuration);
@@ -139,8 +138,8 @@ class Animator : public Component {
   };
   struct Playhead {
     int state = -1;
-    double time = 0;     // seconds of clip time, unwrapped
-    bool fresh = true;   // the next advance includes time itself (events at 0)
+    double time = 0;    // seconds of clip time, unwrapped
+    bool fresh = true;  // the next advance includes time itself (events at 0)
   };
   struct Edge {
     const AnimatorStateTransition* t;

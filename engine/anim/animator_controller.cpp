@@ -39,7 +39,9 @@ AnimatorStateTransition& AnimatorController::AddTransition(std::string from, std
   return transitions_.back();
 }
 
-AnimatorStateTransition& AnimatorController::AddAnyStateTransition(std::string to) { return AddTransition({}, std::move(to)); }
+AnimatorStateTransition& AnimatorController::AddAnyStateTransition(std::string to) {
+  return AddTransition({}, std::move(to));
+}
 
 const AnimatorState* AnimatorController::FindState(std::string_view name) const {
   for (auto& s : states_)

@@ -7,7 +7,8 @@
 namespace cf {
 
 AnimatorSystem::AnimatorSystem(World& world) : world_(world) {
-  hook_ = world_.AddHook(FramePhase::LateUpdate, [this] { Step(); }, -1000);
+  hook_ = world_.AddHook(
+      FramePhase::LateUpdate, [this] { Step(); }, -1000);
 }
 
 // Animators are gone by now (the world frees objects before modules): touch none.

@@ -68,7 +68,8 @@ void AudioClip::MakeNow() const {
   pending_ = nullptr;
   std::shared_ptr<AudioClip> made = make ? make() : nullptr;
   if (!made) {
-    if (sized_ && frames_ != 0) Debug::LogWarning("Audio: clip '" + name + "' came out empty, not the size it was given");
+    if (sized_ && frames_ != 0)
+      Debug::LogWarning("Audio: clip '" + name + "' came out empty, not the size it was given");
     frames_ = 0;
     return;
   }
@@ -87,7 +88,8 @@ void AudioClip::MakeNow() const {
 float AudioClip::Sample(int frame, int channel) const {
   Resolve();
   if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0.0f;
-  std::size_t i = static_cast<std::size_t>(frame) * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel);
+  std::size_t i =
+      static_cast<std::size_t>(frame) * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel);
   return format_ == AudioSampleFormat::Int16 ? static_cast<float>(pcm16_[i]) / 32768.0f : pcmF_[i];
 }
 

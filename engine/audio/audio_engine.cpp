@@ -30,7 +30,8 @@ AudioEngine::AudioEngine(World& world) : world_(world) {
   std::unique_ptr<IAudioBackend> b = make ? make() : nullptr;
   UseBackend(b ? std::move(b) : std::make_unique<NullAudioBackend>());
   // After LateUpdate and the other render hooks: positions are final.
-  hook_ = world_.AddHook(FramePhase::Render, [this] { Step(world_.time().unscaledDeltaTime); }, 1000);
+  hook_ = world_.AddHook(
+      FramePhase::Render, [this] { Step(world_.time().unscaledDeltaTime); }, 1000);
 }
 
 AudioEngine::~AudioEngine() {

@@ -24,9 +24,9 @@ struct AudioVoice {
   std::shared_ptr<AudioClip> clip;
   bool oneShot = false;
   float volumeScale = 1;
-  double time = 0;          // seconds into the clip, within the current loop
-  bool paused = false;      // by its source (listener pause is applied on top)
-  bool submitted = false;   // seen by a step: advances from the next one
+  double time = 0;         // seconds into the clip, within the current loop
+  bool paused = false;     // by its source (listener pause is applied on top)
+  bool submitted = false;  // seen by a step: advances from the next one
   bool backendTried = false;
   bool finished = false;
   // Computed in the last audio step.

@@ -87,8 +87,7 @@ float AudioSource::GetAttenuation(float distance) const {
   const float hi = std::max(maxDistance, lo);
   distance = std::max(0.0f, distance);
   switch (rolloffMode) {
-    case AudioRolloffMode::Logarithmic:
-      return lo / std::clamp(distance, lo, hi);
+    case AudioRolloffMode::Logarithmic: return lo / std::clamp(distance, lo, hi);
     case AudioRolloffMode::Linear:
       if (hi <= lo) return distance <= lo ? 1.0f : 0.0f;
       return 1.0f - Mathf::Clamp01((distance - lo) / (hi - lo));

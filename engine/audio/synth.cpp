@@ -92,9 +92,12 @@ float EnvelopeAt(const Envelope& e, float t, float duration) {
   const float s = std::clamp(e.sustain, 0.0f, 1.0f);
   const float releaseAt = duration - r;
   float level;
-  if (t < a) level = t / a;
-  else if (t < a + d) level = 1.0f + (s - 1.0f) * ((t - a) / d);
-  else level = s;
+  if (t < a)
+    level = t / a;
+  else if (t < a + d)
+    level = 1.0f + (s - 1.0f) * ((t - a) / d);
+  else
+    level = s;
   // The stages fit (shortened above), so the release always starts from the sustain level.
   if (t >= releaseAt && r > 0) level = s * (1.0f - (t - releaseAt) / r);
   return std::clamp(level, 0.0f, 1.0f);
@@ -111,7 +114,8 @@ std::vector<float> Render(const Recipe& recipe) {
   const long fixed = RenderedSamples(recipe);
   if (fixed >= 0) out.assign(static_cast<std::size_t>(fixed), 0.0f);
   std::uint64_t k = 0;
-  for (const Tone& t : recipe.tones) RenderTone(t, rate, recipe.seed * 0x100000001b3ull + (++k) * 0x9e3779b97f4a7c15ull, out);
+  for (const Tone& t : recipe.tones)
+    RenderTone(t, rate, recipe.seed * 0x100000001b3ull + (++k) * 0x9e3779b97f4a7c15ull, out);
   if (fixed >= 0) out.resize(static_cast<std::size_t>(fixed));
 
   float scale = recipe.gain;

@@ -30,7 +30,7 @@ struct Tone {
   float start = 0;        // seconds into the clip
   float duration = 0.2f;  // the release included
   float volume = 0.5f;
-  float duty = 0.5f;      // square: fraction of the period that is high
+  float duty = 0.5f;  // square: fraction of the period that is high
   Envelope envelope;
   float vibratoRate = 0;   // Hz
   float vibratoDepth = 0;  // semitones
@@ -41,8 +41,8 @@ struct Tone {
 struct Recipe {
   std::vector<Tone> tones;
   int sampleRate = 22050;
-  float length = 0;  // seconds; 0: until the last tone ends
-  float gain = 1;    // applied to the mix, which is then clipped to [-1, 1]
+  float length = 0;        // seconds; 0: until the last tone ends
+  float gain = 1;          // applied to the mix, which is then clipped to [-1, 1]
   bool normalize = false;  // scale the mix so its peak is `gain`
   std::uint64_t seed = 1;
 

@@ -35,10 +35,10 @@ void MissingReference(std::string_view what, std::string_view file, int line);
 // plainly, and keep per-frame steps quiet too.
 //   CF_FAIL_NULL(_audioSourceMusics);
 //   CF_FAIL_NULL(_rc, nullptr);
-#define CF_FAIL_NULL(ref, ...)                                      \
-  do {                                                              \
-    if (!(ref)) {                                                   \
-      ::cf::Debug::MissingReference(#ref, __FILE__, __LINE__);      \
-      return __VA_ARGS__;                                           \
-    }                                                               \
+#define CF_FAIL_NULL(ref, ...)                                 \
+  do {                                                         \
+    if (!(ref)) {                                              \
+      ::cf::Debug::MissingReference(#ref, __FILE__, __LINE__); \
+      return __VA_ARGS__;                                      \
+    }                                                          \
   } while (0)

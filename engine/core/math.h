@@ -61,9 +61,21 @@ struct Vector2 {
   constexpr Vector2 operator-() const { return {-x, -y}; }
   constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
   constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
-  Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }
-  Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
-  Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
+  Vector2& operator+=(Vector2 o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  Vector2& operator-=(Vector2 o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
+  Vector2& operator*=(float s) {
+    x *= s;
+    y *= s;
+    return *this;
+  }
   constexpr bool operator==(const Vector2&) const = default;
   float sqrMagnitude() const { return x * x + y * y; }
   float magnitude() const { return std::sqrt(sqrMagnitude()); }
@@ -73,7 +85,10 @@ struct Vector2 {
   }
   static float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
   static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
-  static Vector2 Lerp(Vector2 a, Vector2 b, float t) { t = Mathf::Clamp01(t); return a + (b - a) * t; }
+  static Vector2 Lerp(Vector2 a, Vector2 b, float t) {
+    t = Mathf::Clamp01(t);
+    return a + (b - a) * t;
+  }
   static Vector2 ClampMagnitude(Vector2 v, float maxLen) {
     float m = v.magnitude();
     return m > maxLen && m > 0 ? v * (maxLen / m) : v;
@@ -99,10 +114,30 @@ struct Vector3 {
   constexpr Vector3 operator-() const { return {-x, -y, -z}; }
   constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
   constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-  Vector3& operator+=(Vector3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-  Vector3& operator-=(Vector3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-  Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-  Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+  Vector3& operator+=(Vector3 o) {
+    x += o.x;
+    y += o.y;
+    z += o.z;
+    return *this;
+  }
+  Vector3& operator-=(Vector3 o) {
+    x -= o.x;
+    y -= o.y;
+    z -= o.z;
+    return *this;
+  }
+  Vector3& operator*=(float s) {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
+  Vector3& operator/=(float s) {
+    x /= s;
+    y /= s;
+    z /= s;
+    return *this;
+  }
   constexpr bool operator==(const Vector3&) const = default;
   float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
   float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
@@ -120,7 +155,10 @@ struct Vector3 {
   static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
   static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
   static float SqrDistance(Vector3 a, Vector3 b) { return (a - b).sqrMagnitude(); }
-  static Vector3 Lerp(Vector3 a, Vector3 b, float t) { t = Mathf::Clamp01(t); return a + (b - a) * t; }
+  static Vector3 Lerp(Vector3 a, Vector3 b, float t) {
+    t = Mathf::Clamp01(t);
+    return a + (b - a) * t;
+  }
   static Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
   static Vector3 MoveTowards(Vector3 cur, Vector3 target, float maxDelta) {
     Vector3 d = target - cur;
@@ -193,7 +231,9 @@ struct Quaternion {
     float d = std::min(std::fabs(Dot(a.normalized(), b.normalized())), 1.0f);
     return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * Mathf::Rad2Deg;
   }
-  static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+  static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
+    return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+  }
   static Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
   static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
   static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {

@@ -146,8 +146,7 @@ bool SceneManager::StepDeferredWork() {
 }
 
 void SceneManager::RunDeferredWork() {
-  while (StepDeferredWork()) {
-  }
+  while (StepDeferredWork()) {}
 }
 
 Scene* SceneManager::Build(int buildIndex, LoadSceneMode mode) {
@@ -222,9 +221,10 @@ void SceneManager::Step() {
     }
     if (op->framesLeft_ > 0) {
       --op->framesLeft_;
-      op->progress_ = op->kind_ == AsyncOperation::Kind::Load ? 0.9f * (1.0f - static_cast<float>(op->framesLeft_) /
-                                                                                    static_cast<float>(std::max(1, loadFrames)))
-                                                              : 0.5f;
+      op->progress_ =
+          op->kind_ == AsyncOperation::Kind::Load
+              ? 0.9f * (1.0f - static_cast<float>(op->framesLeft_) / static_cast<float>(std::max(1, loadFrames)))
+              : 0.5f;
       ++i;
       continue;
     }

@@ -9,7 +9,16 @@ namespace cf {
 class TouchScreenKeyboard {
  public:
   enum class Status { Visible, Done, Canceled, LostFocus };
-  enum class Type { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress };
+  enum class Type {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress
+  };
 
   struct Options {
     std::string text;

@@ -23,7 +23,8 @@ void Transform::SetLocalScale(Vector3 s) {
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
-  for (const Transform* t = this; t; t = t->parent_) p = t->localRot_ * Vector3::Scale(t->localScale_, p) + t->localPos_;
+  for (const Transform* t = this; t; t = t->parent_)
+    p = t->localRot_ * Vector3::Scale(t->localScale_, p) + t->localPos_;
   return p;
 }
 

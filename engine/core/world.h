@@ -16,11 +16,11 @@ namespace cf {
 
 // Steps of one frame, in order. Engine layers hook into the ones they own.
 enum class FramePhase {
-  Scenes,      // asynchronous scene loads and unloads progress and complete
-  Input,       // touches, gestures, UI pointer events
-  Physics,     // contacts gathered and delivered
-  Update,      // Start for new components, then Update
-  Tasks,       // frame tasks waiting for the next frame or a time
+  Scenes,   // asynchronous scene loads and unloads progress and complete
+  Input,    // touches, gestures, UI pointer events
+  Physics,  // contacts gathered and delivered
+  Update,   // Start for new components, then Update
+  Tasks,    // frame tasks waiting for the next frame or a time
   Tweens,
   LateUpdate,
   Render,

@@ -45,7 +45,9 @@ class GestureRecognizer {
   float VelocityX() const { return velocity_.x; }
   float VelocityY() const { return velocity_.y; }
   const std::vector<Touch>& CurrentTrackedTouches() const { return tracked_; }
-  bool IsActive() const { return state_ == GestureRecognizerState::Began || state_ == GestureRecognizerState::Executing; }
+  bool IsActive() const {
+    return state_ == GestureRecognizerState::Began || state_ == GestureRecognizerState::Executing;
+  }
 
   // Drops the tracked fingers and returns to Possible without an update.
   virtual void Reset();

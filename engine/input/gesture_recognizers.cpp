@@ -9,7 +9,8 @@ namespace cf {
 
 GestureRecognizers::GestureRecognizers(World& w) : world_(w) {
   InputModule::Of(w);  // the snapshot hook must exist before ours runs
-  hook_ = w.AddHook(FramePhase::Input, [this] { Process(); }, kGestureHookOrder);
+  hook_ = w.AddHook(
+      FramePhase::Input, [this] { Process(); }, kGestureHookOrder);
   unloadListener_ = w.scenes().sceneUnloaded.AddListener([this](Scene*) { OnSceneUnloaded(); });
 }
 
@@ -32,7 +33,8 @@ bool GestureRecognizers::RemoveGesture(const std::shared_ptr<GestureRecognizer>&
 
 bool GestureRecognizers::RemoveGesture(GestureRecognizer* gesture) {
   if (!gesture) return false;
-  auto it = std::find_if(gestures_.begin(), gestures_.end(), [&](const Entry& e) { return e.gesture.get() == gesture; });
+  auto it =
+      std::find_if(gestures_.begin(), gestures_.end(), [&](const Entry& e) { return e.gesture.get() == gesture; });
   if (it == gestures_.end()) return false;
   gestures_.erase(it);
   return true;
@@ -67,8 +69,9 @@ bool GestureRecognizers::IsTouchClaimedByUI(int fingerId) const {
 }
 
 void GestureRecognizers::DropDeadOwners() {
-  gestures_.erase(std::remove_if(gestures_.begin(), gestures_.end(), [](const Entry& e) { return e.hasOwner && !e.owner; }),
-                  gestures_.end());
+  gestures_.erase(
+      std::remove_if(gestures_.begin(), gestures_.end(), [](const Entry& e) { return e.hasOwner && !e.owner; }),
+      gestures_.end());
 }
 
 void GestureRecognizers::Process() {

@@ -5,7 +5,8 @@
 namespace cf {
 
 InputModule::InputModule(World& w) : world_(w) {
-  hook_ = w.AddHook(FramePhase::Input, [this] { Apply(); }, kInputApplyHookOrder);
+  hook_ = w.AddHook(
+      FramePhase::Input, [this] { Apply(); }, kInputApplyHookOrder);
 }
 
 InputModule::~InputModule() { world_.RemoveHook(hook_); }
@@ -63,11 +64,15 @@ Touch* InputModule::Find(int fingerId) {
   return nullptr;
 }
 
-bool InputModule::GetMouseButton(int b) const { return b >= 0 && b < kButtons && buttonHeld_[static_cast<std::size_t>(b)]; }
+bool InputModule::GetMouseButton(int b) const {
+  return b >= 0 && b < kButtons && buttonHeld_[static_cast<std::size_t>(b)];
+}
 bool InputModule::GetMouseButtonDown(int b) const {
   return b >= 0 && b < kButtons && buttonDown_[static_cast<std::size_t>(b)];
 }
-bool InputModule::GetMouseButtonUp(int b) const { return b >= 0 && b < kButtons && buttonUp_[static_cast<std::size_t>(b)]; }
+bool InputModule::GetMouseButtonUp(int b) const {
+  return b >= 0 && b < kButtons && buttonUp_[static_cast<std::size_t>(b)];
+}
 
 bool InputModule::anyKey() const {
   return std::any_of(held_.begin(), held_.end(), [](bool v) { return v; }) ||
@@ -163,15 +168,9 @@ void InputModule::DrainQueue() {
       case EvKind::Touch:
         if (!TouchOrDefer(e, d)) d.carry.push_back(e);
         break;
-      case EvKind::MouseButton:
-        ApplyMouseButton(e, d);
-        break;
-      case EvKind::MouseMove:
-        ApplyMouseMove(e, d);
-        break;
-      case EvKind::Key:
-        ApplyKey(e, d);
-        break;
+      case EvKind::MouseButton: ApplyMouseButton(e, d); break;
+      case EvKind::MouseMove: ApplyMouseMove(e, d); break;
+      case EvKind::Key: ApplyKey(e, d); break;
     }
   }
   queue_ = std::move(d.carry);

@@ -142,7 +142,7 @@ class NavMeshAgent : public Component {
   Quaternion turned_;  // rotation last written
   float yaw_ = 0;
   bool arrived_ = false;
-  bool blocked_ = false;  // stopped this frame by a resting agent on its end
+  bool blocked_ = false;      // stopped this frame by a resting agent on its end
   std::uint32_t serial_ = 0;  // never reused: tells agents apart across frames
   bool warned_ = false;
 };

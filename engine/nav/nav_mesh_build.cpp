@@ -285,9 +285,8 @@ class NavMeshDataBuilder {
   static EdgeOwners OwnEdges(const std::vector<const BuildPoly*>& live);
   static void AddPoly(NavMeshData& m, const BuildPoly& bp, const std::vector<Vector3>& verts,
                       const std::vector<int>& remap, Extent& extent);
-  static void LinkSharedEdges(int pi, const BuildPoly& bp, const std::vector<Vector3>& verts,
-                              const EdgeOwners& owners, std::vector<NavMeshData::Link>& links,
-                              std::vector<bool>& open);
+  static void LinkSharedEdges(int pi, const BuildPoly& bp, const std::vector<Vector3>& verts, const EdgeOwners& owners,
+                              std::vector<NavMeshData::Link>& links, std::vector<bool>& open);
   static void SetBounds(NavMeshData& m, const Extent& extent, bool noInput);
   static void StoreLinks(NavMeshData& m, std::vector<std::vector<NavMeshData::Link>>& links);
   static void LinkOverlaps(NavMeshData& m, std::vector<std::vector<NavMeshData::Link>>& links,

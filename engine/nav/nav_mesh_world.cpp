@@ -162,7 +162,8 @@ void NavMeshWorld::BuildDiscs() {
   sorted_.resize(discs_.size());
   std::vector<int>& fill = fill_;
   fill.assign(bucketStart_.begin(), bucketStart_.end() - 1);
-  for (const Disc& d : discs_) sorted_[static_cast<std::size_t>(fill[static_cast<std::size_t>(Bucket(d.cellX, d.cellZ))]++)] = d;
+  for (const Disc& d : discs_)
+    sorted_[static_cast<std::size_t>(fill[static_cast<std::size_t>(Bucket(d.cellX, d.cellZ))]++)] = d;
 }
 
 void NavMeshWorld::Separate(float dt) {

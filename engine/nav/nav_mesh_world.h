@@ -59,8 +59,8 @@ class NavMeshWorld : public WorldModule {
     int instance = 0;
     int cellX = 0, cellZ = 0;
     std::uint32_t serial = 0;
-    bool resting = false;  // not steering (no path, arrived, stopped, blocked)
-    bool settled = false;  // arrived or blocked: at the end it was sent to
+    bool resting = false;           // not steering (no path, arrived, stopped, blocked)
+    bool settled = false;           // arrived or blocked: at the end it was sent to
     NavMeshAgent* agent = nullptr;  // valid only within the frame that built it
   };
   // Calls fn(disc) for each disc whose cell is next to p's (unordered by

@@ -25,9 +25,7 @@ Vector3 ToWorld(const Shape& box, Vector3 l) {
 Vector3 ClampToBox(Vector3 p, Vector3 e) {
   return {Mathf::Clamp(p.x, -e.x, e.x), Mathf::Clamp(p.y, -e.y, e.y), Mathf::Clamp(p.z, -e.z, e.z)};
 }
-bool InsideBox(Vector3 p, Vector3 e) {
-  return std::fabs(p.x) <= e.x && std::fabs(p.y) <= e.y && std::fabs(p.z) <= e.z;
-}
+bool InsideBox(Vector3 p, Vector3 e) { return std::fabs(p.x) <= e.x && std::fabs(p.y) <= e.y && std::fabs(p.z) <= e.z; }
 
 // Clips segment p0p1 to the box [-e, e]; false when it misses.
 bool ClipSegment(Vector3 p0, Vector3 p1, Vector3 e, float& t0, float& t1) {
@@ -366,8 +364,8 @@ Bounds ShapeBounds(const Shape& s) {
   }
   Vector3 ext;
   for (int i = 0; i < 3; ++i)
-    ext[i] = std::fabs(s.axes[0][i]) * s.half.x + std::fabs(s.axes[1][i]) * s.half.y +
-             std::fabs(s.axes[2][i]) * s.half.z;
+    ext[i] =
+        std::fabs(s.axes[0][i]) * s.half.x + std::fabs(s.axes[1][i]) * s.half.y + std::fabs(s.axes[2][i]) * s.half.z;
   return {s.center, ext};
 }
 

@@ -28,11 +28,11 @@ namespace geom {
 struct Shape {
   enum class Kind : std::uint8_t { Rounded, Box };
   Kind kind = Kind::Rounded;
-  Vector3 a, b;       // rounded: segment ends
-  float radius = 0;   // rounded
-  Vector3 center;     // box
+  Vector3 a, b;                                                             // rounded: segment ends
+  float radius = 0;                                                         // rounded
+  Vector3 center;                                                           // box
   Vector3 axes[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};  // box, unit
-  Vector3 half;       // box half extents
+  Vector3 half;                                                             // box half extents
 };
 
 // The world shape of params under a transform: position, rotation and lossy

@@ -46,8 +46,8 @@ bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistan
              int layerMask = DefaultRaycastLayers, QTI q = QTI::UseGlobal);
 bool Raycast(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
              int layerMask = DefaultRaycastLayers, QTI q = QTI::UseGlobal);
-bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity,
-             int layerMask = DefaultRaycastLayers, QTI q = QTI::UseGlobal);
+bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
+             QTI q = QTI::UseGlobal);
 bool Raycast(const Ray& ray, float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
              QTI q = QTI::UseGlobal);
 // Every hit along the ray, nearest first.
@@ -56,19 +56,18 @@ std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxD
 std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = Mathf::Infinity,
                                    int layerMask = DefaultRaycastLayers, QTI q = QTI::UseGlobal);
 // The first collider a sphere of this radius meets when swept along the ray.
-bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
-                float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers, QTI q = QTI::UseGlobal);
+bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
+                int layerMask = DefaultRaycastLayers, QTI q = QTI::UseGlobal);
 
 // Colliders touching or inside the sphere.
-std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = AllLayers,
-                                     QTI q = QTI::UseGlobal);
+std::vector<Collider*> OverlapSphere(Vector3 position, float radius, int layerMask = AllLayers, QTI q = QTI::UseGlobal);
 // Same, into a caller's buffer: stores at most size colliders (the first by
 // creation) and returns how many it stored.
 int OverlapSphereNonAlloc(Vector3 position, float radius, Collider** results, int size, int layerMask = AllLayers,
                           QTI q = QTI::UseGlobal);
 // The buffer's size is its capacity; it is not resized.
-int OverlapSphereNonAlloc(Vector3 position, float radius, std::vector<Collider*>& results,
-                          int layerMask = AllLayers, QTI q = QTI::UseGlobal);
+int OverlapSphereNonAlloc(Vector3 position, float radius, std::vector<Collider*>& results, int layerMask = AllLayers,
+                          QTI q = QTI::UseGlobal);
 bool CheckSphere(Vector3 position, float radius, int layerMask = DefaultRaycastLayers, QTI q = QTI::UseGlobal);
 
 // Layer collision matrix of the current world: ignored layer pairs report no contacts.

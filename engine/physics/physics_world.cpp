@@ -337,8 +337,15 @@ void PhysicsWorld::Consider(std::uint32_t i, std::uint32_t j) {
     pr.bodyB = B.bodyRef;
     pr.trigger = trigger;
     pr.announced[0] = pr.announced[1] = false;
-    Event e{trigger ? EventType::TriggerEnter : EventType::CollisionEnter, pr.a, pr.b, pr.bodyA, pr.bodyB,
-            contact, A.seq, B.seq, key};
+    Event e{trigger ? EventType::TriggerEnter : EventType::CollisionEnter,
+            pr.a,
+            pr.b,
+            pr.bodyA,
+            pr.bodyB,
+            contact,
+            A.seq,
+            B.seq,
+            key};
     events_.push_back(std::move(e));
   } else {
     if (pr.bodyA.get() != hot_[ia].body) pr.bodyA = A.bodyRef;
@@ -401,8 +408,7 @@ void PhysicsWorld::Deliver(std::vector<Event>& events, const Collider* onlyOther
       if (onlyOtherSideOf) {
         // A destroyed collider's exits: only a still-enabled other side hears them.
         const Collider* self = sideA ? e.a.get() : e.b.get();
-        if (!self || self == onlyOtherSideOf || self->proxy_ < 0 ||
-            !hot_[static_cast<std::size_t>(self->proxy_)].live)
+        if (!self || self == onlyOtherSideOf || self->proxy_ < 0 || !hot_[static_cast<std::size_t>(self->proxy_)].live)
           continue;
       }
       DeliverSide(e, sideA);
@@ -435,12 +441,8 @@ void PhysicsWorld::DeliverSide(const Event& e, bool sideA) {
       if (!me || !o) return;
       if (!comp || !comp->gameObject()->activeInHierarchy()) continue;
       switch (e.type) {
-        case EventType::TriggerEnter:
-          world_.Guard("OnTriggerEnter", [&] { comp->OnTriggerEnter(o); });
-          break;
-        case EventType::TriggerExit:
-          world_.Guard("OnTriggerExit", [&] { comp->OnTriggerExit(o); });
-          break;
+        case EventType::TriggerEnter: world_.Guard("OnTriggerEnter", [&] { comp->OnTriggerEnter(o); }); break;
+        case EventType::TriggerExit: world_.Guard("OnTriggerExit", [&] { comp->OnTriggerExit(o); }); break;
         case EventType::CollisionEnter: {
           Collision col;
           col.collider = o;

@@ -55,11 +55,11 @@ class PhysicsWorld : public WorldModule {
  public:
   enum class BroadPhase { Grid, AllPairs };  // AllPairs is the slow reference, for checks and benchmarks
   struct Stats {
-    int colliders = 0;       // registered
-    int moved = 0;           // re-tested in the last step
-    long candidates = 0;     // pairs the broad phase proposed that the layer and body rules allow
-    long narrowTests = 0;    // pairs given the exact shape test
-    int contacts = 0;        // pairs in contact after the step
+    int colliders = 0;     // registered
+    int moved = 0;         // re-tested in the last step
+    long candidates = 0;   // pairs the broad phase proposed that the layer and body rules allow
+    long narrowTests = 0;  // pairs given the exact shape test
+    int contacts = 0;      // pairs in contact after the step
     int enters = 0, exits = 0;
   };
 
@@ -129,7 +129,7 @@ class PhysicsWorld : public WorldModule {
   struct Pair {
     std::uint32_t p = 0, q = 0;  // p has the lower creation index
     std::uint32_t genP = 0, genQ = 0;
-    Ref<Collider> a, b;          // the colliders of p and q
+    Ref<Collider> a, b;  // the colliders of p and q
     Ref<Rigidbody> bodyA, bodyB;
     bool trigger = false;
     bool announced[2] = {false, false};  // the enter reached side a / side b
@@ -174,7 +174,7 @@ class PhysicsWorld : public WorldModule {
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> pendingFree_;  // freed after the next step has ended their contacts
   std::vector<std::uint32_t> moved_;
-  std::vector<std::uint32_t> big_;          // proxies too large for the grid
+  std::vector<std::uint32_t> big_;  // proxies too large for the grid
   std::unordered_map<std::uint64_t, Pair> pairs_;
   std::vector<Event> events_;
   SpatialGrid grid_;

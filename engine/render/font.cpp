@@ -113,8 +113,8 @@ bool Font::Bake(char32_t cp, FontGlyph& g) {
   stbtt_GetGlyphHMetrics(&impl_->info, glyph, &adv, &lsb);
   g.advance = static_cast<float>(adv) * scale_ / kBakeSize;
   int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetGlyphSDF(&impl_->info, scale_, glyph, kPadding, 128, 128.0f / kPadding, &w, &h,
-                                         &xoff, &yoff);
+  unsigned char* sdf =
+      stbtt_GetGlyphSDF(&impl_->info, scale_, glyph, kPadding, 128, 128.0f / kPadding, &w, &h, &xoff, &yoff);
   if (!sdf || w <= 0 || h <= 0) {
     if (sdf) stbtt_FreeSDF(sdf, nullptr);
     g.visible = false;

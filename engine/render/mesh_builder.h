@@ -90,8 +90,8 @@ class MeshBuilder {
                                         Color color = Color::white());
   static std::shared_ptr<Mesh> Cone(float radius = 0.5f, float height = 1.0f, int segments = 12,
                                     Color color = Color::white());
-  static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 12,
-                                       int capRings = 4, Color color = Color::white());
+  static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 12, int capRings = 4,
+                                       Color color = Color::white());
   static std::shared_ptr<Mesh> Plane(Vector2 size = {10, 10}, int cellsX = 1, int cellsZ = 1,
                                      Color color = Color::white());
   static std::shared_ptr<Mesh> Blob(const BlobShape& shape);

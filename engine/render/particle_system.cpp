@@ -13,7 +13,8 @@ namespace cf {
 
 namespace {
 const Material& DefaultParticleMaterial() {
-  static const std::shared_ptr<Material> m = Material::Create(ShaderKind::Transparent, Color::white(), "Default-Particle");
+  static const std::shared_ptr<Material> m =
+      Material::Create(ShaderKind::Transparent, Color::white(), "Default-Particle");
   return *m;
 }
 float MeanScale(Vector3 s) { return (std::fabs(s.x) + std::fabs(s.y) + std::fabs(s.z)) / 3.0f; }
@@ -218,14 +219,9 @@ void ParticleSystem::Step(float dt) {
 
 void ParticleSystem::RunStopAction() {
   switch (main.stopAction) {
-    case ParticleStopAction::None:
-      break;
-    case ParticleStopAction::Disable:
-      gameObject()->SetActive(false);
-      break;
-    case ParticleStopAction::Destroy:
-      cf::Destroy(gameObject());
-      break;
+    case ParticleStopAction::None: break;
+    case ParticleStopAction::Disable: gameObject()->SetActive(false); break;
+    case ParticleStopAction::Destroy: cf::Destroy(gameObject()); break;
   }
 }
 

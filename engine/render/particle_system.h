@@ -69,7 +69,7 @@ struct ParticleShapeModule {
   bool enabled = true;
   ParticleShapeType shapeType = ParticleShapeType::Cone;
   float radius = 1.0f;
-  float angle = 25.0f;  // cone half angle, degrees
+  float angle = 25.0f;             // cone half angle, degrees
   Vector3 scale = Vector3::one();  // box size
 };
 
@@ -148,7 +148,7 @@ class ParticleSystem : public Renderer {
   Rng rng_{1};
   std::vector<Particle> particles_;
   std::vector<int> burstCyclesDone_;
-  float time_ = 0;      // into the current cycle
+  float time_ = 0;  // into the current cycle
   float delayLeft_ = 0;
   float emitDebt_ = 0;  // fractional particles owed by the rate
   bool playing_ = false, emitting_ = false, paused_ = false;

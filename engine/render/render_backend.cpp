@@ -5,7 +5,9 @@
 
 namespace cf {
 
-void DynamicBatch::AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color col) { AddQuad(a, b, c, d, col, col, col, col); }
+void DynamicBatch::AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color col) {
+  AddQuad(a, b, c, d, col, col, col, col);
+}
 
 void DynamicBatch::AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color ca, Color cb, Color cc, Color cd) {
   auto base = static_cast<std::uint32_t>(vertices.size());

@@ -112,10 +112,14 @@ DynamicBatch& RenderCollector::AddDynamic(DynamicKind kind, const Material* m, D
 // ---- Module -------------------------------------------------------------------
 
 RenderModule::RenderModule(World& w) : world_(w) {
-  hooks_.push_back(w.AddHook(FramePhase::Render, [this] { StepBrains(); }, -100));
-  hooks_.push_back(w.AddHook(FramePhase::Render, [this] { StepBillboards(); }, -90));
-  hooks_.push_back(w.AddHook(FramePhase::Render, [this] { StepEffects(); }, -80));
-  hooks_.push_back(w.AddHook(FramePhase::Render, [this] { RenderNow(); }, 0));
+  hooks_.push_back(w.AddHook(
+      FramePhase::Render, [this] { StepBrains(); }, -100));
+  hooks_.push_back(w.AddHook(
+      FramePhase::Render, [this] { StepBillboards(); }, -90));
+  hooks_.push_back(w.AddHook(
+      FramePhase::Render, [this] { StepEffects(); }, -80));
+  hooks_.push_back(w.AddHook(
+      FramePhase::Render, [this] { RenderNow(); }, 0));
 }
 
 RenderModule::~RenderModule() {

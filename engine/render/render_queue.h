@@ -85,10 +85,10 @@ struct RenderView {
   Color background = Color::black();
   LightState light;
   FogState fog;
-  std::vector<DrawItem> opaque;          // by queue, then grouped by state
-  std::vector<DynamicBatch> shadows;     // blob shadows, drawn right after opaque things
-  std::vector<DrawItem> transparent;     // by queue, then far to near
-  std::vector<DynamicBatch> dynamic;     // by queue, then far to near (after transparent meshes)
+  std::vector<DrawItem> opaque;       // by queue, then grouped by state
+  std::vector<DynamicBatch> shadows;  // blob shadows, drawn right after opaque things
+  std::vector<DrawItem> transparent;  // by queue, then far to near
+  std::vector<DynamicBatch> dynamic;  // by queue, then far to near (after transparent meshes)
 };
 
 // Screen-space triangles in pixels (bottom-left origin), one batch per texture run.

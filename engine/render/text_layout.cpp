@@ -19,11 +19,13 @@ bool ParseColor(const std::string& v, Color* out) {
   static const struct {
     const char* name;
     Color c;
-  } names[] = {{"black", {0, 0, 0, 1}},       {"white", {1, 1, 1, 1}},        {"red", {1, 0, 0, 1}},
-               {"green", {0, 0.5f, 0, 1}},    {"lime", {0, 1, 0, 1}},         {"blue", {0, 0, 1, 1}},
-               {"yellow", {1, 1, 0, 1}},      {"orange", {1, 0.65f, 0, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}},
-               {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"purple", {0.5f, 0, 0.5f, 1}}, {"cyan", {0, 1, 1, 1}},
-               {"magenta", {1, 0, 1, 1}},     {"brown", {0.65f, 0.16f, 0.16f, 1}}};
+  } names[] = {{"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},
+               {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+               {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
+               {"yellow", {1, 1, 0, 1}},        {"orange", {1, 0.65f, 0, 1}},
+               {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+               {"purple", {0.5f, 0, 0.5f, 1}},  {"cyan", {0, 1, 1, 1}},
+               {"magenta", {1, 0, 1, 1}},       {"brown", {0.65f, 0.16f, 0.16f, 1}}};
   if (!v.empty() && v[0] == '#') {
     std::string h = v.substr(1);
     if (h.size() != 6 && h.size() != 8) return false;

@@ -19,16 +19,16 @@ struct TextStyle {
   // Where the block sits: 0 left .. 1 right, 0 top .. 1 bottom.
   float alignX = 0, alignY = 0;
   float lineSpacing = 1;
-  bool wrap = true;       // break lines wider than the rectangle
-  bool truncate = true;   // drop lines below the rectangle
+  bool wrap = true;      // break lines wider than the rectangle
+  bool truncate = true;  // drop lines below the rectangle
   bool richText = true;
-  bool bestFit = false;   // largest size in [minSize, maxSize] that fits
+  bool bestFit = false;  // largest size in [minSize, maxSize] that fits
   int minSize = 10, maxSize = 40;
   Color color = Color::black();
 };
 
 struct GlyphQuad {
-  Vector2 min, max;          // in the rectangle's space
+  Vector2 min, max;  // in the rectangle's space
   Vector2 uvMin, uvMax;
   Color color;
   std::shared_ptr<Font> font;
@@ -39,7 +39,7 @@ struct TextLayoutResult {
   int lineCount = 0;
   // Size of the laid-out block (widest line, total line height).
   Vector2 size;
-  float fontSize = 0;     // after best fit
+  float fontSize = 0;      // after best fit
   bool truncated = false;  // lines were dropped
   bool brokeWord = false;  // a word wider than the line was cut inside
 };

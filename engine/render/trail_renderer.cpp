@@ -86,8 +86,7 @@ void TrailRenderer::OnDisable() {
 void TrailRenderer::Step(float dt) {
   clock_ += std::max(dt, 0.0f);
   float life = std::max(time, 0.0f);
-  points_.erase(std::remove_if(points_.begin(), points_.end(),
-                               [&](const Point& p) { return clock_ - p.born > life; }),
+  points_.erase(std::remove_if(points_.begin(), points_.end(), [&](const Point& p) { return clock_ - p.born > life; }),
                 points_.end());
   if (emitting) {
     Vector3 here = transform()->position();
@@ -118,8 +117,8 @@ void TrailRenderer::Collect(RenderCollector& out) {
   const Material* mat = sharedMaterial() ? sharedMaterial().get() : &DefaultLineMaterial();
   Color tint = mat->color();
   DynamicBatch& b = out.AddDynamic(DynamicKind::Trail, mat, DynamicShape::Solid, this);
-  BuildRibbon(pts, false, startWidth * widthMultiplier, endWidth * widthMultiplier, startColor * tint,
-              endColor * tint, out.view(), b);
+  BuildRibbon(pts, false, startWidth * widthMultiplier, endWidth * widthMultiplier, startColor * tint, endColor * tint,
+              out.view(), b);
 }
 
 // ---- Line ------------------------------------------------------------------------
@@ -154,8 +153,8 @@ void LineRenderer::Collect(RenderCollector& out) {
   const Material* mat = sharedMaterial() ? sharedMaterial().get() : &DefaultLineMaterial();
   Color tint = mat->color();
   DynamicBatch& b = out.AddDynamic(DynamicKind::Line, mat, DynamicShape::Solid, this);
-  BuildRibbon(pts, loop, startWidth * widthMultiplier, endWidth * widthMultiplier, startColor * tint,
-              endColor * tint, out.view(), b);
+  BuildRibbon(pts, loop, startWidth * widthMultiplier, endWidth * widthMultiplier, startColor * tint, endColor * tint,
+              out.view(), b);
 }
 
 }  // namespace cf

@@ -73,12 +73,9 @@ void VirtualCamera::OnDisable() {
 float CameraBrain::Ease(CameraBlendStyle style, float t) {
   t = Mathf::Clamp01(t);
   switch (style) {
-    case CameraBlendStyle::Cut:
-      return 1.0f;
-    case CameraBlendStyle::Linear:
-      return t;
-    case CameraBlendStyle::EaseInOut:
-      return t * t * (3.0f - 2.0f * t);
+    case CameraBlendStyle::Cut: return 1.0f;
+    case CameraBlendStyle::Linear: return t;
+    case CameraBlendStyle::EaseInOut: return t * t * (3.0f - 2.0f * t);
   }
   return t;
 }

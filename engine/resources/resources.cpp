@@ -73,7 +73,10 @@ int CountNumbered(const std::string& folder, const std::string& prefix) {
     std::string want = prefix + std::to_string(n);
     bool found = false;
     for (auto& nm : names)
-      if (nm == want) { found = true; break; }
+      if (nm == want) {
+        found = true;
+        break;
+      }
     if (!found) return n;
   }
 }

@@ -11,8 +11,8 @@
 
 namespace cf {
 
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
-                                  std::uint64_t, float>;
+using Json =
+    nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 // Compact text, no spaces or indentation. Invalid UTF-8 in strings is replaced
 // with U+FFFD rather than thrown, so a bad name cannot take a save down.

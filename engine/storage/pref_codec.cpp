@@ -53,8 +53,7 @@ bool Unhex(const char* p, std::string* out) {
 
 std::string EncodePrefValue(const PrefValue& v) {
   switch (v.index()) {
-    case 0:
-      return "1:" + std::to_string(std::get<int>(v));
+    case 0: return "1:" + std::to_string(std::get<int>(v));
     case 1: {
       char buf[32];
       // Nine significant digits always read back as the same float.
@@ -92,10 +91,8 @@ std::optional<PrefValue> DecodePrefValue(const std::string& t) {
       if (*end) return std::nullopt;
       return PrefValue(v);
     }
-    case '3':
-      return PrefValue(t.substr(2));
-    default:
-      return std::nullopt;
+    case '3': return PrefValue(t.substr(2));
+    default: return std::nullopt;
   }
 }
 

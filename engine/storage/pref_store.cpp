@@ -5,9 +5,7 @@
 
 namespace cf {
 
-PrefType TypeOf(const PrefValue& value) {
-  return static_cast<PrefType>(static_cast<int>(value.index()) + 1);
-}
+PrefType TypeOf(const PrefValue& value) { return static_cast<PrefType>(static_cast<int>(value.index()) + 1); }
 
 namespace {
 // Keys may hold anything; quote them so the log line shows where they start and end.
@@ -38,9 +36,9 @@ std::optional<PrefValue> PrefStore::ReadChecked(const char* op, const std::strin
     // Said once per key; copies of damage are not copied again.
     if (!IsAsideKey(key) && damagedKeys_.insert(key).second) {
       std::string aside = KeepAside(key);
-      ReportError("pref store: " + Quoted(key) + " holds a value that cannot be read (" + what +
-                  "); it reads as absent" +
-                  (aside.empty() ? std::string(" and could not be kept aside") : "; it is kept under " + Quoted(aside)));
+      ReportError(
+          "pref store: " + Quoted(key) + " holds a value that cannot be read (" + what + "); it reads as absent" +
+          (aside.empty() ? std::string(" and could not be kept aside") : "; it is kept under " + Quoted(aside)));
     }
     return std::nullopt;
   }
@@ -103,8 +101,8 @@ std::string PrefStore::KeepAside(const std::string& key) {
     }
     if (RawEqual(key, aside, &error)) return aside;  // already kept
   }
-  ReportError("pref store: keeping " + Quoted(key) + " aside failed: " +
-              (error.empty() ? std::string("too many copies") : error));
+  ReportError("pref store: keeping " + Quoted(key) +
+              " aside failed: " + (error.empty() ? std::string("too many copies") : error));
   return {};
 }
 

@@ -90,7 +90,6 @@ class PrefStore {
   // Called by a backend's Read when the key holds something it cannot decode.
   void Undecodable(std::string what) { undecodable_ = std::move(what); }
 
-
  private:
   std::optional<PrefValue> ReadChecked(const char* op, const std::string& key);
   // Counts the outcome of a mutation; key is null for DeleteAll.

@@ -46,23 +46,15 @@ float EaseEvaluate(Ease ease, float t, float a, float p) {
   const float amp = a > 0 ? a : kDefaultAmplitude;
   const float period = p > 0 ? p : kDefaultPeriod;
   switch (ease) {
-    case Ease::Linear:
-      return t;
-    case Ease::InSine:
-      return 1.0f - std::cos(t * kHalfPi);
-    case Ease::OutSine:
-      return std::sin(t * kHalfPi);
-    case Ease::InOutSine:
-      return 0.5f * (1.0f - std::cos(Mathf::PI * t));
-    case Ease::InQuad:
-      return t * t;
+    case Ease::Linear: return t;
+    case Ease::InSine: return 1.0f - std::cos(t * kHalfPi);
+    case Ease::OutSine: return std::sin(t * kHalfPi);
+    case Ease::InOutSine: return 0.5f * (1.0f - std::cos(Mathf::PI * t));
+    case Ease::InQuad: return t * t;
     case Ease::Unset:
-    case Ease::OutQuad:
-      return t * (2.0f - t);
-    case Ease::InOutQuad:
-      return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-    case Ease::InCubic:
-      return t * t * t;
+    case Ease::OutQuad: return t * (2.0f - t);
+    case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+    case Ease::InCubic: return t * t * t;
     case Ease::OutCubic: {
       float u = 1.0f - t;
       return 1.0f - u * u * u;
@@ -72,8 +64,7 @@ float EaseEvaluate(Ease ease, float t, float a, float p) {
       float u = 1.0f - t;
       return 1.0f - 4.0f * u * u * u;
     }
-    case Ease::InQuart:
-      return t * t * t * t;
+    case Ease::InQuart: return t * t * t * t;
     case Ease::OutQuart: {
       float u = 1.0f - t;
       return 1.0f - u * u * u * u;
@@ -83,8 +74,7 @@ float EaseEvaluate(Ease ease, float t, float a, float p) {
       float u = 1.0f - t;
       return 1.0f - 8.0f * u * u * u * u;
     }
-    case Ease::InQuint:
-      return t * t * t * t * t;
+    case Ease::InQuint: return t * t * t * t * t;
     case Ease::OutQuint: {
       float u = 1.0f - t;
       return 1.0f - u * u * u * u * u;
@@ -94,14 +84,11 @@ float EaseEvaluate(Ease ease, float t, float a, float p) {
       float u = 1.0f - t;
       return 1.0f - 16.0f * u * u * u * u * u;
     }
-    case Ease::InExpo:
-      return std::pow(2.0f, 10.0f * (t - 1.0f));
-    case Ease::OutExpo:
-      return 1.0f - std::pow(2.0f, -10.0f * t);
+    case Ease::InExpo: return std::pow(2.0f, 10.0f * (t - 1.0f));
+    case Ease::OutExpo: return 1.0f - std::pow(2.0f, -10.0f * t);
     case Ease::InOutExpo:
       return t < 0.5f ? 0.5f * std::pow(2.0f, 20.0f * t - 10.0f) : 1.0f - 0.5f * std::pow(2.0f, 10.0f - 20.0f * t);
-    case Ease::InCirc:
-      return 1.0f - std::sqrt(1.0f - t * t);
+    case Ease::InCirc: return 1.0f - std::sqrt(1.0f - t * t);
     case Ease::OutCirc: {
       float u = 1.0f - t;
       return std::sqrt(1.0f - u * u);
@@ -112,25 +99,20 @@ float EaseEvaluate(Ease ease, float t, float a, float p) {
       u = 2.0f - u;
       return 0.5f * (1.0f + std::sqrt(1.0f - u * u));
     }
-    case Ease::InElastic:
-      return InElastic(t, amp, period);
-    case Ease::OutElastic:
-      return OutElastic(t, amp, period);
+    case Ease::InElastic: return InElastic(t, amp, period);
+    case Ease::OutElastic: return OutElastic(t, amp, period);
     case Ease::InOutElastic:
-      return t < 0.5f ? 0.5f * InElastic(2.0f * t, amp, period) : 0.5f + 0.5f * OutElastic(2.0f * t - 1.0f, amp, period);
-    case Ease::InBack:
-      return InBack(t, overshoot);
-    case Ease::OutBack:
-      return 1.0f - InBack(1.0f - t, overshoot);
+      return t < 0.5f ? 0.5f * InElastic(2.0f * t, amp, period)
+                      : 0.5f + 0.5f * OutElastic(2.0f * t - 1.0f, amp, period);
+    case Ease::InBack: return InBack(t, overshoot);
+    case Ease::OutBack: return 1.0f - InBack(1.0f - t, overshoot);
     case Ease::InOutBack: {
       // The overshoot is scaled so each half swings as far as the single-sided eases.
       float s = overshoot * 1.525f;
       return t < 0.5f ? 0.5f * InBack(2.0f * t, s) : 1.0f - 0.5f * InBack(2.0f - 2.0f * t, s);
     }
-    case Ease::InBounce:
-      return 1.0f - OutBounce(1.0f - t);
-    case Ease::OutBounce:
-      return OutBounce(t);
+    case Ease::InBounce: return 1.0f - OutBounce(1.0f - t);
+    case Ease::OutBounce: return OutBounce(t);
     case Ease::InOutBounce:
       return t < 0.5f ? 0.5f * (1.0f - OutBounce(1.0f - 2.0f * t)) : 0.5f + 0.5f * OutBounce(2.0f * t - 1.0f);
   }

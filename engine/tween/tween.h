@@ -32,7 +32,12 @@ class TweenHandle {
 
   // ---- Settings: each returns the handle for chaining ----
   // The curve (default OutQuad for tweens, Linear for sequences).
-  Self& SetEase(Ease e) { return Set([&](TweenCore& c) { c.ease = e; c.customEase = nullptr; }); }
+  Self& SetEase(Ease e) {
+    return Set([&](TweenCore& c) {
+      c.ease = e;
+      c.customEase = nullptr;
+    });
+  }
   // Back eases: overshoot; Elastic eases: amplitude.
   Self& SetEase(Ease e, float overshootOrAmplitude) {
     return Set([&](TweenCore& c) {
@@ -50,7 +55,9 @@ class TweenHandle {
     });
   }
   // A custom curve from normalised time to progress (the ends stay exact).
-  Self& SetEase(EaseFunction curve) { return Set([&](TweenCore& c) { c.customEase = std::move(curve); }); }
+  Self& SetEase(EaseFunction curve) {
+    return Set([&](TweenCore& c) { c.customEase = std::move(curve); });
+  }
   // loops: how many times it plays (-1: without end). Restart: from the start
   // each time; Yoyo: forward then back; Incremental: each loop adds the change again.
   Self& SetLoops(int loops, LoopType type = LoopType::Restart) {
@@ -66,9 +73,13 @@ class TweenHandle {
     });
   }
   // true: real (unscaled) time, running on while the time scale is 0. false (default): game time.
-  Self& SetUpdate(bool realtime) { return Set([&](TweenCore& c) { c.realtime = realtime; }); }
+  Self& SetUpdate(bool realtime) {
+    return Set([&](TweenCore& c) { c.realtime = realtime; });
+  }
   // false keeps the tween after it completes, for Restart / PlayBackwards.
-  Self& SetAutoKill(bool autoKill = true) { return Set([&](TweenCore& c) { c.autoKill = autoKill; }); }
+  Self& SetAutoKill(bool autoKill = true) {
+    return Set([&](TweenCore& c) { c.autoKill = autoKill; });
+  }
   // Binds the tween to an object: it dies quietly when the object is destroyed
   // and DOKill(object) reaches it. Tween functions on a transform set it already.
   Self& SetTarget(Object* target) {
@@ -79,31 +90,63 @@ class TweenHandle {
   }
   Self& SetLink(Object* owner) { return SetTarget(owner); }
   // The end value is an offset from the value at start.
-  Self& SetRelative(bool relative = true) { return Set([&](TweenCore& c) { c.relative = relative; }); }
+  Self& SetRelative(bool relative = true) {
+    return Set([&](TweenCore& c) { c.relative = relative; });
+  }
   // Plays from the given end value (an offset from now when isRelative) to the
   // current value; the value jumps to the from value at once.
   Self& From(bool isRelative = false);
 
-  Self& OnStart(Callback fn) { return Set([&](TweenCore& c) { c.onStart = std::move(fn); }); }
-  Self& OnUpdate(Callback fn) { return Set([&](TweenCore& c) { c.onUpdate = std::move(fn); }); }
-  Self& OnStepComplete(Callback fn) { return Set([&](TweenCore& c) { c.onStepComplete = std::move(fn); }); }
-  Self& OnComplete(Callback fn) { return Set([&](TweenCore& c) { c.onComplete = std::move(fn); }); }
-  Self& OnKill(Callback fn) { return Set([&](TweenCore& c) { c.onKill = std::move(fn); }); }
-  Self& OnRewind(Callback fn) { return Set([&](TweenCore& c) { c.onRewind = std::move(fn); }); }
+  Self& OnStart(Callback fn) {
+    return Set([&](TweenCore& c) { c.onStart = std::move(fn); });
+  }
+  Self& OnUpdate(Callback fn) {
+    return Set([&](TweenCore& c) { c.onUpdate = std::move(fn); });
+  }
+  Self& OnStepComplete(Callback fn) {
+    return Set([&](TweenCore& c) { c.onStepComplete = std::move(fn); });
+  }
+  Self& OnComplete(Callback fn) {
+    return Set([&](TweenCore& c) { c.onComplete = std::move(fn); });
+  }
+  Self& OnKill(Callback fn) {
+    return Set([&](TweenCore& c) { c.onKill = std::move(fn); });
+  }
+  Self& OnRewind(Callback fn) {
+    return Set([&](TweenCore& c) { c.onRewind = std::move(fn); });
+  }
 
   // ---- Control: these act at once, inside the call ----
   // complete: jump to the end value and fire OnComplete first. Then OnKill.
-  void Kill(bool complete = false) { Do([&](TweenCore& c) { c.Kill(complete); }); }
+  void Kill(bool complete = false) {
+    Do([&](TweenCore& c) { c.Kill(complete); });
+  }
   // To the end value, firing OnComplete; killed after unless SetAutoKill(false). No effect on endless tweens.
-  void Complete() { Do([](TweenCore& c) { c.Complete(); }); }
-  void Pause() { Do([](TweenCore& c) { c.Pause(); }); }
-  void Play() { Do([](TweenCore& c) { c.Play(); }); }
-  void TogglePause() { Do([](TweenCore& c) { c.playing() ? c.Pause() : c.Play(); }); }
+  void Complete() {
+    Do([](TweenCore& c) { c.Complete(); });
+  }
+  void Pause() {
+    Do([](TweenCore& c) { c.Pause(); });
+  }
+  void Play() {
+    Do([](TweenCore& c) { c.Play(); });
+  }
+  void TogglePause() {
+    Do([](TweenCore& c) { c.playing() ? c.Pause() : c.Play(); });
+  }
   // Back to the start values (paused), or back and playing again (delay included).
-  void Rewind() { Do([](TweenCore& c) { c.Rewind(); }); }
-  void Restart() { Do([](TweenCore& c) { c.Restart(); }); }
-  void PlayForward() { Do([](TweenCore& c) { c.PlayForward(); }); }
-  void PlayBackwards() { Do([](TweenCore& c) { c.PlayBackwards(); }); }
+  void Rewind() {
+    Do([](TweenCore& c) { c.Rewind(); });
+  }
+  void Restart() {
+    Do([](TweenCore& c) { c.Restart(); });
+  }
+  void PlayForward() {
+    Do([](TweenCore& c) { c.PlayForward(); });
+  }
+  void PlayBackwards() {
+    Do([](TweenCore& c) { c.PlayBackwards(); });
+  }
 
   // ---- Queries ----
   // Not killed and its target (if any) alive.

@@ -62,9 +62,17 @@ class TweenCore {
   // One frame for a tween the manager runs: dt in the tween's own time (scaled or not).
   void Advance(float dt);
   void Pause() { playing_ = false; }
-  void Play() { if (!killed_) playing_ = true; }
-  void PlayForward() { backwards_ = false; Play(); }
-  void PlayBackwards() { backwards_ = true; Play(); }
+  void Play() {
+    if (!killed_) playing_ = true;
+  }
+  void PlayForward() {
+    backwards_ = false;
+    Play();
+  }
+  void PlayBackwards() {
+    backwards_ = true;
+    Play();
+  }
   // Straight to the end, firing OnComplete. Endless tweens have no end: nothing happens.
   void Complete();
   // Ends the tween (completing it first when asked) and fires OnKill.
@@ -109,8 +117,8 @@ class TweenCore {
   bool showsBoundaries_ = false;  // applies each loop's end when crossing it (sequences need it)
   bool delayDone_ = false;
   float delayElapsed_ = 0;
-  int loop_ = 0;     // loops finished so far
-  float pos_ = 0;    // seconds into the current loop
+  int loop_ = 0;   // loops finished so far
+  float pos_ = 0;  // seconds into the current loop
   float localTime_ = 0;
 
  private:

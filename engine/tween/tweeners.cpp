@@ -51,9 +51,7 @@ void RotateTween::Startup() {
     return;
   }
   switch (mode) {
-    case RotateMode::Fast:
-      final_ = Quaternion::Euler(relative ? start_.eulerAngles() + endEuler : endEuler);
-      break;
+    case RotateMode::Fast: final_ = Quaternion::Euler(relative ? start_.eulerAngles() + endEuler : endEuler); break;
     case RotateMode::FastBeyond360:
       startEuler_ = start_.eulerAngles();
       change_ = relative ? endEuler : endEuler - startEuler_;
@@ -75,14 +73,10 @@ void RotateTween::Apply(int loopOffset, float eased) {
   if (loopOffset == 0 && eased == 0.0f) return Set(start_);
   float s = static_cast<float>(loopOffset) + eased;
   switch (mode) {
-    case RotateMode::Fast:
-      return Set(TweenRotationPower(start_, final_, s));
-    case RotateMode::FastBeyond360:
-      return Set(Quaternion::Euler(startEuler_ + change_ * s));
-    case RotateMode::WorldAxisAdd:
-      return Set(Quaternion::Euler(change_ * s) * start_);
-    case RotateMode::LocalAxisAdd:
-      return Set(start_ * Quaternion::Euler(change_ * s));
+    case RotateMode::Fast: return Set(TweenRotationPower(start_, final_, s));
+    case RotateMode::FastBeyond360: return Set(Quaternion::Euler(startEuler_ + change_ * s));
+    case RotateMode::WorldAxisAdd: return Set(Quaternion::Euler(change_ * s) * start_);
+    case RotateMode::LocalAxisAdd: return Set(start_ * Quaternion::Euler(change_ * s));
   }
 }
 
@@ -120,26 +114,16 @@ namespace {
 
 void ReadChannel(Transform* t, TransformChannel c, Vector3& v, Quaternion& q) {
   switch (c) {
-    case TransformChannel::Position:
-      v = t->localPosition();
-      break;
-    case TransformChannel::Scale:
-      v = t->localScale();
-      break;
-    case TransformChannel::Rotation:
-      q = t->localRotation();
-      break;
+    case TransformChannel::Position: v = t->localPosition(); break;
+    case TransformChannel::Scale: v = t->localScale(); break;
+    case TransformChannel::Rotation: q = t->localRotation(); break;
   }
 }
 
 void WriteChannel(Transform* t, TransformChannel c, Vector3 start, const Quaternion& startQ, Vector3 offset) {
   switch (c) {
-    case TransformChannel::Position:
-      t->SetLocalPosition(start + offset);
-      break;
-    case TransformChannel::Scale:
-      t->SetLocalScale(start + offset);
-      break;
+    case TransformChannel::Position: t->SetLocalPosition(start + offset); break;
+    case TransformChannel::Scale: t->SetLocalScale(start + offset); break;
     case TransformChannel::Rotation:
       t->SetLocalRotation(offset == Vector3::zero() ? startQ : startQ * Quaternion::Euler(offset));
       break;

@@ -4,10 +4,10 @@
 //   #include "engine/tween/tweens.h"
 //   DOMove(transform, {0, 2, 0}, 0.5f).SetEase(Ease::OutBack).OnComplete([this] { Land(); });
 //   DOScale(transform, 1.5f, 0.3f).SetLoops(2, LoopType::Yoyo);
-//   DORotate(pivot, {0, 360, 0}, 5, RotateMode::WorldAxisAdd).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
-//   DOKill(transform);          // stop them where they are
-//   DOKill(transform, true);    // or jump to their end values, firing OnComplete
-//   DOTween::To([&] { return fill; }, [&](float v) { fill = v; }, 1.0f, 0.5f);
+//   DORotate(pivot, {0, 360, 0}, 5, RotateMode::WorldAxisAdd).SetEase(Ease::Linear).SetLoops(-1,
+//   LoopType::Incremental); DOKill(transform);          // stop them where they are DOKill(transform, true);    // or
+//   jump to their end values, firing OnComplete DOTween::To([&] { return fill; }, [&](float v) { fill = v; }, 1.0f,
+//   0.5f);
 //
 // When they run: in the FramePhase::Tweens step of the target's world (the
 // current world for tweens without a target), after Update and frame tasks,

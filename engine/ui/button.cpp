@@ -78,8 +78,9 @@ void ToggleGroup::Register(Toggle* t) {
 }
 
 void ToggleGroup::Unregister(Toggle* t) {
-  toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(), [&](const Ref<Toggle>& r) { return !r || r.get() == t; }),
-                 toggles_.end());
+  toggles_.erase(
+      std::remove_if(toggles_.begin(), toggles_.end(), [&](const Ref<Toggle>& r) { return !r || r.get() == t; }),
+      toggles_.end());
 }
 
 void ToggleGroup::NotifyToggleOn(Toggle* on, bool notify) {

@@ -46,8 +46,10 @@ struct EventSystem::Visit {
 
 EventSystem::EventSystem(World& w) : world_(w) {
   InputModule& input = InputModule::Of(w);
-  inputHook_ = w.AddHook(FramePhase::Input, [this] { Process(); }, kUIEventHookOrder);
-  renderHook_ = w.AddHook(FramePhase::Render, [this] { LateProcess(); }, -100);
+  inputHook_ = w.AddHook(
+      FramePhase::Input, [this] { Process(); }, kUIEventHookOrder);
+  renderHook_ = w.AddHook(
+      FramePhase::Render, [this] { LateProcess(); }, -100);
   input.SetPointerOverUIQuery([this](int fingerId, Vector2 pos) {
     if (claimsFrame_ == world_.time().frameCount) {
       auto it = claims_.find(fingerId);
@@ -293,8 +295,9 @@ void EventSystem::LateProcess() {
   auto fades = fading_;
   for (auto& r : fades)
     if (Graphic* g = r.get()) g->AdvanceFade(dt, udt);
-  fading_.erase(std::remove_if(fading_.begin(), fading_.end(), [](const Ref<Graphic>& r) { return !r || !r->isFading(); }),
-                fading_.end());
+  fading_.erase(
+      std::remove_if(fading_.begin(), fading_.end(), [](const Ref<Graphic>& r) { return !r || !r->isFading(); }),
+      fading_.end());
 }
 
 void EventSystem::ProcessTouch(const Touch& t) {
@@ -364,8 +367,7 @@ void EventSystem::Release(PointerEventData& d, Ref<GameObject> over, bool cancel
   GameObject* upHandler = GetEventHandler<IPointerClickHandler>(over.get());
   if (!cancelled && d.pointerPress && d.pointerPress.get() == upHandler && d.eligibleForClick)
     Execute<IPointerClickHandler>(d.pointerPress.get(), d, &IPointerClickHandler::OnPointerClick);
-  if (!cancelled && d.pointerDrag && d.dragging)
-    ExecuteHierarchy<IDropHandler>(over.get(), d, &IDropHandler::OnDrop);
+  if (!cancelled && d.pointerDrag && d.dragging) ExecuteHierarchy<IDropHandler>(over.get(), d, &IDropHandler::OnDrop);
   d.eligibleForClick = false;
   d.lastPress = d.pointerPress;
   d.pointerPress.reset();

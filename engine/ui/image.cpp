@@ -120,7 +120,8 @@ void Image::AddFilled(UIMesh& mesh, Rect r, Color c) const {
     cwStart = starts[o] * deg;
     range = 90 * deg;
   } else if (fillMethod == FillMethod::Radial180) {
-    const Vector2 mids[4] = {{r.center().x, r.y}, {r.x, r.center().y}, {r.center().x, r.yMax()}, {r.xMax(), r.center().y}};
+    const Vector2 mids[4] = {
+        {r.center().x, r.y}, {r.x, r.center().y}, {r.center().x, r.yMax()}, {r.xMax(), r.center().y}};
     const float starts[4] = {180, 90, 0, -90};
     centre = mids[o];
     cwStart = starts[o] * deg;

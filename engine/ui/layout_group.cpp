@@ -46,9 +46,9 @@ std::vector<float> LayoutGroup::Signature() const {
   std::vector<float> sig;
   auto* own = gameObject()->GetComponent<RectTransform>();
   Vector2 s = own ? own->size() : Vector2{};
-  sig.insert(sig.end(), {s.x, s.y, static_cast<float>(padding.left), static_cast<float>(padding.right),
-                         static_cast<float>(padding.top), static_cast<float>(padding.bottom),
-                         static_cast<float>(childAlignment)});
+  sig.insert(sig.end(),
+             {s.x, s.y, static_cast<float>(padding.left), static_cast<float>(padding.right),
+              static_cast<float>(padding.top), static_cast<float>(padding.bottom), static_cast<float>(childAlignment)});
   AppendSettings(sig);
   for (RectTransform* c : rectChildren()) {
     Vector2 d = c->sizeDelta(), p = c->pivot();
@@ -265,7 +265,8 @@ void GridLayoutGroup::SetLayout() {
     countY = std::clamp(rows, 1, n);
     countX = std::clamp(cols, 1, (n + perMain - 1) / perMain);
   }
-  const Vector2 required{countX * cellSize.x + (countX - 1) * spacing.x, countY * cellSize.y + (countY - 1) * spacing.y};
+  const Vector2 required{countX * cellSize.x + (countX - 1) * spacing.x,
+                         countY * cellSize.y + (countY - 1) * spacing.y};
   const Vector2 start{GetStartOffset(0, required.x), GetStartOffset(1, required.y)};
   const int cornerX = static_cast<int>(startCorner) % 2, cornerY = static_cast<int>(startCorner) / 2;
   for (int i = 0; i < n; ++i) {
@@ -313,7 +314,8 @@ void ContentSizeFitter::SetLayout() {
     }
     if (target < 0) continue;
     if (std::fabs(Axis(rt->size(), axis) - target) > 1e-4f)
-      rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, target);
+      rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical,
+                                    target);
   }
 }
 

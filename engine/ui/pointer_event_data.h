@@ -32,11 +32,11 @@ class PointerEventData {
   Vector2 pressPosition;  // where the press started
   InputButton button = InputButton::Left;
 
-  Ref<GameObject> pointerEnter;    // the object the pointer is over
-  Ref<GameObject> pointerPress;    // receives up and click
-  Ref<GameObject> rawPointerPress; // what was hit at the press, handler or not
+  Ref<GameObject> pointerEnter;     // the object the pointer is over
+  Ref<GameObject> pointerPress;     // receives up and click
+  Ref<GameObject> rawPointerPress;  // what was hit at the press, handler or not
   Ref<GameObject> lastPress;
-  Ref<GameObject> pointerDrag;     // receives the drag events
+  Ref<GameObject> pointerDrag;  // receives the drag events
   RaycastResult pointerCurrentRaycast;
   RaycastResult pointerPressRaycast;
   std::vector<Ref<GameObject>> hovered;

@@ -20,7 +20,9 @@ void RectTransform::Attached() {
   if (Transform* t = transform(); t && !t->uiRect()) t->SetUiRect(this);
 }
 
-RectTransform* RectTransform::Beside(const Transform* t) { return t ? static_cast<RectTransform*>(t->uiRect()) : nullptr; }
+RectTransform* RectTransform::Beside(const Transform* t) {
+  return t ? static_cast<RectTransform*>(t->uiRect()) : nullptr;
+}
 
 RectTransform* RectTransform::parentRect() const {
   Transform* t = transform();
@@ -41,7 +43,8 @@ Vector2 RectTransform::size() const {
 Rect RectTransform::rect() const { return RectIn(ParentRect()); }
 
 Rect RectTransform::RectIn(Rect pr) const {
-  Vector2 s{pr.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, pr.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+  Vector2 s{pr.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
+            pr.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
   return Rect{-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 

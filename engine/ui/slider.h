@@ -55,7 +55,10 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
 };
 
 // A scroll position (0..1) with a handle of relative `size` (0..1) sliding in its parent.
-class Scrollbar : public Selectable, public IBeginDragHandler, public IDragHandler, public IInitializePotentialDragHandler {
+class Scrollbar : public Selectable,
+                  public IBeginDragHandler,
+                  public IDragHandler,
+                  public IInitializePotentialDragHandler {
  public:
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 

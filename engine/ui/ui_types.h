@@ -4,9 +4,15 @@ namespace cf {
 
 // Where content sits inside its rectangle (texts, layout groups).
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
 };
 
 // Horizontal fraction of an anchor: 0 left, 0.5 centre, 1 right.

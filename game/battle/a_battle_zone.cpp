@@ -224,8 +224,8 @@ void ABattleZone::ResetBattleZoneIfLoose() {
   if (NVManager* nv = NVManager::instance.get()) nv->OnGameFinished(false, 0);
 }
 
-void ABattleZone::PlaceTween(GameObject* obj, Vector3 pos, Vector3 rotation, Vector3 size,
-                             std::function<void()> action, float time) {
+void ABattleZone::PlaceTween(GameObject* obj, Vector3 pos, Vector3 rotation, Vector3 size, std::function<void()> action,
+                             float time) {
   if (!obj) return;
   Transform* t = obj->transform();
   DOScale(t, size, time);

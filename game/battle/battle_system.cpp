@@ -47,16 +47,17 @@ void BattleSystem::ConnectHooks() {
   // registered, and do nothing once none is.
   // The world save reads and restores the beaten trainers of the loaded maps
   // (a source set beforehand, by a test, stays).
-  if (!NvSceneManager::trainerSource) NvSceneManager::trainerSource = [] {
-    std::vector<NvSceneManager::TrainerView> out;
-    for (EnemyTrainer* t : FindObjectsOfType<EnemyTrainer>(true)) {
-      Ref<EnemyTrainer> ref(t);
-      out.push_back({t->gameObject()->name, t->looser(), t->arenaChampion, [ref] {
-                       if (ref) ref->SetLooser(true);
-                     }});
-    }
-    return out;
-  };
+  if (!NvSceneManager::trainerSource)
+    NvSceneManager::trainerSource = [] {
+      std::vector<NvSceneManager::TrainerView> out;
+      for (EnemyTrainer* t : FindObjectsOfType<EnemyTrainer>(true)) {
+        Ref<EnemyTrainer> ref(t);
+        out.push_back({t->gameObject()->name, t->looser(), t->arenaChampion, [ref] {
+                         if (ref) ref->SetLooser(true);
+                       }});
+      }
+      return out;
+    };
   Character::startWildBattle = [](Monster* m) {
     if (BattleSystem* bs = Instance()) bs->StartWildBattle(m);
   };

@@ -54,13 +54,9 @@ void CombatCharacter::OnGesture(GestureRecognizer& gesture, GestureRecognizerSta
       const float perPixel = scale > 0 ? AIM_PER_REF_PIXEL / scale : 0.0f;
       Prediction(transform()->position(), Vector3(gesture.DeltaX(), 0, gesture.DeltaY()) * perPixel);
       break;
-    }
-      break;
-    case GestureRecognizerState::Ended:
-      EndPrediction();
-      break;
-    default:
-      break;
+    } break;
+    case GestureRecognizerState::Ended: EndPrediction(); break;
+    default: break;
   }
 }
 

@@ -227,8 +227,8 @@ std::vector<Ref<Monster>> EnemyTrainer::InvokeMonsters(const std::vector<Ref<Gam
   const Vector3 from = transform()->position();
   for (std::size_t i = 0; i < monsters.size(); ++i) {
     if (i >= markers.size() || !markers[i]) {
-      Debug::LogWarning("[EnemyTrainer] " + gameObject()->name + ": no arena marker for monster " +
-                        std::to_string(i) + "; it stays out of the fight");
+      Debug::LogWarning("[EnemyTrainer] " + gameObject()->name + ": no arena marker for monster " + std::to_string(i) +
+                        "; it stays out of the fight");
       continue;
     }
     if (!pfMonsterBase) break;

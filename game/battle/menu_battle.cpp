@@ -13,7 +13,8 @@ void MenuBattle::Awake() {
   NVBehaviour::Awake();
   Ref<MenuBattle> self(this);
   auto on = [&self](const Ref<Button>& b, std::function<void(MenuBattle&)> action) {
-    if (b) b->onClick.AddListener([self, action] {
+    if (b)
+      b->onClick.AddListener([self, action] {
         if (MenuBattle* m = self.get()) action(*m);
       });
   };

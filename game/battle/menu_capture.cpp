@@ -25,7 +25,8 @@ int MenuCapture::BerryCount() {
 }
 
 void MenuCapture::GiveStartingBerries() {
-  if (InventoryItems* items = Items()) items->SetItemCount(KEY_BAIE, std::max(0, items->GetItemCount(KEY_BAIE)) + STARTING_BERRIES);
+  if (InventoryItems* items = Items())
+    items->SetItemCount(KEY_BAIE, std::max(0, items->GetItemCount(KEY_BAIE)) + STARTING_BERRIES);
 }
 
 void MenuCapture::DisplayButton(Button* b) {

@@ -72,7 +72,8 @@ void TrainerBattleZone::SetPosPlayer() {
   DOKill(avatar->transform());
   const Vector3 place = MarkerPosition(tPlayerPos, transform());
   avatar->TpCharacter(place);
-  MoveToPlace(avatar->gameObject(), place, Vector3::zero(), [] {}, PLACE_TIME);
+  MoveToPlace(
+      avatar->gameObject(), place, Vector3::zero(), [] {}, PLACE_TIME);
 }
 
 void TrainerBattleZone::SetPosAlly(std::vector<Ref<Monster>>& monsters) {
@@ -89,7 +90,8 @@ void TrainerBattleZone::SetPosAlly(std::vector<Ref<Monster>>& monsters) {
     m->isWaiting = true;
     const Vector3 place = tMonsterAllyPos[i]->transform()->position();
     m->TpMonster(place);
-    MoveToPlace(m->gameObject(), place, Vector3::zero(), [] {}, PLACE_TIME);
+    MoveToPlace(
+        m->gameObject(), place, Vector3::zero(), [] {}, PLACE_TIME);
   }
 }
 
@@ -99,7 +101,8 @@ void TrainerBattleZone::SetPosEnemy(EnemyTrainer* enemy) {
   const Vector3 place = MarkerPosition(tEnemyPos, transform());
   enemy->TpEnemy(place);
   if (NavMeshAgent* nav = enemy->navMeshAgent(); nav && nav->enabled()) nav->isStopped = true;
-  MoveToPlace(enemy->gameObject(), place, Vector3(0, 180, 0), [] {}, PLACE_TIME);
+  MoveToPlace(
+      enemy->gameObject(), place, Vector3(0, 180, 0), [] {}, PLACE_TIME);
 }
 
 void TrainerBattleZone::LaunchCinematic() {

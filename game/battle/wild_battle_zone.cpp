@@ -50,7 +50,8 @@ MenuCapture* CaptureMenu() {
 }
 
 Vector3 ChildPosition(const GameObject* holder, int index) {
-  if (!holder || index >= holder->transform()->childCount()) return holder ? holder->transform()->position() : Vector3();
+  if (!holder || index >= holder->transform()->childCount())
+    return holder ? holder->transform()->position() : Vector3();
   return holder->transform()->GetChild(index)->position();
 }
 }  // namespace
@@ -239,7 +240,8 @@ void WildBattleZone::CaptureOrNot(Monster* m) {
   if (_captureCam) return;
   m->ChangeStateMonster(State::Capture);
   if (_prefCaptureCam)
-    _captureCam = Ref<GameObject>(Instantiate(*_prefCaptureCam, m->transform()->position(), Quaternion::identity(), transform()));
+    _captureCam =
+        Ref<GameObject>(Instantiate(*_prefCaptureCam, m->transform()->position(), Quaternion::identity(), transform()));
   _captureMode = true;
   _captureBar = Ref<CaptureBar>(m->GetComponentInChildren<CaptureBar>(false));
   ++counts().tried;
@@ -267,7 +269,13 @@ void WildBattleZone::TransitionCapture(bool succes) {
     if (sounds) sounds->PlayEffect("Fail");
     if (MenuCapture* menu = CaptureMenu()) {
       Ref<WildBattleZone> self(this);
-      menu->InitButton([self] { if (self) self->NewChanceCapture(); }, [self] { if (self) self->CloseBattle(); });
+      menu->InitButton(
+          [self] {
+            if (self) self->NewChanceCapture();
+          },
+          [self] {
+            if (self) self->CloseBattle();
+          });
     }
     return;
   }
@@ -278,7 +286,8 @@ void WildBattleZone::TransitionCapture(bool succes) {
   if (CaptureBar* bar = e->GetComponentInChildren<CaptureBar>(true)) bar->gameObject()->SetActive(false);
   if (_fxGoodCapture) Instantiate(*_fxGoodCapture, e->transform()->position(), Quaternion::Euler(-90, 0, 0));
   e->DeleteStunFX();
-  const Vector3 eye = CAM && CAM->nvCamera ? CAM->nvCamera->transform()->position() : e->transform()->position() + Vector3::back();
+  const Vector3 eye =
+      CAM && CAM->nvCamera ? CAM->nvCamera->transform()->position() : e->transform()->position() + Vector3::back();
   Ref<WildBattleZone> self(this);
   Ref<Monster> captured(e);
   DOLookAt(e->transform(), eye, 0.2f).OnComplete([self, captured] {
@@ -314,7 +323,13 @@ void WildBattleZone::NewChanceCapture() {
       return;
     }
     if (MenuCapture* menu = CaptureMenu())
-      menu->InitButton([self] { if (self) self->NewChanceCapture(); }, [self] { if (self) self->CloseBattle(); });
+      menu->InitButton(
+          [self] {
+            if (self) self->NewChanceCapture();
+          },
+          [self] {
+            if (self) self->CloseBattle();
+          });
   };
   if (ads)
     ads->ShowRewarded(answer);
@@ -450,7 +465,8 @@ void WildBattleZone::KeepCaughtMonster(Monster* e) {
     PLAYER->TryToAddMonster(id, e->lvl(), e->isSuperEvolve());
     e->DeadMonsterWithDestroy([id] {
       Character* a = Avatar();
-      if (PickUpMonster* pick = PickUpMonster::Instance(); pick && a) pick->LaunchPickUp(a->transform()->position(), id);
+      if (PickUpMonster* pick = PickUpMonster::Instance(); pick && a)
+        pick->LaunchPickUp(a->transform()->position(), id);
     });
   }
   _monsterEnemies[0].reset();

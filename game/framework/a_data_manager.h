@@ -58,8 +58,7 @@ class ADataManager {
     if (json) {
       try {
         return json->template get<T>();
-      } catch (const std::exception&) {
-      }
+      } catch (const std::exception&) {}
     }
     if (stored) KeepDamaged(storeKey);
     return std::nullopt;

@@ -51,8 +51,7 @@ void Game::SetState(States v) {
       HideAllMenus();
       if (menuWin) menuWin->Display();
       break;
-    case States::None:
-      break;
+    case States::None: break;
   }
 }
 

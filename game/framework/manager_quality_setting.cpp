@@ -47,8 +47,8 @@ void ManagerQualitySetting::SetQualitySetting() {
 }
 
 void ManagerQualitySetting::CycleQuality() {
-  _currentQuality = _currentQuality == Quality::High ? Quality::Low
-                                                     : static_cast<Quality>(static_cast<int>(_currentQuality) + 1);
+  _currentQuality =
+      _currentQuality == Quality::High ? Quality::Low : static_cast<Quality>(static_cast<int>(_currentQuality) + 1);
   SetQualitySetting();
 }
 
@@ -77,12 +77,14 @@ void FpsDebug::Update() {
 void DebugScene::Awake() {
   NVBehaviour::Awake();
   Ref<DebugScene> self(this);
-  if (button) button->onClick.AddListener([self] {
+  if (button)
+    button->onClick.AddListener([self] {
       if (!self || !self->inputField || !GAME) return;
       NvSceneManager* loader = GAME->GetComponentInChildren<NvSceneManager>(true);
       if (loader) loader->LoadScene(self->inputField->text, nullptr);
     });
-  if (inputButton) inputButton->onClick.AddListener([self] {
+  if (inputButton)
+    inputButton->onClick.AddListener([self] {
       if (self) self->OnFieldTapped();
     });
 }

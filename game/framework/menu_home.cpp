@@ -46,8 +46,8 @@ void MenuHome::ShowTeam() {
   if (Text* t = teamLabel.get()) {
     t->gameObject()->SetActive(!roster.empty());
     if (roster.size() == 1)
-      t->text = Tr("partner") + nameOf(roster[0].monsterID) + "  " + Tr("level") + " " +
-                std::to_string(roster[0].monsterLvl);
+      t->text =
+          Tr("partner") + nameOf(roster[0].monsterID) + "  " + Tr("level") + " " + std::to_string(roster[0].monsterLvl);
     else if (!roster.empty())
       t->text = Tr("your_team");
   }
@@ -64,7 +64,8 @@ void MenuHome::ShowTeam() {
 }
 
 void MenuHome::Start() {
-  if (bPlay) bPlay->onClick.AddListener([] {
+  if (bPlay)
+    bPlay->onClick.AddListener([] {
       auto play = [] {
         if (NVBehaviour::GAME) NVBehaviour::GAME->SetState(Game::States::Playing);
       };
@@ -74,7 +75,8 @@ void MenuHome::Start() {
       else
         play();
     });
-  if (bSetting) bSetting->onClick.AddListener([] {
+  if (bSetting)
+    bSetting->onClick.AddListener([] {
       NVManager* nv = NVManager::instance.get();
       if (nv && nv->settingManager) nv->settingManager->Show();
     });

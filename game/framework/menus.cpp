@@ -9,7 +9,8 @@
 namespace cf {
 
 void MenuGame::Start() {
-  if (bSetting) bSetting->onClick.AddListener([] {
+  if (bSetting)
+    bSetting->onClick.AddListener([] {
       NVManager* nv = NVManager::instance.get();
       if (nv && nv->settingManager) nv->settingManager->Show();
     });
@@ -17,7 +18,8 @@ void MenuGame::Start() {
 
 void MenuWin::Start() {
   Ref<MenuWin> self(this);
-  if (bNext) bNext->onClick.AddListener([self] {
+  if (bNext)
+    bNext->onClick.AddListener([self] {
       if (self) self->OnNext();
     });
 }
@@ -35,7 +37,8 @@ void MenuWin::OnNext() {
 
 void MenuLose::Start() {
   Ref<MenuLose> self(this);
-  if (bRetry) bRetry->onClick.AddListener([self] {
+  if (bRetry)
+    bRetry->onClick.AddListener([self] {
       if (self) self->OnRetry();
     });
 }

@@ -55,8 +55,8 @@ float NVBehaviour::ScreenScaleW() { return static_cast<float>(Screen::width()) /
 float NVBehaviour::ScreenScaleH() { return static_cast<float>(Screen::height()) / 2688.0f; }
 
 void NVBehaviour::OpenKeyboard(std::function<void(const std::string&)> action, const std::string& text,
-                               TouchScreenKeyboard::Type keyboardType, bool autocorrection, bool multiline,
-                               bool secure, bool alert, const std::string& textPlaceholder, int characterLimit) {
+                               TouchScreenKeyboard::Type keyboardType, bool autocorrection, bool multiline, bool secure,
+                               bool alert, const std::string& textPlaceholder, int characterLimit) {
   _keyboardAction = std::move(action);
   TouchScreenKeyboard::Options o;
   o.text = text;

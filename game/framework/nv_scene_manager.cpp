@@ -31,7 +31,8 @@ void NvSceneManager::InitloadScene() {
       }
       // A damaged save can hold megabytes here: the log line shows the start.
       const std::string& name = *data.lastScene;
-      const std::string shown = name.size() > 64 ? name.substr(0, 64) + "... (" + std::to_string(name.size()) + " bytes)" : name;
+      const std::string shown =
+          name.size() > 64 ? name.substr(0, 64) + "... (" + std::to_string(name.size()) + " bytes)" : name;
       Debug::LogError("[NvSceneManager] saved map \"" + shown + "\" is not in the build; loading " + kFirstMap);
     }
   }
@@ -73,7 +74,8 @@ void NvSceneManager::LoadScene(const std::string& sceneName, std::function<void(
   // Level rule: leaving a map whose build index is above the level raises it once.
   int leavingIndex = -1;
   if (Game* g = game())
-    if (g->nvSceneManager && g->nvSceneManager->loadedScene()) leavingIndex = g->nvSceneManager->loadedScene()->buildIndex();
+    if (g->nvSceneManager && g->nvSceneManager->loadedScene())
+      leavingIndex = g->nvSceneManager->loadedScene()->buildIndex();
   if (dataManager()->GetLevel() < leavingIndex) dataManager()->NextLevel();
 }
 

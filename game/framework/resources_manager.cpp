@@ -16,7 +16,8 @@ template <typename T>
 std::shared_ptr<T> Numbered(std::vector<std::shared_ptr<T>>& cache, int id, const std::string& path,
                             const std::string& prefix, const char* what) {
   if (cache.empty()) {
-    Debug::LogWarning(std::string("[ResourcesManager] no ") + what + " registered; cannot load id " + std::to_string(id));
+    Debug::LogWarning(std::string("[ResourcesManager] no ") + what + " registered; cannot load id " +
+                      std::to_string(id));
     return nullptr;
   }
   int slot = SlotOf(id, cache.size());

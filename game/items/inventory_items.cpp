@@ -9,7 +9,9 @@ int InventoryItems::GetItemCount(const std::string& itemName) const { return ADa
 
 void InventoryItems::SetItemCount(const std::string& itemName, int nb) { ADataManager::SetInt(ITEM + itemName, nb); }
 
-void InventoryItems::AddItem(const std::string& itemName, int add) { SetItemCount(itemName, GetItemCount(itemName) + add); }
+void InventoryItems::AddItem(const std::string& itemName, int add) {
+  SetItemCount(itemName, GetItemCount(itemName) + add);
+}
 
 void InventoryItems::RemoveOneItem(const std::string& itemName) { SetItemCount(itemName, GetItemCount(itemName) - 1); }
 

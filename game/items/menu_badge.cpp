@@ -36,7 +36,8 @@ std::vector<ImageBadge*> MenuBadge::Slots() const {
 void MenuBadge::Awake() {
   NVBehaviour::Awake();
   Ref<MenuBadge> self(this);
-  if (bBack) bBack->onClick.AddListener([self] {
+  if (bBack)
+    bBack->onClick.AddListener([self] {
       if (self) self->Hide();
     });
   SetBadges();

@@ -17,7 +17,8 @@ namespace cf {
 
 void MenuShop::Start() {
   Ref<MenuShop> self(this);
-  if (bBack) bBack->onClick.AddListener([self] {
+  if (bBack)
+    bBack->onClick.AddListener([self] {
       if (self) self->Hide();
     });
 }

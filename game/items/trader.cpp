@@ -83,7 +83,8 @@ void Trader::DisplayProposalUI() {
   if (UITrade* menu = TradeMenu()) menu->DisplayUiTrade(this, IsTradePossible() && !_traded);
   if (MainHUD* hud = Hud()) hud->Hide();
   if (uiTradeBubble && RESOURCESMANAGER) {
-    std::shared_ptr<Sprite> wanted = _wantedMonsterId >= 0 ? RESOURCESMANAGER->GetMonsterIcon(_wantedMonsterId) : nullptr;
+    std::shared_ptr<Sprite> wanted =
+        _wantedMonsterId >= 0 ? RESOURCESMANAGER->GetMonsterIcon(_wantedMonsterId) : nullptr;
     std::shared_ptr<Sprite> offered =
         _proposedMonster ? RESOURCESMANAGER->GetMonsterIcon(_proposedMonster->id()) : nullptr;
     uiTradeBubble->DisplayTrade(wanted, offered);

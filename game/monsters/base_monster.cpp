@@ -155,8 +155,7 @@ void BaseMonster::GetBoost(TypeEffect effect) {
       _damage += _damage * POTION_BOOST;
       fx = _fxDamage;
       break;
-    default:
-      return;
+    default: return;
   }
   if (!fx) return;
   GameObject* go = Instantiate(*fx, transform());
@@ -192,8 +191,7 @@ void BaseMonster::ChangeStateMonster(MonsterState state) {
         _currentFxStrun = Ref<GameObject>(fx);
       }
       break;
-    case MonsterState::none:
-      break;
+    case MonsterState::none: break;
   }
 }
 

@@ -27,8 +27,7 @@ void ColorChanger::ChangeColors(Renderer* targetRenderer, Color color, float tra
   targetRenderer->SetMaterials(mats);
 }
 
-void ColorChanger::ChangeColor(const std::shared_ptr<Material>& m, Color color, float transitionTime,
-                               float duration) {
+void ColorChanger::ChangeColor(const std::shared_ptr<Material>& m, Color color, float transitionTime, float duration) {
   if (!m || !m->HasProperty(kColor)) return;
   const Color initial = m->GetColor(kColor);
   const Color target(color.r, color.g, color.b, initial.a);
@@ -40,7 +39,11 @@ void ColorChanger::ChangeColor(const std::shared_ptr<Material>& m, Color color, 
   if (transitionTime != 0) {
     Ref<ColorChanger> self(this);
     Tweens::To(
-        this, [weak] { auto mat = weak.lock(); return mat ? mat->GetColor(kColor) : Color(); },
+        this,
+        [weak] {
+          auto mat = weak.lock();
+          return mat ? mat->GetColor(kColor) : Color();
+        },
         [weak](Color c) {
           if (auto mat = weak.lock()) mat->SetColor(kColor, c);
         },

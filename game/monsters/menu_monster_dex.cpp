@@ -24,7 +24,8 @@ float MenuMonsterDex::Height() const {
 void MenuMonsterDex::Awake() {
   NVBehaviour::Awake();
   Ref<MenuMonsterDex> self(this);
-  if (bBack) bBack->onClick.AddListener([self] {
+  if (bBack)
+    bBack->onClick.AddListener([self] {
       if (self) self->OnBack();
     });
 }

@@ -54,7 +54,8 @@ void PickUpMonster::LaunchPickUp(Vector3 startPos, int idMonster) {
   const Vector3 s = startPos + Vector3::forward();
   transform()->SetPosition(s);
   Streak(*this, true);
-  if (Image* icon = _iconMonster.get(); icon && RESOURCESMANAGER) icon->sprite = RESOURCESMANAGER->GetMonsterIcon(idMonster);
+  if (Image* icon = _iconMonster.get(); icon && RESOURCESMANAGER)
+    icon->sprite = RESOURCESMANAGER->GetMonsterIcon(idMonster);
   ++_flying;
   StartCoroutine(PickUp(s));
 }

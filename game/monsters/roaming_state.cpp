@@ -10,9 +10,7 @@ namespace cf {
 
 RoamingState* RoamingState::Instance() { return WorldState<RoamingState>(); }
 
-float RoamingState::DrawTimer() {
-  return static_cast<float>(Random::Range(MIN_ROAM_SECONDS, MAX_ROAM_SECONDS + 1));
-}
+float RoamingState::DrawTimer() { return static_cast<float>(Random::Range(MIN_ROAM_SECONDS, MAX_ROAM_SECONDS + 1)); }
 
 void RoamingState::OnStateEntered(WildMonsterAI* ai) {
   _timerRoam = DrawTimer();

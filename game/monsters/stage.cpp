@@ -13,7 +13,9 @@ void SpinPivot(GameObject* pivot) {
   t->SetLocalPosition(Vector3::zero());
   t->SetLocalRotation(Quaternion::identity());
   DOKill(t);
-  DORotate(t, Vector3(0, 360, 0), 5.0f, RotateMode::WorldAxisAdd).SetEase(Ease::Linear).SetLoops(-1, LoopType::Incremental);
+  DORotate(t, Vector3(0, 360, 0), 5.0f, RotateMode::WorldAxisAdd)
+      .SetEase(Ease::Linear)
+      .SetLoops(-1, LoopType::Incremental);
 }
 
 void ClearSpawn(GameObject* spawn) {

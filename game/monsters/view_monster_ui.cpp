@@ -16,8 +16,7 @@ namespace cf {
 
 namespace {
 PreviewMonster* Preview() {
-  return NVBehaviour::GAME && NVBehaviour::GAME->menuGame ? NVBehaviour::GAME->menuGame->previewMonster.get()
-                                                          : nullptr;
+  return NVBehaviour::GAME && NVBehaviour::GAME->menuGame ? NVBehaviour::GAME->menuGame->previewMonster.get() : nullptr;
 }
 }  // namespace
 

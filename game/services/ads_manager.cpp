@@ -58,7 +58,8 @@ void AdsManager::Awake() {
   if (NVManager* nv = Root()) nv->adsManager = Ref<AdsManager>(this);
   if (iBanner) iBanner->gameObject()->SetActive(false);
   if (iInterstitial) iInterstitial->gameObject()->SetActive(false);
-  if (AdUnit(AdFormat::Interstitial).empty() && AdUnit(AdFormat::Rewarded).empty() && AdUnit(AdFormat::Banner).empty()) {
+  if (AdUnit(AdFormat::Interstitial).empty() && AdUnit(AdFormat::Rewarded).empty() &&
+      AdUnit(AdFormat::Banner).empty()) {
     Debug::LogWarning("[Ads] not init");
     return;
   }

@@ -34,9 +34,7 @@ void AnalyticsManager::Awake() {
   }
 }
 
-void AnalyticsManager::OnDestroy() {
-  _file.reset();
-}
+void AnalyticsManager::OnDestroy() { _file.reset(); }
 
 void AnalyticsManager::Update() {
   double dt = Time::unscaledDeltaTime();

@@ -30,7 +30,8 @@ void HouseAdNetwork::Start() {
   };
   if (interstitialClose) interstitialClose->onClick.AddListener(close);
   if (rewardedClose) rewardedClose->onClick.AddListener(close);
-  if (banner) banner->onClick.AddListener([self] {
+  if (banner)
+    banner->onClick.AddListener([self] {
       if (self) self->Raise(self->events.clicked, AdFormat::Banner);
     });
 }
@@ -99,13 +100,15 @@ void HouseAdNetwork::Refresh() {
     const float left = INTERSTITIAL_CLOSE_AFTER - _shownFor;
     if (interstitialClose) interstitialClose->gameObject()->SetActive(left <= 0);
     if (interstitialCountdown)
-      interstitialCountdown->text = left > 0 ? Tr("ad_close_in") + " " + std::to_string(static_cast<int>(std::ceil(left))) : "";
+      interstitialCountdown->text =
+          left > 0 ? Tr("ad_close_in") + " " + std::to_string(static_cast<int>(std::ceil(left))) : "";
     return;
   }
   const float left = REWARDED_LENGTH - _shownFor;
   if (rewardedCountdown)
-    rewardedCountdown->text =
-        _rewardGiven ? Tr("ad_reward_earned") : Tr("ad_reward_in") + " " + std::to_string(static_cast<int>(std::ceil(left)));
+    rewardedCountdown->text = _rewardGiven
+                                  ? Tr("ad_reward_earned")
+                                  : Tr("ad_reward_in") + " " + std::to_string(static_cast<int>(std::ceil(left)));
   if (rewardedCloseLabel) rewardedCloseLabel->text = _rewardGiven ? Tr("close") : Tr("ad_no_reward");
 }
 

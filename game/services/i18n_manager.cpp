@@ -168,7 +168,9 @@ void I18nManager::RetranslateTexts(const std::string& from, const std::string& t
   }
 }
 
-std::shared_ptr<Sprite> I18nManager::GetCurrentStrite() const { return Resources::Load<Sprite>("Flags/" + currentLanguage()); }
+std::shared_ptr<Sprite> I18nManager::GetCurrentStrite() const {
+  return Resources::Load<Sprite>("Flags/" + currentLanguage());
+}
 
 std::string I18nManager::Translate(const std::string& key) const { return TranslateIn(currentLanguage(), key); }
 

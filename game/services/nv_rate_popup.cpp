@@ -22,16 +22,19 @@ void NVRatePopup::InitPopup(int value) {
 
 void NVRatePopup::InitButtons() {
   Ref<NVRatePopup> self(this);
-  if (_bStarClose) _bStarClose->onClick.AddListener([self] {
+  if (_bStarClose)
+    _bStarClose->onClick.AddListener([self] {
       if (self) self->Close();
     });
-  if (_bImprovementSubmit) _bImprovementSubmit->onClick.AddListener([self] {
+  if (_bImprovementSubmit)
+    _bImprovementSubmit->onClick.AddListener([self] {
       if (!self) return;
       self->gameObject()->SetActive(false);
       self->Submit();
     });
   for (std::size_t j = 0; j < _bStars.size(); ++j)
-    if (_bStars[j].button) _bStars[j].button->onClick.AddListener([self, j] {
+    if (_bStars[j].button)
+      _bStars[j].button->onClick.AddListener([self, j] {
         if (self) self->SelectStar(static_cast<int>(j), true);
       });
 }

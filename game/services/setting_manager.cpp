@@ -99,20 +99,24 @@ void SettingManager::Start() {
   };
   if (bClose) bClose->onClick.AddListener(close);
   if (bCloseBlackBG) bCloseBlackBG->onClick.AddListener(close);
-  if (bDataPrivacy) bDataPrivacy->onClick.AddListener([] {
+  if (bDataPrivacy)
+    bDataPrivacy->onClick.AddListener([] {
       NVManager* n = NVManager::instance.get();
       if (n && n->adsManager) n->adsManager->DisplayGDPR();
     });
-  if (bSoundEffect) bSoundEffect->onClick.AddListener([self] {
+  if (bSoundEffect)
+    bSoundEffect->onClick.AddListener([self] {
       if (NVDataManager* f = Flags()) f->ToggleSoundEffect();
       if (self) self->UpdateIHM();
     });
-  if (bSoundMusic) bSoundMusic->onClick.AddListener([self] {
+  if (bSoundMusic)
+    bSoundMusic->onClick.AddListener([self] {
       if (NVDataManager* f = Flags()) f->ToggleSoundMusic();
       if (SoundManager* s = Sounds()) s->CheckStartStopMusic();
       if (self) self->UpdateIHM();
     });
-  if (bVibration) bVibration->onClick.AddListener([self] {
+  if (bVibration)
+    bVibration->onClick.AddListener([self] {
       if (NVDataManager* f = Flags()) f->ToggleVibration();
       NVManager* n = NVManager::instance.get();
       if (n && n->vibrationManager) n->vibrationManager->LightImpact(0.03f, "");

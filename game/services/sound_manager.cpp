@@ -54,9 +54,8 @@ void SoundManager::ClearDestroyedEffectObjects() {
   }
 }
 
-AudioSource* SoundManager::PlayEffect(const std::string& soundName, float volume, float pitch,
-                                      Transform* spacialParent, float spacialMaxDistance, bool loop,
-                                      const std::string& key, float delta) {
+AudioSource* SoundManager::PlayEffect(const std::string& soundName, float volume, float pitch, Transform* spacialParent,
+                                      float spacialMaxDistance, bool loop, const std::string& key, float delta) {
   ClearDestroyedEffectObjects();
   if (!CanEffect()) return nullptr;
   auto clip = GetEffectAudioClip(soundName);

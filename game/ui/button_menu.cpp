@@ -10,7 +10,8 @@ void ButtonMenu::Awake() {
   NVBehaviour::Awake();
   if (!button) button = Ref<Button>(GetComponent<Button>());
   Ref<ButtonMenu> self(this);
-  if (button) button->onClick.AddListener([self] {
+  if (button)
+    button->onClick.AddListener([self] {
       if (self) self->OnClick();
     });
 }

@@ -16,7 +16,8 @@ namespace cf {
 void MenuInventory::Awake() {
   NVBehaviour::Awake();
   Ref<MenuInventory> self(this);
-  if (bBack) bBack->onClick.AddListener([self] {
+  if (bBack)
+    bBack->onClick.AddListener([self] {
       if (!self) return;
       if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Free);
       self->Hide();
@@ -213,8 +214,8 @@ void MenuInventory::Update() {
   // A slot held near the top or bottom of the storage scrolls it, so a team
   // monster can be carried to any storage slot.
   if (!_slotDragging || !_scrollBackpack || !fakeViewCap || !fakeViewCap->gameObject()->activeSelf()) return;
-  RectTransform* view = _scrollBackpack->viewport ? _scrollBackpack->viewport.get()
-                                                  : RectTransform::Of(_scrollBackpack->gameObject());
+  RectTransform* view =
+      _scrollBackpack->viewport ? _scrollBackpack->viewport.get() : RectTransform::Of(_scrollBackpack->gameObject());
   RectTransform* content = _scrollBackpack->content.get();
   if (!view || !content) return;
   const Rect r = view->screenRect();

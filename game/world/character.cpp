@@ -89,9 +89,7 @@ void Character::OnJoystickMove(Vector2 value, UiJoystick::e_Action action) {
       }
       startMove.Invoke();
       break;
-    case UiJoystick::e_Action::EXECUTING:
-      MoveAndRotate(value);
-      break;
+    case UiJoystick::e_Action::EXECUTING: MoveAndRotate(value); break;
     case UiJoystick::e_Action::ENDED:
       if (navEnabled()) _nav->isStopped = true;
       endMove.Invoke();
@@ -109,8 +107,7 @@ void Character::OnGameModeChange(GameMode mode) {
       if (_nav) _nav->SetEnabled(false);
       if (_rb) _rb->isKinematic = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -82,12 +82,12 @@ Monster* MonsterSpawner::SpawnMonster(const StructSpawnMonster& data) {
   if (!found) {
     ++_skippedSpawns;
     // Say which way the area failed, so the content can be mended.
-    const std::string why = nearAvatar == MAX_SPAWN_ATTEMPTS
-                                ? "the whole area lies within " +
-                                      std::to_string(static_cast<int>(MIN_DISTANCE_TO_CHARACTER)) + " units of the avatar"
-                                : "no point of the area at least " +
-                                      std::to_string(static_cast<int>(MIN_DISTANCE_TO_CHARACTER)) +
-                                      " units from the avatar is on the navigation mesh";
+    const std::string why =
+        nearAvatar == MAX_SPAWN_ATTEMPTS
+            ? "the whole area lies within " + std::to_string(static_cast<int>(MIN_DISTANCE_TO_CHARACTER)) +
+                  " units of the avatar"
+            : "no point of the area at least " + std::to_string(static_cast<int>(MIN_DISTANCE_TO_CHARACTER)) +
+                  " units from the avatar is on the navigation mesh";
     Debug::LogWarning("[MonsterSpawner] " + gameObject()->name + ": " + why + " (" +
                       std::to_string(MAX_SPAWN_ATTEMPTS) + " tries); spawn of species " +
                       std::to_string(data.idMonster) + " skipped");

@@ -62,8 +62,7 @@ void PanController::OnPan(GestureRecognizer& gesture) {
         if (m) m->GesturePanUp(_pan);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

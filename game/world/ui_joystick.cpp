@@ -48,8 +48,7 @@ void UiJoystick::OnPanStateUpdated(GestureRecognizer& gesture) {
         UpdateUI(e_Action::ENDED);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   onClick.Invoke(gesture, gesture.State());
 }

@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConditionCase{"int NotEqual", PT::Int, CM::NotEqual, 3, 4, true},
                       ConditionCase{"int Greater", PT::Int, CM::Greater, 3, 4, true},
                       ConditionCase{"int Less at threshold", PT::Int, CM::Less, 3, 3, false}),
-                         cf::testing::ByLabel());
+    cf::testing::ByLabel());
 
 TEST_F(AnimTest, FloatThresholdSwitchesBothWaysAndConditionsAllMustHold) {
   auto c = std::make_shared<AnimatorController>();
@@ -549,7 +549,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TeardownCase{"DestroyImmediate", Receiver::Then::DestroyImmediateSelf, false, 0},
                       TeardownCase{"Destroy at frame end", Receiver::Then::DestroySelf, false, 1},
                       TeardownCase{"disable the animator", Receiver::Then::DisableAnimator, true, 0}),
-                         cf::testing::ByLabel());
+    cf::testing::ByLabel());
 
 TEST_F(AnimTest, HandlerDestroyingAnotherAnimatedObjectSkipsIt) {
   Model first = Make(MonsterController(), "First");

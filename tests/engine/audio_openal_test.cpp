@@ -104,8 +104,8 @@ TEST_F(OpenALTest, VoicesCarryTheEnginesParametersAndNothingOfOpenALs) {
     float gain, pan, pitch;
     bool loop;
   };
-  for (const Case& c : {Case{1, 0, 1, false}, Case{0.25f, -1, 0.8f, true}, Case{0.6f, 0.5f, 1.2f, false},
-                        Case{0.1f, 1, 2, true}}) {
+  for (const Case& c :
+       {Case{1, 0, 1, false}, Case{0.25f, -1, 0.8f, true}, Case{0.6f, 0.5f, 1.2f, false}, Case{0.1f, 1, 2, true}}) {
     AudioVoiceParams p;
     p.gain = c.gain;
     p.pan = c.pan;

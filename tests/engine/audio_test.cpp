@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RolloffCase{"custom between keys", AudioRolloffMode::Custom, 1, 500, 5, 1, 0.75f},
                       RolloffCase{"custom second span", AudioRolloffMode::Custom, 1, 500, 15, 1, 0.25f},
                       RolloffCase{"custom past last key", AudioRolloffMode::Custom, 1, 500, 30, 1, 0}),
-                         cf::testing::ByLabel());
+    cf::testing::ByLabel());
 
 TEST_F(AudioTest, MovingListenerAndSourceChangeGainAndPanEveryFrame) {
   AudioSource* s = Source(Clip(5.0f), {6, 0, 0});

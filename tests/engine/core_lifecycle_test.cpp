@@ -324,7 +324,7 @@ TEST_F(CoreTest, EventsSurviveListenersChangingDuringInvoke) {
   ListenerId second = 0;
   ev.AddListener([&](int v) {
     seen.push_back(v);
-    ev.RemoveListener(second);       // not reached yet: skipped
+    ev.RemoveListener(second);                         // not reached yet: skipped
     ev.AddListener([&](int) { seen.push_back(-1); });  // runs from the next Invoke
   });
   second = ev.AddListener([&](int v) { seen.push_back(v * 10); });
@@ -377,8 +377,8 @@ TEST_F(CoreTest, PauseAndQuitReachEveryAwakeComponent) {
   Application::Quit();
   EXPECT_TRUE(world.quitRequested());
   world.Quit();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"A.Quit", "B.Quit", "A.OnDisable", "A.OnDestroy", "B.OnDisable",
-                                               "B.OnDestroy"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"A.Quit", "B.Quit", "A.OnDisable", "A.OnDestroy", "B.OnDisable", "B.OnDestroy"}));
   EXPECT_EQ(world.objectCount(), 0u);
 }
 
@@ -437,13 +437,17 @@ TEST_F(CoreTest, DispatchFollowsChangesMadeDuringTheFrame) {
     std::vector<std::string> thisFrame, nextFrame;
   };
   const Case cases[] = {
-      {Act::EnableEarly, {"A.Update", "E.OnEnable", "L.Update", "E.LateUpdate", "L.LateUpdate"},
+      {Act::EnableEarly,
+       {"A.Update", "E.OnEnable", "L.Update", "E.LateUpdate", "L.LateUpdate"},
        {"E.Update", "A.Update", "L.Update", "E.LateUpdate", "L.LateUpdate"}},
-      {Act::EnableLate, {"A.Update", "L.OnEnable", "L.Update", "L.LateUpdate"}, {"A.Update", "L.Update", "L.LateUpdate"}},
+      {Act::EnableLate,
+       {"A.Update", "L.OnEnable", "L.Update", "L.LateUpdate"},
+       {"A.Update", "L.Update", "L.LateUpdate"}},
       {Act::DisableLate, {"A.Update", "L.OnDisable"}, {"A.Update"}},
       {Act::DeactivateLate, {"A.Update", "L.OnDisable"}, {"A.Update"}},
       {Act::DestroyLate, {"A.Update", "L.OnDisable", "L.OnDestroy"}, {"A.Update"}},
-      {Act::ReactivateLate, {"A.Update", "L.OnDisable", "L.OnEnable", "L.Update", "L.LateUpdate"},
+      {Act::ReactivateLate,
+       {"A.Update", "L.OnDisable", "L.OnEnable", "L.Update", "L.LateUpdate"},
        {"A.Update", "L.Update", "L.LateUpdate"}},
   };
   for (const Case& c : cases) {

@@ -189,7 +189,7 @@ TEST(TransformTest, EulerAnglesStayInRangeAndLookAtFacesTheTarget) {
     Vector3 in, out;
   };
   const Case cases[] = {
-      {{0, -90, 0}, {0, 270, 0}}, {{0, 450, 0}, {0, 90, 0}}, {{30, 0, 0}, {30, 0, 0}},
+      {{0, -90, 0}, {0, 270, 0}}, {{0, 450, 0}, {0, 90, 0}},    {{30, 0, 0}, {30, 0, 0}},
       {{-30, 0, 0}, {330, 0, 0}}, {{10, 20, 30}, {10, 20, 30}}, {{0, 0, -45}, {0, 0, 315}},
   };
   for (const auto& c : cases) {

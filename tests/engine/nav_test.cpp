@@ -778,8 +778,7 @@ class NavSeparationTest : public NavAgentTest {
 TEST_F(NavSeparationTest, TwoAgentsSentToOnePointEndTheirRadiiApart) {
   struct Case {
     float ra, rb, wa, wb, scale;
-  } cases[] = {
-      {0.5f, 0.5f, 1, 1, 1}, {0.35f, 0.6f, 1, 3, 1}, {0.5f, 0.5f, 1, 0, 1}, {0.5f, 0.5f, 1, 1, 0.4f}};
+  } cases[] = {{0.5f, 0.5f, 1, 1, 1}, {0.35f, 0.6f, 1, 3, 1}, {0.5f, 0.5f, 1, 0, 1}, {0.5f, 0.5f, 1, 1, 0.4f}};
   const Vector3 goal{4, 0, 2};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ra << " " << c.rb << " " << c.wa << " " << c.wb << " " << c.scale);

@@ -112,8 +112,9 @@ TEST_F(PhysicsTest, ContactsArriveAfterInputAndBeforeUpdate) {
   Ball("B", {0.5f, 0, 0}, 0.5f, false, true);
   Step();
   Strings log = Take();
-  log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& s) { return s.find('.') != std::string::npos; }),
-            log.end());
+  log.erase(
+      std::remove_if(log.begin(), log.end(), [](const std::string& s) { return s.find('.') != std::string::npos; }),
+      log.end());
   EXPECT_EQ(log, (Strings{"enter", "Update"}));
 }
 
@@ -356,35 +357,58 @@ TEST_F(PhysicsTest, RotatedAndScaledShapesOverlapExactly) {
       {"sphere on a turned box's face", {'b', {}, y45, {2, 2, 2}}, {'s', {1.0f, 0, 1.0f}, none, {0.5f, 0, 0}}, true},
       {"sphere at a turned box's corner", {'b', {}, y45, {2, 2, 2}}, {'s', {1.85f, 0, 0}, none, {0.5f, 0, 0}}, true},
       {"sphere past a turned box's corner", {'b', {}, y45, {2, 2, 2}}, {'s', {1.95f, 0, 0}, none, {0.5f, 0, 0}}, false},
-      {"turned boxes apart along their faces", {'b', {}, y45, {2, 2, 2}}, {'b', {1.5f, 0, 1.5f}, y45, {2, 2, 2}}, false},
-      {"turned boxes touching along their faces", {'b', {}, y45, {2, 2, 2}}, {'b', {1.35f, 0, 1.35f}, y45, {2, 2, 2}},
+      {"turned boxes apart along their faces",
+       {'b', {}, y45, {2, 2, 2}},
+       {'b', {1.5f, 0, 1.5f}, y45, {2, 2, 2}},
+       false},
+      {"turned boxes touching along their faces",
+       {'b', {}, y45, {2, 2, 2}},
+       {'b', {1.35f, 0, 1.35f}, y45, {2, 2, 2}},
        true},
       {"turned box corner into a box", {'b', {}, none, {2, 2, 2}}, {'b', {2.2f, 0, 0}, y45, {2, 2, 2}}, true},
       {"turned box corner short of a box", {'b', {}, none, {2, 2, 2}}, {'b', {2.5f, 0, 0}, y45, {2, 2, 2}}, false},
-      {"box edge across box edge", {'b', {}, edgeA, {2, 2, 2}}, {'b', tilt * Vector3{0, 2.7f, 0}, edgeB, {2, 2, 2}},
+      {"box edge across box edge",
+       {'b', {}, edgeA, {2, 2, 2}},
+       {'b', tilt * Vector3{0, 2.7f, 0}, edgeB, {2, 2, 2}},
        true},
-      {"box edge just over box edge", {'b', {}, edgeA, {2, 2, 2}}, {'b', tilt * Vector3{0, 2.9f, 0}, edgeB, {2, 2, 2}},
+      {"box edge just over box edge",
+       {'b', {}, edgeA, {2, 2, 2}},
+       {'b', tilt * Vector3{0, 2.9f, 0}, edgeB, {2, 2, 2}},
        false},
       // An upright capsule (radius 0.5, height 3) laid along x by a turn about z.
-      {"sphere by a laid capsule's end", {'c', {}, Quaternion::Euler(0, 0, 90), {0.5f, 3, 1}},
-       {'s', {1.4f, 0.9f, 0}, none, {0.5f, 0, 0}}, true},
-      {"sphere above a laid capsule's end", {'c', {}, Quaternion::Euler(0, 0, 90), {0.5f, 3, 1}},
-       {'s', {1.4f, 1.0f, 0}, none, {0.5f, 0, 0}}, false},
-      {"same sphere by the upright capsule", {'c', {}, none, {0.5f, 3, 1}}, {'s', {1.4f, 0.9f, 0}, none, {0.5f, 0, 0}},
+      {"sphere by a laid capsule's end",
+       {'c', {}, Quaternion::Euler(0, 0, 90), {0.5f, 3, 1}},
+       {'s', {1.4f, 0.9f, 0}, none, {0.5f, 0, 0}},
+       true},
+      {"sphere above a laid capsule's end",
+       {'c', {}, Quaternion::Euler(0, 0, 90), {0.5f, 3, 1}},
+       {'s', {1.4f, 1.0f, 0}, none, {0.5f, 0, 0}},
+       false},
+      {"same sphere by the upright capsule",
+       {'c', {}, none, {0.5f, 3, 1}},
+       {'s', {1.4f, 0.9f, 0}, none, {0.5f, 0, 0}},
        false},
       {"crossed capsules touching", {'c', {}, none, {0.5f, 4, 0}}, {'c', {0, 0.9f, 0}, none, {0.5f, 4, 2}}, true},
       {"crossed capsules apart", {'c', {}, none, {0.5f, 4, 0}}, {'c', {0, 1.1f, 0}, none, {0.5f, 4, 2}}, false},
       // A long capsule lying parallel to a turned box's face, 1.4 or 1.6 from its centre (face at 1, radius 0.5).
-      {"capsule along a turned box's face", {'b', {}, y45, {2, 2, 2}}, {'c', {0.99f, 0, 0.99f}, y45, {0.5f, 6, 0}},
+      {"capsule along a turned box's face",
+       {'b', {}, y45, {2, 2, 2}},
+       {'c', {0.99f, 0, 0.99f}, y45, {0.5f, 6, 0}},
        true},
-      {"capsule clear of a turned box's face", {'b', {}, y45, {2, 2, 2}},
-       {'c', {1.131f, 0, 1.131f}, y45, {0.5f, 6, 0}}, false},
+      {"capsule clear of a turned box's face",
+       {'b', {}, y45, {2, 2, 2}},
+       {'c', {1.131f, 0, 1.131f}, y45, {0.5f, 6, 0}},
+       false},
       // Upright capsules (radius 0.5, height 3) with an end 0.4 or 0.6 from a box's top or bottom face.
       {"capsule end over a box face", {'b', {}, none, {2, 2, 2}}, {'c', {0.3f, 2.4f, 0}, none, {0.5f, 3, 1}}, true},
       {"capsule end under a box face", {'b', {}, none, {2, 2, 2}}, {'c', {0.3f, -2.4f, 0}, none, {0.5f, 3, 1}}, true},
-      {"capsule end clear of a box face", {'b', {}, none, {2, 2, 2}}, {'c', {0.3f, -2.6f, 0}, none, {0.5f, 3, 1}},
+      {"capsule end clear of a box face",
+       {'b', {}, none, {2, 2, 2}},
+       {'c', {0.3f, -2.6f, 0}, none, {0.5f, 3, 1}},
        false},
-      {"capsule through a box", {'b', {}, none, {1, 1, 1}}, {'c', {}, Quaternion::Euler(30, 20, 10), {0.1f, 10, 1}},
+      {"capsule through a box",
+       {'b', {}, none, {1, 1, 1}},
+       {'c', {}, Quaternion::Euler(30, 20, 10), {0.1f, 10, 1}},
        true},
       // Lossy scale: a sphere of radius 0.5 under a parent scaled 2 has radius 1.
       {"scaled sphere reaching a box", {'b', {}, none, {1, 1, 1}}, {'s', {1.4f, 0, 0}, none, {0.5f, 0, 0}, 2}, true},
@@ -446,7 +470,8 @@ TEST_F(PhysicsTest, GridFindsTheSameContactsAsAllPairs) {
       Collider* c = nullptr;
       if (kind == 0) c = g->AddComponent<SphereCollider>(rng.Range(0.2f, 1.5f));
       if (kind == 1) c = g->AddComponent<BoxCollider>(Vector3{rng.Range(0.2f, 3.0f), 1, rng.Range(0.2f, 3.0f)});
-      if (kind == 2) c = g->AddComponent<CapsuleCollider>(rng.Range(0.2f, 0.8f), rng.Range(0.5f, 4.0f), rng.Range(0, 3));
+      if (kind == 2)
+        c = g->AddComponent<CapsuleCollider>(rng.Range(0.2f, 0.8f), rng.Range(0.5f, 4.0f), rng.Range(0, 3));
       if (i == 7) g->AddComponent<BoxCollider>(Vector3{60, 1, 1});  // spans too many cells for the grid
       c->isTrigger = rng.Range(0, 4) == 0;
       if (rng.Range(0, 3) == 0) g->AddComponent<Rigidbody>();
@@ -574,7 +599,8 @@ TEST_F(PhysicsTest, RaycastFindsNearestHitWithDistanceNormalAndMask) {
   }
 
   std::vector<std::string> names;
-  for (const RaycastHit& h : Physics::RaycastAll(Ray({100, 0, 0}, fwd), 100)) names.push_back(h.collider->gameObject()->name);
+  for (const RaycastHit& h : Physics::RaycastAll(Ray({100, 0, 0}, fwd), 100))
+    names.push_back(h.collider->gameObject()->name);
   EXPECT_EQ(names, (Strings{"trigger", "solid"}));
   EXPECT_TRUE(Physics::RaycastAll({1.2f, 0, 0}, fwd).empty()) << "a miss is no hit at infinity";
 }
@@ -651,8 +677,7 @@ TEST_F(PhysicsTest, OverlapSphereFiltersAndFillsABoundedBuffer) {
 
   Physics::SetQueriesHitTriggers(false);
   EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 0.3f, mask)), Strings{});
-  EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 0.3f, mask, QueryTriggerInteraction::Collide)),
-            Strings{"sensor"});
+  EXPECT_EQ(names(Physics::OverlapSphere({0, 1, 0}, 0.3f, mask, QueryTriggerInteraction::Collide)), Strings{"sensor"});
   EXPECT_TRUE(Physics::CheckSphere({0, 0, 0}, 0.1f));
   EXPECT_FALSE(Physics::CheckSphere({0, 0, 5}, 0.1f));
 

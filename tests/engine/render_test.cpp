@@ -282,7 +282,8 @@ TEST_F(RenderTest, DrawItemsCarryTheMaterialColourOfTheirRenderer) {
 TEST_F(RenderTest, EveryVisibleRendererIsOneDrawAndHiddenOnesAreNot) {
   MakeCamera({0, 0, -20});
   std::vector<MeshRenderer*> rs;
-  for (int i = 0; i < 12; ++i) rs.push_back(MakeCube({static_cast<float>(i % 4) - 1.5f, static_cast<float>(i / 4) - 1, 0}));
+  for (int i = 0; i < 12; ++i)
+    rs.push_back(MakeCube({static_cast<float>(i % 4) - 1.5f, static_cast<float>(i / 4) - 1, 0}));
   Step();
   EXPECT_EQ(backend->frames(), 1u);
   EXPECT_EQ(backend->lastMeshDraws(), 12u);
@@ -290,9 +291,9 @@ TEST_F(RenderTest, EveryVisibleRendererIsOneDrawAndHiddenOnesAreNot) {
 
   GameObject* parent = GameObject::Create("Parent");
   MakeCube({0, 0, 0}, nullptr, parent);
-  rs[0]->gameObject()->SetActive(false);  // inactive object
-  rs[1]->SetEnabled(false);               // disabled renderer
-  parent->SetActive(false);               // inactive parent
+  rs[0]->gameObject()->SetActive(false);         // inactive object
+  rs[1]->SetEnabled(false);                      // disabled renderer
+  parent->SetActive(false);                      // inactive parent
   rs[2]->transform()->SetPosition({0, 0, -40});  // behind the camera
   rs[3]->gameObject()->layer = 5;
   Camera::main()->cullingMask = ~(1u << 5);  // a layer the camera skips
@@ -570,7 +571,10 @@ TEST(MeshBuilderTest, ConvexShapesFaceOutwardsEvenThroughAMirroringTransform) {
       {"cylinder", MeshBuilder::Cylinder()},
       {"cone", MeshBuilder::Cone()},
       {"capsule", MeshBuilder::Capsule()},
-      {"mirrored", MeshBuilder().SetTransform({0, 0, 0}, Quaternion::identity(), {-1, 2, 1}).AddCylinder(0.5f, 1, 8, Color::white()).Build()},
+      {"mirrored", MeshBuilder()
+                       .SetTransform({0, 0, 0}, Quaternion::identity(), {-1, 2, 1})
+                       .AddCylinder(0.5f, 1, 8, Color::white())
+                       .Build()},
   };
   for (auto& [name, m] : shapes) {
     const auto& v = m->vertices();
@@ -893,10 +897,10 @@ TEST(AppLoopTest, HeadlessRunsFixedStepsUntilAnyLimit) {
     int stopAt;  // the frame function asks to stop on this frame (0: never)
     long frames;
   } cases[] = {
-      {{10, 0, 0.5f}, 0, 10},       // frame limit
-      {{0, 2.0, 0.25f}, 0, 8},      // time limit: 2 s of 0.25 s steps
-      {{100, 1.0, 0.1f}, 0, 10},    // the earlier limit wins
-      {{0, 0, 1.0f / 60}, 7, 7},    // the frame function stops it
+      {{10, 0, 0.5f}, 0, 10},     // frame limit
+      {{0, 2.0, 0.25f}, 0, 8},    // time limit: 2 s of 0.25 s steps
+      {{100, 1.0, 0.1f}, 0, 10},  // the earlier limit wins
+      {{0, 0, 1.0f / 60}, 7, 7},  // the frame function stops it
   };
   for (const Case& c : cases) {
     long n = 0;
@@ -914,8 +918,8 @@ TEST(AppLoopTest, HeadlessRunsFixedStepsUntilAnyLimit) {
 }
 
 TEST(AppLoopTest, ArgumentsConfigureTheRun) {
-  const char* argv[] = {"app", "--headless", "--frames", "120", "--size", "390x844", "--step", "0.02",
-                        "--store", "/tmp/x.db", "--screenshot", "shot.png", "--fixed-step"};
+  const char* argv[] = {"app",  "--headless", "--frames",  "120",          "--size",   "390x844",     "--step",
+                        "0.02", "--store",    "/tmp/x.db", "--screenshot", "shot.png", "--fixed-step"};
   AppConfig c = ParseAppArgs(static_cast<int>(std::size(argv)), argv);
   EXPECT_TRUE(c.headless);
   EXPECT_TRUE(c.fixedStep);

@@ -973,4 +973,4 @@ TEST(PrefCodec, ValuesRoundTripAndDamageDecodesToNothing) {
 
 }  // namespace
 }  // namespace cf
-  // clang-format on
+   // clang-format on

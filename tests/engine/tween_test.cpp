@@ -39,7 +39,7 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
 // Same rotation (either sign of the quaternion).
 void ExpectSameRotation(const Quaternion& a, const Quaternion& b, float degrees = 0.05f) {
   EXPECT_LT(Quaternion::Angle(a, b), degrees) << "(" << a.x << "," << a.y << "," << a.z << "," << a.w << ") vs (" << b.x
-                                             << "," << b.y << "," << b.z << "," << b.w << ")";
+                                              << "," << b.y << "," << b.z << "," << b.w << ")";
 }
 
 // ---- Eases ---------------------------------------------------------------
@@ -54,11 +54,11 @@ TEST(EaseTest, KnownPoints) {
   // Closed forms: OutQuad 1-(1-t)^2, OutCubic 1-(1-t)^3, InBack t^2((s+1)t-s) with s = 1.70158,
   // OutBounce 7.5625(t-1.5/2.75)^2+0.75 on its second arc, OutElastic 2^-10t sin((t-p/4)2pi/p)+1 with p = 0.3.
   const EasePoint table[] = {
-      {Ease::Linear, 0.5f, 0.5f},        {Ease::Linear, 0.25f, 0.25f},     {Ease::OutQuad, 0.5f, 0.75f},
-      {Ease::OutQuad, 0.25f, 0.4375f},   {Ease::InQuad, 0.5f, 0.25f},      {Ease::InQuad, 0.25f, 0.0625f},
-      {Ease::InOutQuad, 0.5f, 0.5f},     {Ease::InOutQuad, 0.25f, 0.125f}, {Ease::InOutQuad, 0.75f, 0.875f},
-      {Ease::OutCubic, 0.5f, 0.875f},    {Ease::InOutSine, 0.5f, 0.5f},    {Ease::InOutSine, 0.25f, 0.1464466f},
-      {Ease::OutBack, 0.5f, 1.0876975f}, {Ease::InBack, 0.5f, -0.0876975f}, {Ease::OutBounce, 0.5f, 0.765625f},
+      {Ease::Linear, 0.5f, 0.5f},          {Ease::Linear, 0.25f, 0.25f},      {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::OutQuad, 0.25f, 0.4375f},     {Ease::InQuad, 0.5f, 0.25f},       {Ease::InQuad, 0.25f, 0.0625f},
+      {Ease::InOutQuad, 0.5f, 0.5f},       {Ease::InOutQuad, 0.25f, 0.125f},  {Ease::InOutQuad, 0.75f, 0.875f},
+      {Ease::OutCubic, 0.5f, 0.875f},      {Ease::InOutSine, 0.5f, 0.5f},     {Ease::InOutSine, 0.25f, 0.1464466f},
+      {Ease::OutBack, 0.5f, 1.0876975f},   {Ease::InBack, 0.5f, -0.0876975f}, {Ease::OutBounce, 0.5f, 0.765625f},
       {Ease::OutElastic, 0.5f, 1.015625f}, {Ease::Unset, 0.5f, 0.75f},
   };
   for (const auto& p : table) {
@@ -79,11 +79,11 @@ TEST(EaseTest, EveryEaseStartsAtZeroAndEndsExactlyAtOne) {
 
 TEST(EaseTest, OutMirrorsInAndInOutIsSymmetric) {
   const Ease families[][3] = {
-      {Ease::InSine, Ease::OutSine, Ease::InOutSine},          {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad},
-      {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic},       {Ease::InQuart, Ease::OutQuart, Ease::InOutQuart},
-      {Ease::InQuint, Ease::OutQuint, Ease::InOutQuint},       {Ease::InExpo, Ease::OutExpo, Ease::InOutExpo},
-      {Ease::InCirc, Ease::OutCirc, Ease::InOutCirc},          {Ease::InBack, Ease::OutBack, Ease::InOutBack},
-      {Ease::InBounce, Ease::OutBounce, Ease::InOutBounce},    {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic},
+      {Ease::InSine, Ease::OutSine, Ease::InOutSine},       {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad},
+      {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic},    {Ease::InQuart, Ease::OutQuart, Ease::InOutQuart},
+      {Ease::InQuint, Ease::OutQuint, Ease::InOutQuint},    {Ease::InExpo, Ease::OutExpo, Ease::InOutExpo},
+      {Ease::InCirc, Ease::OutCirc, Ease::InOutCirc},       {Ease::InBack, Ease::OutBack, Ease::InOutBack},
+      {Ease::InBounce, Ease::OutBounce, Ease::InOutBounce}, {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic},
   };
   for (const auto& f : families) {
     SCOPED_TRACE(static_cast<int>(f[0]));
@@ -475,9 +475,8 @@ TEST_F(TweenTest, TweenStartedFromOnCompleteRunsFromTheNextFrame) {
   GameObject* go = Make();
   Transform* t = go->transform();
   int secondDone = 0;
-  DOMoveX(t, 1, kDt).OnComplete([&] {
-    DOMoveX(t, 3, 2 * kDt).SetEase(Ease::Linear).OnComplete([&] { ++secondDone; });
-  });
+  DOMoveX(t, 1, kDt).OnComplete(
+      [&] { DOMoveX(t, 3, 2 * kDt).SetEase(Ease::Linear).OnComplete([&] { ++secondDone; }); });
   Step();
   EXPECT_EQ(t->position().x, 1.0f) << "the new tween did not move in the step that made it";
   Step();
@@ -506,7 +505,8 @@ TEST_F(TweenTest, DestroyedTargetKillsItsTweensQuietly) {
   int setterCalls = 0, callbacks = 0;
   Tween move = DOMove(go->transform(), {5, 5, 5}, 1.0f).OnComplete([&] { ++callbacks; }).OnKill([&] { ++callbacks; });
   Component* owner = go->transform();
-  Tween value = Tweens::To(owner, [] { return 0.0f; }, [&](float) { ++setterCalls; }, 1.0f, 1.0f);
+  Tween value = Tweens::To(
+      owner, [] { return 0.0f; }, [&](float) { ++setterCalls; }, 1.0f, 1.0f);
   Step(2);
   EXPECT_EQ(setterCalls, 2);
   Destroy(go);
@@ -526,8 +526,10 @@ TEST_F(TweenTest, DestroyedTargetKillsItsTweensQuietly) {
 TEST_F(TweenTest, TargetDestroyedImmediatelyByAnEarlierTweenIsNotTouched) {
   GameObject* victim = Make("victim");
   int setterCalls = 0;
-  DOVirtual::DelayedCall(kDt, [&] { DestroyImmediate(victim); }, false);
-  Tweens::To(victim, [] { return 0.0f; }, [&](float) { ++setterCalls; }, 1.0f, 1.0f);
+  DOVirtual::DelayedCall(
+      kDt, [&] { DestroyImmediate(victim); }, false);
+  Tweens::To(
+      victim, [] { return 0.0f; }, [&](float) { ++setterCalls; }, 1.0f, 1.0f);
   Step();
   EXPECT_EQ(setterCalls, 0);
   Step();
@@ -570,9 +572,8 @@ TEST_F(TweenTest, GameTimeStopsAtTimeScaleZeroRealTimeDoesNot) {
     GameObject* go = Make();
     Time::SetTimeScale(c.timeScale);
     int updates = 0;
-    Tween t = DOMoveX(go->transform(), 1, 1.0f).SetEase(Ease::Linear).SetUpdate(c.realtime).OnUpdate([&] {
-      ++updates;
-    });
+    Tween t =
+        DOMoveX(go->transform(), 1, 1.0f).SetEase(Ease::Linear).SetUpdate(c.realtime).OnUpdate([&] { ++updates; });
     Step(4);
     EXPECT_FLOAT_EQ(go->transform()->position().x, c.expectedX);
     EXPECT_EQ(updates, c.expectedX > 0 ? 4 : 1) << "a frozen tween shows its start once, then rests";
@@ -586,7 +587,8 @@ TEST_F(TweenTest, DelayedCallUsesRealTimeUnlessAskedForGameTime) {
   Time::SetTimeScale(0);
   int real = 0, game = 0;
   DOVirtual::DelayedCall(0.25f, [&] { ++real; });
-  DOVirtual::DelayedCall(0.25f, [&] { ++game; }, false);
+  DOVirtual::DelayedCall(
+      0.25f, [&] { ++game; }, false);
   Step(2);
   EXPECT_EQ(real, 1);
   EXPECT_EQ(game, 0);
@@ -757,8 +759,9 @@ TEST_F(TweenTest, LoopingSequenceRewindsItsPartsEachLoop) {
     ps.push_back(t->position());
   }
   // A new loop shows every part's start values at once, not only those of the first part.
-  EXPECT_EQ(ps, (std::vector<Vector3>{{0.5f, 0, 0}, {1, 0, 0}, {1, 0.5f, 0}, {0, 0, 0},
-                                      {0.5f, 0, 0}, {1, 0, 0}, {1, 0.5f, 0}, {1, 1, 0}}));
+  EXPECT_EQ(ps,
+            (std::vector<Vector3>{
+                {0.5f, 0, 0}, {1, 0, 0}, {1, 0.5f, 0}, {0, 0, 0}, {0.5f, 0, 0}, {1, 0, 0}, {1, 0.5f, 0}, {1, 1, 0}}));
   EXPECT_EQ(callbacks, 2);
   EXPECT_EQ(DOKill(t), 0) << "already complete and gone";
 }
@@ -779,7 +782,8 @@ TEST_F(TweenTest, PartWhoseTargetDiesMidSequenceIsNotTouched) {
   GameObject* victim = Make("victim");
   int setterCalls = 0;
   Sequence s = DOTween::Sequence();
-  s.Append(Tweens::To(victim, [] { return 0.0f; }, [&](float) { ++setterCalls; }, 1.0f, 0.5f))
+  s.Append(Tweens::To(
+               victim, [] { return 0.0f; }, [&](float) { ++setterCalls; }, 1.0f, 0.5f))
       .InsertCallback(0.25f, [&] { DestroyImmediate(victim); });
   Step(2);
   int before = setterCalls;

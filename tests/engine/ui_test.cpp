@@ -109,11 +109,11 @@ TEST_F(UITest, CanvasScalesToTheScreenAndUIPositionsAreScreenPixels) {
     float scale;
   };
   const std::vector<Case> cases = {
-      {1248, 2688, 0, 1.0f},   // the reference phone
-      {624, 1344, 0, 0.5f},    // half size
-      {624, 2688, 0, 0.5f},    // narrower: matching width shrinks
-      {624, 2688, 1, 1.0f},    // ... matching height does not
-      {624, 2688, 0.5f, std::sqrt(0.5f)},  // halfway on a log scale
+      {1248, 2688, 0, 1.0f},                                          // the reference phone
+      {624, 1344, 0, 0.5f},                                           // half size
+      {624, 2688, 0, 0.5f},                                           // narrower: matching width shrinks
+      {624, 2688, 1, 1.0f},                                           // ... matching height does not
+      {624, 2688, 0.5f, std::sqrt(0.5f)},                             // halfway on a log scale
       {2496, 1344, 0.69f, std::exp2(1.0f + (-1.0f - 1.0f) * 0.69f)},  // landscape
   };
   auto* scaler = canvas->gameObject()->GetComponent<CanvasScaler>();
@@ -161,7 +161,7 @@ TEST_F(UITest, AnchorsFollowTheParentWhenTheScreenChanges) {
   auto* rt = bar->rectTransform();
   rt->SetAnchors({0, 1}, {1, 1});  // stretched along the top
   rt->SetPivot({0.5f, 1});
-  rt->SetSizeDelta({-40, 100});    // 20 units in from each side
+  rt->SetSizeDelta({-40, 100});  // 20 units in from each side
   rt->SetAnchoredPosition({0, -30});
   Step();
   ExpectNear(rt->size(), {1248 - 40, 100});
@@ -257,16 +257,15 @@ TEST_F(UITest, HitTestingPicksTheTopmostEligibleGraphic) {
     const char* expected;  // nullptr: nothing
   };
   const std::vector<Case> cases = {
-      {{0, 250}, "panel"},
-      {{-100, 0}, "child"},
-      {{280, 0}, "laterSibling"},          // later sibling drawn over the panel
-      {{-100, 200}, "panel"},              // ghost lets hits through
-      {{100, 200}, "panel"},               // inactive objects are not hit
-      {{200, -200}, "panel"},              // group with blocksRaycasts off
-      {{-200, -200}, "clipped"},           // inside the mask the child is on top
-      {{-100, -200}, "panel"},             // the child's part outside the mask is not hit
-      {{-250, 250}, "popup"},              // higher sort order wins
-      {{500, 1000}, nullptr},              // empty screen (the canvas without raycaster is ignored)
+      {{0, 250}, "panel"},        {{-100, 0}, "child"},
+      {{280, 0}, "laterSibling"},  // later sibling drawn over the panel
+      {{-100, 200}, "panel"},      // ghost lets hits through
+      {{100, 200}, "panel"},       // inactive objects are not hit
+      {{200, -200}, "panel"},      // group with blocksRaycasts off
+      {{-200, -200}, "clipped"},   // inside the mask the child is on top
+      {{-100, -200}, "panel"},     // the child's part outside the mask is not hit
+      {{-250, 250}, "popup"},      // higher sort order wins
+      {{500, 1000}, nullptr},      // empty screen (the canvas without raycaster is ignored)
   };
   EventSystem& es = EventSystem::Of(world);
   for (const Case& k : cases) {
@@ -439,10 +438,11 @@ TEST_F(UITest, DragEventsArriveInOrder) {
   };
   // Slots A and B take every event; C only drags (no press handler), D only drops.
   const std::vector<Case> cases = {
-      {"slot onto slot", "A", "B",
-       {"A.Down", "A.BeginDrag", "A.Drag", "A.Drag", "A.Up", "B.Drop", "A.EndDrag"}},
+      {"slot onto slot", "A", "B", {"A.Down", "A.BeginDrag", "A.Drag", "A.Drag", "A.Up", "B.Drop", "A.EndDrag"}},
       {"slot onto nothing", "A", nullptr, {"A.Down", "A.BeginDrag", "A.Drag", "A.Drag", "A.Up", "A.EndDrag"}},
-      {"slot back onto itself", "A", "A",
+      {"slot back onto itself",
+       "A",
+       "A",
        {"A.Down", "A.BeginDrag", "A.Drag", "A.Drag", "A.Up", "A.Click", "A.Drop", "A.EndDrag"}},
       {"drag-only onto drop-only", "C", "D", {"C.BeginDrag", "C.Drag", "C.Drag", "D.Drop", "C.EndDrag"}},
   };
@@ -700,24 +700,28 @@ TEST_F(UITest, LayoutGroupsPlaceTheirActiveChildren) {
   };
   // Group: 500 x 300, padding 10 all round, spacing 5 (grid: cells 100 x 50, spacing 5 x 5).
   const std::vector<Case> cases = {
-      {"horizontal, upper left", 0, TextAnchor::UpperLeft,
+      {"horizontal, upper left",
+       0,
+       TextAnchor::UpperLeft,
        {{{100, 50}, true}, {{80, 40}, false}, {{60, 30}, true}},
        {{10, 10}, {115, 10}}},
-      {"horizontal, middle centre", 0, TextAnchor::MiddleCenter,
+      {"horizontal, middle centre",
+       0,
+       TextAnchor::MiddleCenter,
        {{{100, 50}, true}, {{60, 30}, true}},
        {{167.5f, 125}, {272.5f, 135}}},
-      {"vertical, upper right", 1, TextAnchor::UpperRight,
+      {"vertical, upper right",
+       1,
+       TextAnchor::UpperRight,
        {{{100, 50}, true}, {{60, 30}, true}},
        {{390, 10}, {430, 65}}},
-      {"vertical, lower left", 1, TextAnchor::LowerLeft,
-       {{{100, 50}, true}, {{60, 30}, true}},
-       {{10, 205}, {10, 260}}},
-      {"grid, four per row", 2, TextAnchor::UpperLeft,
+      {"vertical, lower left", 1, TextAnchor::LowerLeft, {{{100, 50}, true}, {{60, 30}, true}}, {{10, 205}, {10, 260}}},
+      {"grid, four per row",
+       2,
+       TextAnchor::UpperLeft,
        {{{1, 1}, true}, {{1, 1}, true}, {{1, 1}, false}, {{1, 1}, true}, {{1, 1}, true}, {{1, 1}, true}},
        {{10, 10}, {115, 10}, {220, 10}, {325, 10}, {10, 65}}},
-      {"grid, centred", 2, TextAnchor::UpperCenter,
-       {{{1, 1}, true}, {{1, 1}, true}},
-       {{147.5f, 10}, {252.5f, 10}}},
+      {"grid, centred", 2, TextAnchor::UpperCenter, {{{1, 1}, true}, {{1, 1}, true}}, {{147.5f, 10}, {252.5f, 10}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -818,11 +822,11 @@ TEST_F(UITest, FilledImagesCoverTheirFillAmount) {
     float coveredShare;  // negative: somewhere strictly between nothing and everything
   };
   const std::vector<Case> cases = {
-      {Image::FillMethod::Horizontal, 0, 0.3f, 0.3f}, {Image::FillMethod::Horizontal, 1, 0.5f, 0.5f},
-      {Image::FillMethod::Vertical, 0, 0.7f, 0.7f},   {Image::FillMethod::Radial90, 0, 0.4f, -1},
-      {Image::FillMethod::Radial180, 2, 0.5f, 0.5f},  {Image::FillMethod::Radial180, 0, 0.3f, -1},
+      {Image::FillMethod::Horizontal, 0, 0.3f, 0.3f},  {Image::FillMethod::Horizontal, 1, 0.5f, 0.5f},
+      {Image::FillMethod::Vertical, 0, 0.7f, 0.7f},    {Image::FillMethod::Radial90, 0, 0.4f, -1},
+      {Image::FillMethod::Radial180, 2, 0.5f, 0.5f},   {Image::FillMethod::Radial180, 0, 0.3f, -1},
       {Image::FillMethod::Radial360, 0, 0.25f, 0.25f}, {Image::FillMethod::Radial360, 1, 0.5f, 0.5f},
-      {Image::FillMethod::Radial360, 2, 0.6f, -1},    {Image::FillMethod::Radial360, 3, 1.0f, 1.0f},
+      {Image::FillMethod::Radial360, 2, 0.6f, -1},     {Image::FillMethod::Radial360, 3, 1.0f, 1.0f},
       {Image::FillMethod::Radial360, 0, 0.0f, 0.0f},
   };
   Step();

@@ -211,7 +211,8 @@ TEST_F(AdsTest, SmallImpressionsArePooledUntilTheyAreWorthAReport) {
   EXPECT_NEAR(last["params"]["value"].get<float>(), 0.00011f, 1e-7f);
   EXPECT_EQ(last["params"]["ad_format"], "INTER");
   EXPECT_EQ(last["params"]["currency"], "USD");
-  EXPECT_EQ(store->GetString("SMALL_REVENUES1", "").find("INTERHouseZZ"), std::string::npos) << "reported, pool emptied";
+  EXPECT_EQ(store->GetString("SMALL_REVENUES1", "").find("INTERHouseZZ"), std::string::npos)
+      << "reported, pool emptied";
 }
 
 // The banner sits at the bottom, below every control of the screens.
@@ -233,7 +234,8 @@ TEST_F(AdsTest, TheBannerCoversNoControl) {
   g->SetState(Game::States::Playing);
   g->menuGame->menuBattle->gameObject()->SetActive(true);
   for (Button* b : {g->menuGame->menuBattle->bHeal.get(), g->menuGame->menuBattle->bBoost.get()})
-    RectTransform::Of(b->gameObject())->SetAnchoredPosition({0, RectTransform::Of(b->gameObject())->anchoredPosition().y});
+    RectTransform::Of(b->gameObject())
+        ->SetAnchoredPosition({0, RectTransform::Of(b->gameObject())->anchoredPosition().y});
   g->menuGame->menuCapture->gameObject()->SetActive(true);
   for (auto* b : {g->menuGame->menuCapture->butBaieCapture.get(), g->menuGame->menuCapture->butReward.get(),
                   g->menuGame->menuCapture->butNoThank.get()})

@@ -76,8 +76,8 @@ class AvatarTest : public cf::testing::GameFixture {
     field->transform()->SetPosition(kField);
     field->layer = kGrass;
     NavMeshBuildPolygon ground;
-    ground.outline = NavMeshBuildPolygon::Rectangle(kField.x - kFieldHalf, kField.z - kFieldHalf,
-                                                    kField.x + kFieldHalf, kField.z + kFieldHalf);
+    ground.outline = NavMeshBuildPolygon::Rectangle(kField.x - kFieldHalf, kField.z - kFieldHalf, kField.x + kFieldHalf,
+                                                    kField.z + kFieldHalf);
     field->AddComponent<NavMeshSurface>(NavMeshData::Build({ground}));
     field->AddComponent<BoxCollider>(Vector3{2 * kFieldHalf, 1, 2 * kFieldHalf}, Vector3{0, -0.5f, 0});
     avatar().RespawnCharacter(kField);
@@ -251,7 +251,8 @@ TEST_F(AvatarTest, TouchAndReleaseWithoutMovingBeginsAndEndsInPlace) {
   EXPECT_EQ(moves[0].action, Action::BEGAN);
   ExpectNear(moves[0].value, {0, 0}, 1e-6f, "");
   EXPECT_EQ(moves[1].action, Action::ENDED);
-  EXPECT_EQ(clicks, (std::vector<GestureRecognizerState>{GestureRecognizerState::Began, GestureRecognizerState::Ended}));
+  EXPECT_EQ(clicks,
+            (std::vector<GestureRecognizerState>{GestureRecognizerState::Began, GestureRecognizerState::Ended}));
   EXPECT_EQ(clickGesture, joystick()->pan.get()) << "onClick carries the joystick's own gesture";
   EXPECT_EQ(starts, 1);
   EXPECT_EQ(ends, 1);
@@ -468,7 +469,8 @@ TEST_F(AvatarTest, FollowPositionsFormASingleFile) {
   ASSERT_EQ(followers().size(), 3u);
   Monster* stranger = Wild(kField + Vector3{20, 0, 20});
   // Spread them out so every answer is a different point.
-  const std::vector<Vector3> spots = {kField + Vector3{-3, 0, 0}, kField + Vector3{-6, 0, 1}, kField + Vector3{-9, 0, 2}};
+  const std::vector<Vector3> spots = {kField + Vector3{-3, 0, 0}, kField + Vector3{-6, 0, 1},
+                                      kField + Vector3{-9, 0, 2}};
   for (std::size_t i = 0; i < spots.size(); ++i) followers()[i]->transform()->SetPosition(spots[i]);
   struct Case {
     const Monster* m;
@@ -574,8 +576,9 @@ TEST_F(AvatarTest, RefreshMonsterReloadsTheTeamFromTheReorderedRoster) {
   EXPECT_EQ(ids, (std::vector<int>{6, 9, 2}));
   EXPECT_EQ(followers()[0]->lvl(), 2);
   EXPECT_EQ(followers()[0]->currentState(), State::Follow);
-  EXPECT_EQ(store->GetString("MONSTERS1"), DumpJson(Json(std::vector<DataMonster>{
-                                               DataMonster(6, 2), DataMonster(9, 3), DataMonster(2, 5), DataMonster(4, 7)})))
+  EXPECT_EQ(store->GetString("MONSTERS1"),
+            DumpJson(Json(
+                std::vector<DataMonster>{DataMonster(6, 2), DataMonster(9, 3), DataMonster(2, 5), DataMonster(4, 7)})))
       << "saved in the new order";
 }
 
@@ -842,11 +845,11 @@ TEST_F(AvatarTest, PanControllerFeedsEveryActiveMovableUnderTheGame) {
   MoveTo(p + Vector2{30, 30});
   Up(p + Vector2{30, 30});
   EXPECT_EQ(seen, (std::vector<std::string>{
-                      "down", "down pan",                                                             //
+                      "down", "down pan",                                                                //
                       "distance 40,20", "delta 40,20", "delta 40,20 pan", "deltaX 40", "deltaX 40 pan",  //
-                      "deltaY 20", "deltaY 20 pan",                                                   //
+                      "deltaY 20", "deltaY 20 pan",                                                      //
                       "distance 60,60", "delta 20,40", "delta 20,40 pan", "deltaX 20", "deltaX 20 pan",  //
-                      "deltaY 40", "deltaY 40 pan",                                                   //
+                      "deltaY 40", "deltaY 40 pan",                                                      //
                       "up", "up pan"}));
   EXPECT_TRUE(hidden.empty()) << "inactive receivers and those outside the Game object hear nothing";
 

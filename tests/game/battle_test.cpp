@@ -58,7 +58,8 @@ struct WidgetView {
 WidgetView ViewOf(Monster* m) {
   UiMonster* w = m->GetComponentInChildren<UiMonster>(true);
   if (!w) return {};
-  return {w->uIMonsterHp->gameObject()->activeInHierarchy(), w->uiCollapsedMonsterLvl->gameObject()->activeInHierarchy(),
+  return {w->uIMonsterHp->gameObject()->activeInHierarchy(),
+          w->uiCollapsedMonsterLvl->gameObject()->activeInHierarchy(),
           w->uiCaptureBar->gameObject()->activeInHierarchy(), w->uIMonsterHp->iHpBar->color};
 }
 
@@ -159,8 +160,12 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
 
   float firstHit = -1;
   for (Monster* m : allies)
-    m->onMonsterDamaged.AddListener([&](Monster*) { if (firstHit < 0) firstHit = Time::time(); });
-  enemy->onMonsterDamaged.AddListener([&](Monster*) { if (firstHit < 0) firstHit = Time::time(); });
+    m->onMonsterDamaged.AddListener([&](Monster*) {
+      if (firstHit < 0) firstHit = Time::time();
+    });
+  enemy->onMonsterDamaged.AddListener([&](Monster*) {
+    if (firstHit < 0) firstHit = Time::time();
+  });
 
   // After the move (1 s) and the turn (1 s) everyone stands on a marker.
   const Vector3 bystanderAt = bystander->transform()->position();
@@ -214,7 +219,9 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
 
   // The fight runs by itself until the enemy falls.
   float death = -1;
-  enemy->onMonsterDead.AddListener([&](Monster*) { if (death < 0) death = Time::time(); });
+  enemy->onMonsterDead.AddListener([&](Monster*) {
+    if (death < 0) death = Time::time();
+  });
   ASSERT_TRUE(StepUntil([&] { return death >= 0; }, 60)) << "the team beats the enemy";
   EXPECT_GE(firstHit - t0, 2.1f - kDt);
   EXPECT_FALSE(allies[1]->gameObject()->activeSelf()) << "the fallen ally shrank away";
@@ -330,13 +337,13 @@ TEST_F(BattleTest, SmallTeamsStandOnTheMiddleOrTheOuterMarkers) {
   };
   for (const Case& c : {Case{{DataMonster(0, 10)}, {1}}, Case{{DataMonster(0, 10), DataMonster(2, 10)}, {0, 2}}}) {
     BootPlayingWithZone(c.roster);
-      Collide(Wild(7, 1, kField + Vector3(0, 0, 4)));
+    Collide(Wild(7, 1, kField + Vector3(0, 0, 4)));
     ASSERT_TRUE(zone());
     StepSeconds(2.0f);
     for (std::size_t i = 0; i < c.markers.size(); ++i)
-      EXPECT_LT(Flat(team()[i]->transform()->position(),
-                     zone()->_allySpawn->transform()->GetChild(c.markers[i])->position()),
-                0.05f)
+      EXPECT_LT(
+          Flat(team()[i]->transform()->position(), zone()->_allySpawn->transform()->GetChild(c.markers[i])->position()),
+          0.05f)
           << c.roster.size() << " in the team, entry " << i;
     session.reset();
     store = std::make_shared<MemoryStore>();

@@ -180,15 +180,17 @@ TEST(InvariantTest, EachBrokenInvariantStopsTheRunWithAReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"a record without a follower",
-       [](BotRun&) { NVBehaviour::PLAYER->dataMonster().push_back(DataMonster(3, 4)); }, "1 walking for 2 roster records"},
-      {"a follower of another level",
-       [](BotRun&) { NVBehaviour::PLAYER->dataMonster()[0].monsterLvl += 3; }, "but record 0 is species"},
+      {"a record without a follower", [](BotRun&) { NVBehaviour::PLAYER->dataMonster().push_back(DataMonster(3, 4)); },
+       "1 walking for 2 roster records"},
+      {"a follower of another level", [](BotRun&) { NVBehaviour::PLAYER->dataMonster()[0].monsterLvl += 3; },
+       "but record 0 is species"},
       {"a follower destroyed but listed",
-       [](BotRun& r) { r.session.world().DestroyImmediate(NVBehaviour::PLAYER->character->allyMonster()[0]->gameObject()); },
+       [](BotRun& r) {
+         r.session.world().DestroyImmediate(NVBehaviour::PLAYER->character->allyMonster()[0]->gameObject());
+       },
        "destroyed but is still listed"},
-      {"a save that wrote something else",
-       [](BotRun& r) { r.session.store().SetString("MONSTERS1", "[]"); }, "differs from the roster in memory"},
+      {"a save that wrote something else", [](BotRun& r) { r.session.store().SetString("MONSTERS1", "[]"); },
+       "differs from the roster in memory"},
       {"too many objects", [](BotRun& r) { r.checker.maxObjects = 10; }, "object count"},
       {"a fighter that roams",
        [](BotRun& r) {

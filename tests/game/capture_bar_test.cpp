@@ -31,8 +31,8 @@ class CaptureBarTest : public cf::testing::GameFixture {
     content::RegisterMonsterWidget();
     Boot();
     Step(2);
-    auto* m = InstantiateAs<Monster>(*Resources::Load<Prefab>(content::kMonsterBodyPath), Vector3{},
-                                     Quaternion::identity());
+    auto* m =
+        InstantiateAs<Monster>(*Resources::Load<Prefab>(content::kMonsterBodyPath), Vector3{}, Quaternion::identity());
     if (!m->GetComponentInChildren<UiMonster>(true))
       Instantiate(*Resources::Load<Prefab>("Templates/MonsterWidget"), m->transform());
     m->InitMonster(0, 3, State::Battle);

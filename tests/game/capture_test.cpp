@@ -60,7 +60,8 @@ class CaptureTest : public FightFixture {
     EXPECT_TRUE(CaptureZone()) << "the fight started";
     StepSeconds(2.2f);
     e->TakeDommage(e->pv() + 1);
-    StepUntilTrue(*session, [] { return !CaptureZone() || CaptureZone()->captureMode(); }, 3);
+    StepUntilTrue(
+        *session, [] { return !CaptureZone() || CaptureZone()->captureMode(); }, 3);
     return e;
   }
 
@@ -76,7 +77,8 @@ TEST_F(CaptureTest, TheCursorAtTheTapDecides) {
     float cursor;
     bool caught;
   };
-  for (const Case c : {Case{0.35f, true}, Case{0.5f, true}, Case{0.65f, true}, Case{0.349f, false}, Case{0.651f, false}}) {
+  for (const Case c :
+       {Case{0.35f, true}, Case{0.5f, true}, Case{0.65f, true}, Case{0.349f, false}, Case{0.651f, false}}) {
     SCOPED_TRACE(c.cursor);
     store = std::make_shared<MemoryStore>();
     BootPlaying({DataMonster(0, 20), DataMonster(2, 20)});
@@ -112,7 +114,8 @@ TEST_F(CaptureTest, ATapCapturesIntoASmallTeamAndTheStoreKeepsIt) {
   EXPECT_FALSE(e->currentFxStun()) << "the stun goes with the success";
   // A second tap while it jumps with joy changes nothing.
   TapScreen(*session);
-  ASSERT_TRUE(StepUntilTrue(*session, [&] { return FightOver(); }, 3.5f));
+  ASSERT_TRUE(StepUntilTrue(
+      *session, [&] { return FightOver(); }, 3.5f));
   EXPECT_TRUE(NVBehaviour::GAME->menuWin->gameObject()->activeSelf());
   ASSERT_EQ(avatar()->allyMonster().size(), 3u);
   EXPECT_EQ(avatar()->allyMonster()[2].get(), e);

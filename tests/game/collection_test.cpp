@@ -233,14 +233,10 @@ TEST_F(CollectionTest, EachSlotShowsWhereItsMonsterStandsOnTheWayToEvolving) {
   };
   // Species 0 evolves at 10; 1 is its evolved form, super-evolving at 20; 12 has no evolution.
   const Case cases[] = {
-      {{0, 5}, true, 0.5f, false, false, 0, false, false},
-      {{0, 10}, false, 0, true, false, 0, false, false},
-      {{0, 40}, false, 0, true, false, 0, false, false},
-      {{1, 10}, false, 0, false, true, 0.5f, false, false},
-      {{1, 20}, false, 0, false, false, 0, true, false},
-      {{1, 30, 0, true}, false, 0, false, false, 0, false, true},
-      {{12, 50}, false, 0, false, false, 0, false, false},
-      {{12, 50, 0, true}, false, 0, false, false, 0, false, true},
+      {{0, 5}, true, 0.5f, false, false, 0, false, false}, {{0, 10}, false, 0, true, false, 0, false, false},
+      {{0, 40}, false, 0, true, false, 0, false, false},   {{1, 10}, false, 0, false, true, 0.5f, false, false},
+      {{1, 20}, false, 0, false, false, 0, true, false},   {{1, 30, 0, true}, false, 0, false, false, 0, false, true},
+      {{12, 50}, false, 0, false, false, 0, false, false}, {{12, 50, 0, true}, false, 0, false, false, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("species " + std::to_string(c.record.monsterID) + " level " + std::to_string(c.record.monsterLvl));

@@ -17,14 +17,30 @@ bool Parse(std::vector<const char*> args, CommandLine& out, std::string* error) 
 
 TEST(CommandLineTest, BadValuesAreRefusedNamingTheFlag) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--frames", "abc"},      {"--frames", "-5"},         {"--frames", "100000000000"},
-      {"--frames", "9223372036854775807"}, {"--frames", "12x"}, {"--frames", ""},
-      {"--frames", " 5"},       {"--seconds", "nan"},       {"--seconds", "-1"},
-      {"--seconds", "inf"},     {"--seconds", "1e300"},     {"--seconds", "1e9"},
-      {"--seconds", "0x10"},    {"--seed", "-1"},           {"--seed", "abc"},
-      {"--seed", "18446744073709551616"}, {"--store", ""},  {"--store="},
-      {"--record", ""},         {"--replay="},              {"--screenshot-frame", "-1"},
-      {"--frames"},             {"--headless=yes"},         {"--bogus"},
+      {"--frames", "abc"},
+      {"--frames", "-5"},
+      {"--frames", "100000000000"},
+      {"--frames", "9223372036854775807"},
+      {"--frames", "12x"},
+      {"--frames", ""},
+      {"--frames", " 5"},
+      {"--seconds", "nan"},
+      {"--seconds", "-1"},
+      {"--seconds", "inf"},
+      {"--seconds", "1e300"},
+      {"--seconds", "1e9"},
+      {"--seconds", "0x10"},
+      {"--seed", "-1"},
+      {"--seed", "abc"},
+      {"--seed", "18446744073709551616"},
+      {"--store", ""},
+      {"--store="},
+      {"--record", ""},
+      {"--replay="},
+      {"--screenshot-frame", "-1"},
+      {"--frames"},
+      {"--headless=yes"},
+      {"--bogus"},
   };
   for (const auto& args : bad) {
     CommandLine c;

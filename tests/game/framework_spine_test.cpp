@@ -27,9 +27,7 @@ namespace {
 // A bare world with the memory store and empty service slots.
 class SpineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    PlayerPrefs::SetBackend(std::make_shared<MemoryStore>());
-  }
+  void SetUp() override { PlayerPrefs::SetBackend(std::make_shared<MemoryStore>()); }
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) world.Tick(1.0f / 60.0f);
   }
@@ -130,13 +128,16 @@ TEST_F(SpineTest, AMissingReferenceStopsTheStepAndNamesItsPlace) {
 TEST_F(SpineTest, InvokeCallbackRunsLaterAndRespectsTimeScale) {
   auto* p = GameObject::Create("p")->AddComponent<Probe>();
   int game = 0, real = 0;
-  p->InvokeCallback(0, [&] { game++; }, false);
+  p->InvokeCallback(
+      0, [&] { game++; }, false);
   EXPECT_EQ(game, 0) << "never inside the call";
   Step();
   EXPECT_EQ(game, 1);
   Time::SetTimeScale(0);
-  p->InvokeCallback(0, [&] { game++; }, false);
-  p->InvokeCallback(0, [&] { real++; }, true);
+  p->InvokeCallback(
+      0, [&] { game++; }, false);
+  p->InvokeCallback(
+      0, [&] { real++; }, true);
   Step(10);
   EXPECT_EQ(game, 1);
   EXPECT_EQ(real, 1);
@@ -144,7 +145,8 @@ TEST_F(SpineTest, InvokeCallbackRunsLaterAndRespectsTimeScale) {
   Step();
   EXPECT_EQ(game, 2);
   // Owned by the component: a deactivated owner never runs it.
-  p->InvokeCallback(0.1f, [&] { game++; }, false);
+  p->InvokeCallback(
+      0.1f, [&] { game++; }, false);
   p->gameObject()->SetActive(false);
   Step(30);
   EXPECT_EQ(game, 2);
@@ -210,7 +212,8 @@ TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
   };
   auto storeA = std::make_shared<MemoryStore>(), storeB = std::make_shared<MemoryStore>();
   // a has a team, b none: their state texts differ in the team lines.
-  storeA->SetString("MONSTERS1", "[{\"monsterID\":2,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
+  storeA->SetString("MONSTERS1",
+                    "[{\"monsterID\":2,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
   content::GameSession a;
   boot(a, storeA, "house");
   const Seen inA = look();

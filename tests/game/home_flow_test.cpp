@@ -41,9 +41,8 @@ TEST_F(HomeFlowTest, FirstLaunchPicksAStarterByTapAndPlays) {
   EXPECT_EQ(p->dataMonster()[0].monsterID, start->_listStarter[1]);
   EXPECT_EQ(p->dataMonster()[0].monsterLvl, 5);
   EXPECT_FALSE(NVBehaviour::DATAMANAGER->IsFirstLaunch());
-  EXPECT_EQ(store->GetString("MONSTERS1"),
-            "[{\"monsterID\":" + std::to_string(start->_listStarter[1]) +
-                ",\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
+  EXPECT_EQ(store->GetString("MONSTERS1"), "[{\"monsterID\":" + std::to_string(start->_listStarter[1]) +
+                                               ",\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
   StepSeconds(2);
   EXPECT_NEAR(chosen->transform()->localScale().x, 1.5f, 1e-4f);
   EXPECT_NEAR(g->menuHome->bPlay->transform()->localScale().x, 1.0f, 1e-4f) << "play grew into view";

@@ -83,7 +83,8 @@ void RegisterTestSounds() {
   for (std::size_t i = 0; i < content::Species().size(); ++i) names.push_back("Monster" + std::to_string(i));
   for (const auto& n : names) {
     const std::string path = "Sounds/Effects/" + n;
-    if (!Resources::Exists(path)) Resources::Register(path, AudioClip::Create(n, std::vector<float>(441, 0.0f), 1, 44100));
+    if (!Resources::Exists(path))
+      Resources::Register(path, AudioClip::Create(n, std::vector<float>(441, 0.0f), 1, 44100));
   }
 }
 
@@ -145,8 +146,8 @@ class MonsterBehaviourTest : public cf::testing::GameFixture {
 
 struct StateCase {
   MonsterState state;
-  const char* tag;         // entered from Wild, which tags "Monster"
-  const char* setting;     // whose speed the agent ends with
+  const char* tag;      // entered from Wild, which tags "Monster"
+  const char* setting;  // whose speed the agent ends with
   bool stopped;
   bool stun;
 };
@@ -181,7 +182,8 @@ TEST_P(MonsterStateEntry, SetsTagAgentAndEffects) {
   GameObject* stun = m->currentFxStun();
   ASSERT_EQ(stun != nullptr, c.stun);
   if (stun) {
-    EXPECT_LT(Vector3::Distance(stun->transform()->position(), m->transform()->position() + Vector3{0, 1.3f, 0}), 1e-4f);
+    EXPECT_LT(Vector3::Distance(stun->transform()->position(), m->transform()->position() + Vector3{0, 1.3f, 0}),
+              1e-4f);
     EXPECT_NE(stun->transform()->parent(), m->transform()) << "not parented";
     // Turned 90 degrees about x: its up is the world's forward.
     EXPECT_LT(Vector3::Distance(stun->transform()->up(), Vector3::forward()), 1e-4f);
@@ -239,18 +241,17 @@ TEST_P(WildFreeze, GameModeStopsAndReleasesOnlyWildAgents) {
   EXPECT_EQ(m->nav()->isStopped, c.stopped);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, WildFreeze,
-    ::testing::Values(FreezeCase{MonsterState::Wild, {GameMode::Battle}, true},
-                      FreezeCase{MonsterState::Wild, {GameMode::Battle, GameMode::Free}, false},
-                      // Other modes leave the agent as it was.
-                      FreezeCase{MonsterState::Wild, {GameMode::Battle, GameMode::Menu}, true},
-                      FreezeCase{MonsterState::Wild, {GameMode::Menu}, false},
-                      FreezeCase{MonsterState::Wild, {GameMode::Trainer, GameMode::Loose}, false},
-                      // Only wild monsters freeze.
-                      FreezeCase{MonsterState::Follow, {GameMode::Battle}, false},
-                      FreezeCase{MonsterState::Battle, {GameMode::Battle, GameMode::Free}, true}),
-    [](const auto& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Modes, WildFreeze,
+                         ::testing::Values(FreezeCase{MonsterState::Wild, {GameMode::Battle}, true},
+                                           FreezeCase{MonsterState::Wild, {GameMode::Battle, GameMode::Free}, false},
+                                           // Other modes leave the agent as it was.
+                                           FreezeCase{MonsterState::Wild, {GameMode::Battle, GameMode::Menu}, true},
+                                           FreezeCase{MonsterState::Wild, {GameMode::Menu}, false},
+                                           FreezeCase{MonsterState::Wild, {GameMode::Trainer, GameMode::Loose}, false},
+                                           // Only wild monsters freeze.
+                                           FreezeCase{MonsterState::Follow, {GameMode::Battle}, false},
+                                           FreezeCase{MonsterState::Battle, {GameMode::Battle, GameMode::Free}, true}),
+                         [](const auto& info) { return Name(info.param); });
 
 TEST_F(MonsterBehaviourTest, FrozenWildMonsterStandsStillUntilFreeMode) {
   Monster* m = Spawn(0, 2, MonsterState::Wild);
@@ -367,8 +368,9 @@ TEST_F(MonsterBehaviourTest, TwoMonstersFightUntilOneDies) {
   EXPECT_EQ(Impacts() - impactsBefore, buzzes);
   bool fxAboveLoser = false;
   for (GameObject* fx : Roots(world(), "FxHit"))
-    fxAboveLoser = fxAboveLoser || (Horizontal(fx->transform()->position(), loser->transform()->position()) < 1e-3f &&
-                                    std::abs(fx->transform()->position().y - loser->transform()->position().y - 1.0f) < 1e-3f);
+    fxAboveLoser =
+        fxAboveLoser || (Horizontal(fx->transform()->position(), loser->transform()->position()) < 1e-3f &&
+                         std::abs(fx->transform()->position().y - loser->transform()->position().y - 1.0f) < 1e-3f);
   EXPECT_TRUE(fxAboveLoser);
   std::vector<GameObject*> deathFx = Roots(world(), "FxDeath");
   ASSERT_EQ(deathFx.size(), 1u);
@@ -649,8 +651,10 @@ TEST_P(AiSwitch, AiSteersOnlyFollowersAndWildMonsters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, AiSwitch,
-                         ::testing::Values(AiSwitchCase{MonsterState::Follow, true}, AiSwitchCase{MonsterState::Wild, true},
-                                           AiSwitchCase{MonsterState::Battle, false}, AiSwitchCase{MonsterState::Capture, false},
+                         ::testing::Values(AiSwitchCase{MonsterState::Follow, true},
+                                           AiSwitchCase{MonsterState::Wild, true},
+                                           AiSwitchCase{MonsterState::Battle, false},
+                                           AiSwitchCase{MonsterState::Capture, false},
                                            AiSwitchCase{MonsterState::none, false}),
                          [](const auto& info) { return Name(info.param); });
 

@@ -160,10 +160,9 @@ TEST_F(MonsterStatsTest, GainXpLevelsUpOncePerLevelThenReportsTheGauge) {
     float xpAfter;
     std::vector<std::string> events;
   };
-  for (const Case& c : {Case{3, 2.5f, 4, 4, 3.5f, {"lvl 4", "xp 0.875"}},
-                        Case{2, 0, 2, 3, 0, {"lvl 3", "xp 0"}},
-                        Case{1, 0, 10, 5, 0, {"lvl 2", "lvl 3", "lvl 4", "lvl 5", "xp 0"}},
-                        Case{6, 1, 2, 6, 3, {"xp 0.5"}}}) {
+  for (const Case& c :
+       {Case{3, 2.5f, 4, 4, 3.5f, {"lvl 4", "xp 0.875"}}, Case{2, 0, 2, 3, 0, {"lvl 3", "xp 0"}},
+        Case{1, 0, 10, 5, 0, {"lvl 2", "lvl 3", "lvl 4", "lvl 5", "xp 0"}}, Case{6, 1, 2, 6, 3, {"xp 0.5"}}}) {
     Monster* m = Spawn(DataMonster(4, c.lvl, c.xp));
     ASSERT_EQ(m->lvl(), c.lvl);
     m->GetBoost(TypeEffect::Boost);

@@ -48,8 +48,8 @@ class PotionTest : public cf::testing::GameFixture {
   // A three-monster team in a wild fight, its buttons in view, every fighter
   // held still on its marker so the aim decides who is reached.
   void StartFight() {
-    store->SetString("MONSTERS1", DumpJson(Json(std::vector<DataMonster>{DataMonster(0, 8), DataMonster(2, 8),
-                                                                         DataMonster(4, 8)})));
+    store->SetString("MONSTERS1",
+                     DumpJson(Json(std::vector<DataMonster>{DataMonster(0, 8), DataMonster(2, 8), DataMonster(4, 8)})));
     Boot();
     Game* g = NVBehaviour::GAME.get();
     ASSERT_TRUE(g->menuGame->menuBattle) << "the main scene builds the battle menu";
@@ -60,7 +60,8 @@ class PotionTest : public cf::testing::GameFixture {
     Step(2);
     ASSERT_FALSE(FindObjectsOfType<WildBattleZone>(true).empty()) << "the map's own zone";
     auto body = Resources::Load<Prefab>(content::kMonsterBodyPath);
-    enemy = InstantiateAs<Monster>(*body, avatar()->transform()->position() + Vector3(0, 0, 0.5f), Quaternion::identity());
+    enemy =
+        InstantiateAs<Monster>(*body, avatar()->transform()->position() + Vector3(0, 0, 0.5f), Quaternion::identity());
     enemy->InitMonster(7, 2, State::Wild);
     for (int i = 0; i < 10 && BattleSystem::Instance()->state == BattleSystem::State::None; ++i) Step();
     ASSERT_EQ(BattleSystem::Instance()->state, BattleSystem::State::WildBattle);
@@ -146,7 +147,8 @@ TEST_F(PotionTest, ReleasedAtOnceItFliesTwoUnitsAheadAndHealsOnlyTheTeamMonsterI
   EXPECT_EQ(potion->GetComponent<Potion>()->color(), Color(1, 0, 0, 1)) << "heal is red";
   GameObject* marker = thrower->_predictionView.get();
   EXPECT_TRUE(marker->activeSelf());
-  EXPECT_LT(Vector3::Distance(marker->transform()->position(), aim + Vector3(0, 0.5f, 0)), 1e-3f) << "0.5 above the aim";
+  EXPECT_LT(Vector3::Distance(marker->transform()->position(), aim + Vector3(0, 0.5f, 0)), 1e-3f)
+      << "0.5 above the aim";
   LineRenderer* line = thrower->line();
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->enabled());

@@ -58,7 +58,8 @@ TEST_P(RatePopupTest, StarsLeadToThePageOrTheImprovementWindow) {
     Step(2);
   }
   EXPECT_FALSE(rate->gameObject()->activeSelf());
-  EXPECT_EQ(opened, c.opensPage ? std::vector<std::string>{"https://critterfield.example/"} : std::vector<std::string>{});
+  EXPECT_EQ(opened,
+            c.opensPage ? std::vector<std::string>{"https://critterfield.example/"} : std::vector<std::string>{});
   EXPECT_EQ(inv->GetItemCount("CANDYPEX"), c.candies);
   // Shown again: only an unrated popup comes back, and pays no second time.
   rate->Show(-1);
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Taps, RatePopupTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UrlOpenerTest, OnlyPlainWebAddressesAreOpened) {
-  for (const char* ok : {"https://critterfield.example/", "http://127.0.0.1:8080/?x=1"}) EXPECT_TRUE(IsPlainWebAddress(ok)) << ok;
+  for (const char* ok : {"https://critterfield.example/", "http://127.0.0.1:8080/?x=1"})
+    EXPECT_TRUE(IsPlainWebAddress(ok)) << ok;
   for (const char* bad : {"market://details?id=x", "file:///etc/passwd", "javascript:alert(1)", "https://a b",
                           "https://x\"; rm -rf /", "-https://x", ""})
     EXPECT_FALSE(IsPlainWebAddress(bad)) << bad;

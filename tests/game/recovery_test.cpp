@@ -41,12 +41,17 @@ TEST_F(RecoveryTest, ATeamLostWithItsSaveIsOfferedTheStarterAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     store = std::make_shared<MemoryStore>();
-    std::visit([&](const auto& v) {
-      using T = std::decay_t<decltype(v)>;
-      if constexpr (std::is_same_v<T, int>) store->SetInt("MONSTERS1", v);
-      else if constexpr (std::is_same_v<T, float>) store->SetFloat("MONSTERS1", v);
-      else store->SetString("MONSTERS1", v);
-    }, c.roster);
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, int>)
+            store->SetInt("MONSTERS1", v);
+          else if constexpr (std::is_same_v<T, float>)
+            store->SetFloat("MONSTERS1", v);
+          else
+            store->SetString("MONSTERS1", v);
+        },
+        c.roster);
     store->SetInt("FIRSTLAUNCH1", 0);
     Boot();
     StepSeconds(3);

@@ -183,8 +183,8 @@ TEST(ReplayTest, MalformedTapesAreRefusedWithAReason) {
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
   }
   // Nesting is refused before anything walks it.
-  const std::string deep = R"({"version":1,"events":[],"settings":)" + std::string(100000, '[') +
-                           std::string(100000, ']') + "}";
+  const std::string deep =
+      R"({"version":1,"events":[],"settings":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   EXPECT_FALSE(ParseJson(deep).has_value());
 }
 

@@ -123,8 +123,9 @@ TEST_F(RosterTest, OddRecordsLoadWithoutCrashingAndStorageKeepsThemAsStored) {
 }
 
 TEST_F(RosterTest, OutOfRangeNumbersInAStoredRecordAreHeldAtTheEndsOfTheRange) {
-  store->SetString("MONSTERS1", R"([{"monsterID":1e30,"monsterLvl":99999999999,"monsterExperience":0.0,"isSuperEvolve":false},)"
-                                R"({"monsterID":-5000000000,"monsterLvl":4.75,"monsterExperience":1.5,"isSuperEvolve":true}])");
+  store->SetString("MONSTERS1",
+                   R"([{"monsterID":1e30,"monsterLvl":99999999999,"monsterExperience":0.0,"isSuperEvolve":false},)"
+                   R"({"monsterID":-5000000000,"monsterLvl":4.75,"monsterExperience":1.5,"isSuperEvolve":true}])");
   Boot();
   constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
   ASSERT_EQ(player().dataMonster().size(), 2u) << "the roster is read, not thrown away";

@@ -31,12 +31,19 @@ TEST(SaveKeysTest, StoredKeysFindTheirEntry) {
     std::string stored;
     std::string entry;  // empty: none
   } cases[] = {
-      {"MONSTERS1", SaveKey::MONSTERS},  {"ITEMBAIE1", SaveKey::ITEM},      {"ITEMCANDYPEX1", SaveKey::ITEM},
-      {"TRADEDshore1", SaveKey::TRADED}, {"NUMCHARACTER01", SaveKey::NUMCHARACTER},
-      {"COINS", SaveKey::COINS},         {"STORE_MONSTER", SaveKey::STORE_MONSTER},
-      {"MONSTERS", ""},                  {"COINS1", ""},  // the wrong form
-      {"MONSTERS1.damaged", ""},         {"ITEMBAIE1.damaged11", ""},  // copies kept aside
-      {"MONSTERS2", ""},                 {"SOMETHING1", ""},
+      {"MONSTERS1", SaveKey::MONSTERS},
+      {"ITEMBAIE1", SaveKey::ITEM},
+      {"ITEMCANDYPEX1", SaveKey::ITEM},
+      {"TRADEDshore1", SaveKey::TRADED},
+      {"NUMCHARACTER01", SaveKey::NUMCHARACTER},
+      {"COINS", SaveKey::COINS},
+      {"STORE_MONSTER", SaveKey::STORE_MONSTER},
+      {"MONSTERS", ""},
+      {"COINS1", ""},  // the wrong form
+      {"MONSTERS1.damaged", ""},
+      {"ITEMBAIE1.damaged11", ""},  // copies kept aside
+      {"MONSTERS2", ""},
+      {"SOMETHING1", ""},
   };
   for (const Case& c : cases) {
     const SavedKey* k = FindSavedKey(c.stored);
@@ -64,12 +71,10 @@ TEST(SaveKeysTest, EveryKeyABotRunWritesIsListedAndTheStateHashShowsIt) {
   for (const std::string& key : {StoredKey(SaveKey::MONSTERS), StoredKey(SaveKey::GAMESAVE), SaveKey::COINS,
                                  StoredKey(SaveKey::VIBRATION), StoredKey(SaveKey::INTERSTITIALS_NB)})
     EXPECT_TRUE(store->written.count(key)) << key << " was not written; the run is too short to test the list";
-  EXPECT_TRUE(std::any_of(store->written.begin(), store->written.end(),
-                          [](const std::string& k) {
-                            const SavedKey* e = FindSavedKey(k);
-                            return e && e->name == SaveKey::TRADED;
-                          }))
-      << "no trade was made";
+  EXPECT_TRUE(std::any_of(store->written.begin(), store->written.end(), [](const std::string& k) {
+    const SavedKey* e = FindSavedKey(k);
+    return e && e->name == SaveKey::TRADED;
+  })) << "no trade was made";
 
   for (const std::string& key : store->written) {
     if (PrefStore::IsAsideKey(key)) continue;

@@ -31,7 +31,7 @@ namespace {
 
 struct Phone {
   const char* name;
-  int w, h;  // pixels
+  int w, h;     // pixels
   float ratio;  // pixels per point
 };
 // 390x844 at 3x, 320x568 at 2x, 768x1024 at 2x, and the reference screen.
@@ -162,8 +162,8 @@ TEST_F(ScreenLayoutTest, TheBannerIsThumbSizedAndStepsAsideForFullScreenMenus) {
     const char* opener;
     const char* closer;
   };
-  const Menu kMenus[] = {{"Team", "Back"}, {"Register", "Back"}, {"Store", "Back"}, {"BadgesButton", "Back"},
-                         {"Settings", "Close"}};
+  const Menu kMenus[] = {
+      {"Team", "Back"}, {"Register", "Back"}, {"Store", "Back"}, {"BadgesButton", "Back"}, {"Settings", "Close"}};
   for (const Phone& p : kPhones) {
     SCOPED_TRACE(p.name);
     SetPhone(p.w, p.h, p.ratio);

@@ -36,7 +36,8 @@ class SettingsTest : public cf::testing::GameFixture {
  protected:
   void BootHome() {
     store->SetInt("FIRSTLAUNCH1", 0);
-    store->SetString("MONSTERS1", "[{\"monsterID\":0,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
+    store->SetString("MONSTERS1",
+                     "[{\"monsterID\":0,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
     Boot();
     StepSeconds(3);
   }
@@ -192,9 +193,9 @@ TEST(QualityLevel, IsChosenFromTheDevicesMemory) {
     Quality expected;
   };
   const Case cases[] = {
-      {1024, 1024, Quality::Low},    {2048, 2048, Quality::Low},   {4096, 4096, Quality::Medium},
-      {8192, 8192, Quality::High},   {3072, 2048, Quality::Medium}, {2500, 2501, Quality::Low},
-      {5251, 5251, Quality::High},   {5250, 5251, Quality::Medium},
+      {1024, 1024, Quality::Low},  {2048, 2048, Quality::Low},    {4096, 4096, Quality::Medium},
+      {8192, 8192, Quality::High}, {3072, 2048, Quality::Medium}, {2500, 2501, Quality::Low},
+      {5251, 5251, Quality::High}, {5250, 5251, Quality::Medium},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ManagerQualitySetting::QualityForMemory(c.systemMb, c.graphicsMb), c.expected)

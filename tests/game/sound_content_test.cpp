@@ -21,14 +21,26 @@ namespace {
 
 // The effects the game plays, from the table of sound names (numbered ones as prefix and count).
 std::vector<std::string> TableEffectNames() {
-  std::vector<std::string> names = {"Select1", "Select2", "SelectBackpack", "TradeVoice", "TradeConfirmed",
-                                    "Woosh", "Lose", "Win", "Captured", "Fail", "TrainerBattleMan",
-                                    "TrainerBattleWoman", "Encounter", "EvolutionMoment", "ExplosionEvolution",
+  std::vector<std::string> names = {"Select1",
+                                    "Select2",
+                                    "SelectBackpack",
+                                    "TradeVoice",
+                                    "TradeConfirmed",
+                                    "Woosh",
+                                    "Lose",
+                                    "Win",
+                                    "Captured",
+                                    "Fail",
+                                    "TrainerBattleMan",
+                                    "TrainerBattleWoman",
+                                    "Encounter",
+                                    "EvolutionMoment",
+                                    "ExplosionEvolution",
                                     "EvolutionSuccess"};
   const std::vector<std::pair<std::string, int>> numbered = {
-      {"Footstep_Concrete", 4}, {"Footstep_Grass", 4}, {"Footstep_Wood", 4},   {"Footstep_Stone", 4},
-      {"Footstep_Snow", 4},     {"Footstep_Metal", 4}, {"Footstep_Sand", 4},   {"Punch", 3},
-      {"TrainerLaunchMan", 2},  {"TrainerLaunchWoman", 2}, {"LaughMan", 4},    {"LaughWoman", 4},
+      {"Footstep_Concrete", 4}, {"Footstep_Grass", 4},     {"Footstep_Wood", 4}, {"Footstep_Stone", 4},
+      {"Footstep_Snow", 4},     {"Footstep_Metal", 4},     {"Footstep_Sand", 4}, {"Punch", 3},
+      {"TrainerLaunchMan", 2},  {"TrainerLaunchWoman", 2}, {"LaughMan", 4},      {"LaughWoman", 4},
       {"ManDefeat", 3},         {"WomanDefeat", 3}};
   for (auto& [prefix, count] : numbered)
     for (int n = 1; n <= count; ++n) names.push_back(prefix + std::to_string(n));
@@ -146,9 +158,9 @@ TEST_F(SoundContentTest, ClipsAreTheSameEveryTimeAndVariantsDiffer) {
   EXPECT_EQ(content::SynthesizeEffect("NoSuchSound"), nullptr);
 
   // Numbered variants are different sounds, not copies.
-  for (const char* family : {"Footstep_Concrete", "Footstep_Grass", "Footstep_Wood", "Footstep_Stone",
-                             "Footstep_Snow", "Footstep_Metal", "Footstep_Sand", "Punch", "LaughMan", "LaughWoman",
-                             "ManDefeat", "WomanDefeat", "TrainerLaunchMan", "TrainerLaunchWoman"}) {
+  for (const char* family : {"Footstep_Concrete", "Footstep_Grass", "Footstep_Wood", "Footstep_Stone", "Footstep_Snow",
+                             "Footstep_Metal", "Footstep_Sand", "Punch", "LaughMan", "LaughWoman", "ManDefeat",
+                             "WomanDefeat", "TrainerLaunchMan", "TrainerLaunchWoman"}) {
     std::set<std::vector<std::int16_t>> variants;
     int count = 0;
     for (int n = 1; Effect(family + std::to_string(n)); ++n, ++count)
@@ -157,8 +169,7 @@ TEST_F(SoundContentTest, ClipsAreTheSameEveryTimeAndVariantsDiffer) {
     EXPECT_EQ(variants.size(), static_cast<std::size_t>(count)) << family;
   }
   EXPECT_NE(Effect("LaughMan1")->int16Data(), Effect("LaughWoman1")->int16Data());
-  EXPECT_LT(Pitch(*Effect("TrainerBattleMan")), Pitch(*Effect("TrainerBattleWoman")))
-      << "men's voices are lower";
+  EXPECT_LT(Pitch(*Effect("TrainerBattleMan")), Pitch(*Effect("TrainerBattleWoman"))) << "men's voices are lower";
 }
 
 TEST_F(SoundContentTest, MusicLoopsWithoutASeam) {

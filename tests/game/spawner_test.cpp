@@ -40,7 +40,8 @@ class SpawnerTest : public cf::testing::GameFixture {
   Character* Avatar() { return NVBehaviour::PLAYER->character.get(); }
   // A spawner in the meadow's open encounter area, away from the avatar.
   MonsterSpawner* MakeSpawner(std::vector<Entry> table, bool running = true, Vector3 at = {0, 0, -22},
-                              Vector3 size = {12, 0, 6}, Transform* parent = nullptr, const char* name = "TestSpawner") {
+                              Vector3 size = {12, 0, 6}, Transform* parent = nullptr,
+                              const char* name = "TestSpawner") {
     GameObject* go = GameObject::Create(name);
     if (parent) go->transform()->SetParent(parent, false);
     go->transform()->SetPosition(at);
@@ -103,11 +104,11 @@ TEST_F(SpawnerTest, TopUpEveryFiveSecondsReplacesDestroyedAndCaughtMonsters) {
   ASSERT_EQ(Live(s).size(), 3u);
   StepSeconds(0.5f);
   std::vector<Monster*> first = Live(s);
-  Destroy(first[0]->gameObject());                                    // beaten and removed
-  first[1]->ChangeStateMonster(BaseMonster::MonsterState::Follow);    // caught: joins the team
-  StepSeconds(4.2f);                                                  // 4.7 s after the start
+  Destroy(first[0]->gameObject());                                  // beaten and removed
+  first[1]->ChangeStateMonster(BaseMonster::MonsterState::Follow);  // caught: joins the team
+  StepSeconds(4.2f);                                                // 4.7 s after the start
   EXPECT_EQ(Live(s).size(), 1u) << "nothing replaced before the next top-up";
-  StepSeconds(0.5f);                                                  // 5.2 s
+  StepSeconds(0.5f);  // 5.2 s
   ASSERT_EQ(Live(s).size(), 3u);
   EXPECT_EQ(s->monsterZone().size(), 3u) << "the caught one no longer counts";
   EXPECT_EQ(s->maxMonsterInZone(), 3) << "the target never grows";

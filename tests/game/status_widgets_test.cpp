@@ -100,7 +100,8 @@ TEST_F(StatusWidgetTest, EachStateShowsItsParts) {
 }
 
 TEST_F(StatusWidgetTest, WidgetOutsideAnyMonsterSwitchesItselfOff) {
-  GameObject* loose = Instantiate(*Resources::Load<Prefab>("Templates/MonsterWidget"), Vector3{}, Quaternion::identity());
+  GameObject* loose =
+      Instantiate(*Resources::Load<Prefab>("Templates/MonsterWidget"), Vector3{}, Quaternion::identity());
   EXPECT_FALSE(loose->activeSelf());
   EXPECT_EQ(loose->GetComponent<UiMonster>()->monster(), nullptr);
 }

@@ -99,7 +99,8 @@ class TrainerTest : public cf::testing::GameFixture {
   TrainerBattleZone* Zone() { return dynamic_cast<TrainerBattleZone*>(Battles()->battleZone.get()); }
   // Taps through the win screen and waits for the arena's fade to clear.
   void CloseWin() {
-    ASSERT_TRUE(StepUntil([&] { return Mode() == GameMode::Free && Battles()->state == BattleSystem::State::None; }, 5));
+    ASSERT_TRUE(
+        StepUntil([&] { return Mode() == GameMode::Free && Battles()->state == BattleSystem::State::None; }, 5));
     if (G()->menuWin->gameObject()->activeSelf()) ui::TapObject(world(), G()->menuWin->bNext->gameObject());
     StepSeconds(1.5f);
   }
@@ -232,7 +233,8 @@ TEST_P(ChampionTest, ChampionFightsOnContactAndRaisesTheBadgeCountOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ChampionTest,
-                         ::testing::Values(ChampionCase{"NoneHeldGetsOne", 0, 1}, ChampionCase{"MoreHeldKeepsThem", 3, 3}),
+                         ::testing::Values(ChampionCase{"NoneHeldGetsOne", 0, 1},
+                                           ChampionCase{"MoreHeldKeepsThem", 3, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrainerTest, GateBlocksThePortalUntilItsBadgeIsHeld) {
@@ -331,7 +333,8 @@ namespace {
 // Quitting (or a browser tab hidden) before the home screen has read the world
 // save used to write an empty one over it, forgetting every beaten trainer.
 TEST_F(TrainerTest, QuitBeforeTheFirstMapKeepsTheBeatenTrainers) {
-  const std::string saved = R"({"dataScenes":[{"nameScene":"Map0","idTrainerDefeated":["Meadow1"]}],"lastScene":"Map0"})";
+  const std::string saved =
+      R"({"dataScenes":[{"nameScene":"Map0","idTrainerDefeated":["Meadow1"]}],"lastScene":"Map0"})";
   store->SetString("GAMESAVE1", saved);
   Boot();
   session->Pause(true);

@@ -44,7 +44,8 @@ constexpr Vector3 kField{0, 0, -22};
 class VisualsTest : public cf::testing::GameFixture {
  protected:
   void BootPlaying() {
-    store->SetString("MONSTERS1", "[{\"monsterID\":2,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
+    store->SetString("MONSTERS1",
+                     "[{\"monsterID\":2,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
     Boot();
     StepSeconds(3);
     NVBehaviour::GAME->SetState(Game::States::Playing);
@@ -56,7 +57,8 @@ class VisualsTest : public cf::testing::GameFixture {
   Camera* camera() { return NVBehaviour::CAM ? NVBehaviour::CAM->nvCamera.get() : nullptr; }
   CameraBrain* brain() { return camera() ? camera()->GetComponent<CameraBrain>() : nullptr; }
   Monster* Wild(int id, int lvl, Vector3 at) {
-    Monster* m = InstantiateAs<Monster>(*Resources::Load<Prefab>(content::kMonsterBodyPath), at, Quaternion::identity());
+    Monster* m =
+        InstantiateAs<Monster>(*Resources::Load<Prefab>(content::kMonsterBodyPath), at, Quaternion::identity());
     m->InitMonster(id, lvl, State::Wild);
     return m;
   }
@@ -124,7 +126,8 @@ TEST_F(VisualsTest, ObstaclesBetweenTheCameraAndTheAvatarFade) {
   ASSERT_TRUE(fade) << "the map's obstacles fade";
   GameObject* tree = nullptr;
   for (Transform* c : fade->transform()->children())
-    if (c->gameObject()->name == "Tree" && std::abs(c->position().x) < 25 && c->position().z < 20) tree = c->gameObject();
+    if (c->gameObject()->name == "Tree" && std::abs(c->position().x) < 25 && c->position().z < 20)
+      tree = c->gameObject();
   ASSERT_TRUE(tree);
   Renderer* r = tree->GetComponentInChildren<Renderer>();
   ASSERT_TRUE(r);
@@ -267,7 +270,8 @@ TEST_F(VisualsTest, TintReachesOnlyTheMonsterItIsGivenTo) {
   ASSERT_FALSE(leftDraws.empty());
   ASSERT_FALSE(rightDraws.empty());
   for (const DrawItem& d : leftDraws) EXPECT_EQ(d.color, Color::red()) << "every part of the tinted one";
-  for (const DrawItem& d : rightDraws) EXPECT_EQ(d.color, Color::white()) << "the same species elsewhere keeps its look";
+  for (const DrawItem& d : rightDraws)
+    EXPECT_EQ(d.color, Color::white()) << "the same species elsewhere keeps its look";
 }
 
 TEST_F(VisualsTest, AvatarSwingsItsLegsOnlyWhileWalking) {

@@ -88,7 +88,8 @@ class WildAiTest : public cf::testing::GameFixture {
     GameFixture::SetUp();
     for (std::size_t i = 0; i < content::Species().size(); ++i) {
       const std::string n = "Monster" + std::to_string(i), path = "Sounds/Effects/" + n;
-      if (!Resources::Exists(path)) Resources::Register(path, AudioClip::Create(n, std::vector<float>(441, 0.0f), 1, 44100));
+      if (!Resources::Exists(path))
+        Resources::Register(path, AudioClip::Create(n, std::vector<float>(441, 0.0f), 1, 44100));
     }
     // Other tests in this process may have replaced catalogue entries.
     content::RegisterSpecies();
@@ -362,8 +363,8 @@ TEST_F(WildAiTest, WildMonstersKeepOutOfARunningFight) {
   Step(2);
   BattleSystem* battle = BattleSystem::Instance();
   auto body = Resources::Load<Prefab>(content::kMonsterBodyPath);
-  Monster* enemy = InstantiateAs<Monster>(*body, avatar().transform()->position() + Vector3(0, 0, 0.5f),
-                                          Quaternion::identity());
+  Monster* enemy =
+      InstantiateAs<Monster>(*body, avatar().transform()->position() + Vector3(0, 0, 0.5f), Quaternion::identity());
   enemy->InitMonster(7, 2, MonsterState::Wild);
   for (int i = 0; i < 10 && battle->state == BattleSystem::State::None; ++i) Step();
   ASSERT_EQ(battle->state, BattleSystem::State::WildBattle);

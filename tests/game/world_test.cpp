@@ -66,7 +66,8 @@ class WorldTest : public cf::testing::GameFixture {
     Step(2);
     WaitLoaded();
     Game* g = NVBehaviour::GAME.get();
-    ASSERT_TRUE(ui::TapObject(world(), g->menuHome->menuStart->_listButtons[static_cast<std::size_t>(starter)]->gameObject()));
+    ASSERT_TRUE(
+        ui::TapObject(world(), g->menuHome->menuStart->_listButtons[static_cast<std::size_t>(starter)]->gameObject()));
     StepSeconds(1.6f);
     ASSERT_TRUE(ui::TapObject(world(), g->menuHome->bPlay->gameObject()));
     Step(3);
@@ -688,10 +689,10 @@ TEST_F(WorldTest, TriggerVolumeHearsOnlyTheAvatarWalkingFreely) {
     Vector3 to;
     std::vector<std::string> expect;
   } visits[] = {
-      {GameMode::Trainer, inside, {}},          // a trainer approaching: ignored
-      {GameMode::Trainer, outside, {}},         // leaving in that mode: ignored too
-      {GameMode::Free, inside, {"enter"}},      // walking in freely
-      {GameMode::Battle, outside, {"enter"}},   // leaving during a battle raises nothing
+      {GameMode::Trainer, inside, {}},         // a trainer approaching: ignored
+      {GameMode::Trainer, outside, {}},        // leaving in that mode: ignored too
+      {GameMode::Free, inside, {"enter"}},     // walking in freely
+      {GameMode::Battle, outside, {"enter"}},  // leaving during a battle raises nothing
       {GameMode::Free, inside, {"enter", "enter"}},
       {GameMode::Free, outside, {"enter", "enter", "exit"}},
   };

@@ -38,7 +38,8 @@ inline bool StepUntilTrue(content::GameSession& s, const std::function<bool()>& 
 
 // Steps until the zone aims (taps would be attempts).
 inline bool WaitForAiming(content::GameSession& s, float seconds = 8) {
-  return StepUntilTrue(s, [] { return CaptureZone() && CaptureZone()->captureMode(); }, seconds);
+  return StepUntilTrue(
+      s, [] { return CaptureZone() && CaptureZone()->captureMode(); }, seconds);
 }
 
 // A thumb on the screen's middle, where no button is: the stick's touch.

@@ -66,5 +66,4 @@ void SetMapsAside(World& world) {
   }
 }
 
-
 }  // namespace cf::testing

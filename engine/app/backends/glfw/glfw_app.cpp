@@ -32,7 +32,8 @@ struct NativeState {
 };
 
 KeyCode MapKey(int key) {
-  if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + key - GLFW_KEY_A);
+  if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z)
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + key - GLFW_KEY_A);
   if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9)
     return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + key - GLFW_KEY_0);
   if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9)
@@ -136,7 +137,9 @@ bool SavePng(const std::string& path, const Gles3Backend& backend) {
   for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  auto write = [](void* ctx, void* data, int size) { std::fwrite(data, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(ctx)); };
+  auto write = [](void* ctx, void* data, int size) {
+    std::fwrite(data, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(ctx));
+  };
   int ok = stbi_write_png_to_func(write, f, w, h, 4, px.data(), w * 4);
   std::fclose(f);
   return ok != 0;

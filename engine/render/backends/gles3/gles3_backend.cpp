@@ -478,8 +478,8 @@ void Gles3Backend::DrawDynamic(const DynamicBatch& b, const RenderView& v) {
   glBindVertexArray(dynVao_);
   glVertexAttrib3f(1, 0, 1, 0);
   glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(DynamicVertex)),
-               b.vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(DynamicVertex)), b.vertices.data(),
+               GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * sizeof(std::uint32_t)),
                b.indices.data(), GL_STREAM_DRAW);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);

@@ -53,9 +53,9 @@ class Gles3Backend : public IRenderBackend {
   };
   struct Program {
     unsigned id = 0;
-    int uViewProj = -1, uModel = -1, uNormalMat = -1, uColor = -1, uEmission = -1, uLightDir = -1,
-        uLightColor = -1, uAmbient = -1, uLit = -1, uUseTex = -1, uTex = -1, uFog = -1, uFogColor = -1,
-        uCamPos = -1, uShape = -1, uSdf = -1, uScreen = -1;
+    int uViewProj = -1, uModel = -1, uNormalMat = -1, uColor = -1, uEmission = -1, uLightDir = -1, uLightColor = -1,
+        uAmbient = -1, uLit = -1, uUseTex = -1, uTex = -1, uFog = -1, uFogColor = -1, uCamPos = -1, uShape = -1,
+        uSdf = -1, uScreen = -1;
   };
 
   const GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);

@@ -76,8 +76,7 @@ bool CheckExistingFile(const std::string& path, std::string* why) {
     *why = "cannot be read";
     return false;
   }
-  static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                      'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
   char header[16] = {};
   in.read(header, sizeof header);
   std::streamsize got = in.gcount();
@@ -159,8 +158,7 @@ bool CheckOurs(sqlite3* db, std::string* why, bool* notOurs) {
   std::string verdict;
   if (!ExecText(db, "PRAGMA quick_check(1)", &verdict) || verdict != "ok") {
     *notOurs = true;
-    *why = "is damaged (" + (verdict.empty() ? std::string(sqlite3_errmsg(db)) : verdict) +
-           "); it is left as it is";
+    *why = "is damaged (" + (verdict.empty() ? std::string(sqlite3_errmsg(db)) : verdict) + "); it is left as it is";
     return false;
   }
   return true;
@@ -233,8 +231,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
   // A damaged page is then refused when it is read, rather than its cells being
   // followed wherever they point: the failure is reported the same every time.
   ExecText(db, "PRAGMA cell_size_check=ON", nullptr);
-  if (!ExecText(db, "PRAGMA synchronous=NORMAL", nullptr) || !ExecText(db, kSchema, nullptr) ||
-      !store->Prepare(&why)) {
+  if (!ExecText(db, "PRAGMA synchronous=NORMAL", nullptr) || !ExecText(db, kSchema, nullptr) || !store->Prepare(&why)) {
     return fail(why.empty() ? store->DbError() : why);
   }
   if (!inMemory && mode == "wal") {
