@@ -215,6 +215,7 @@ TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
   // a has a team, b none: their state texts differ in the team lines.
   storeA->SetString("MONSTERS1",
                     "[{\"monsterID\":2,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
+  int askedInA = 0;  // outlives a, whose hook counts in it
   content::GameSession a;
   boot(a, storeA, "house");
   const Seen inA = look();
@@ -224,7 +225,6 @@ TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
   Screen::SetSize(2688, 1248);
   PlayerPrefs::SetInt("ONLY_A", 1);
   // a's contact hook goes to a test counter instead of a's coordinator.
-  int askedInA = 0;
   Character::startWildBattle = [&](Monster*) { ++askedInA; };
 
   {

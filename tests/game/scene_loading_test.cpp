@@ -229,11 +229,14 @@ TEST_F(SceneLoadingTest, BeatenTrainersAreSavedPerMapAndRestoredExceptChampions)
     bool looser = false;
     bool champion = false;
   };
-  std::vector<FakeTrainer> trainers = {{"EnemyTrainer1"}, {"EnemyTrainer2"}, {"EnemyTrainerBoss", false, true}};
+  // Shared with the source, which the world keeps until its quit save, after this body.
+  auto shared = std::make_shared<std::vector<FakeTrainer>>(
+      std::vector<FakeTrainer>{{"EnemyTrainer1"}, {"EnemyTrainer2"}, {"EnemyTrainerBoss", false, true}});
+  std::vector<FakeTrainer>& trainers = *shared;
   BootWithMaps();
-  NvSceneManager::trainerSource = [&] {
+  NvSceneManager::trainerSource = [shared] {
     std::vector<NvSceneManager::TrainerView> out;
-    for (FakeTrainer& t : trainers) out.push_back({t.name, t.looser, t.champion, [&t] { t.looser = true; }});
+    for (FakeTrainer& t : *shared) out.push_back({t.name, t.looser, t.champion, [&t] { t.looser = true; }});
     return out;
   };
   Step();
