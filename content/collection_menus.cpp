@@ -28,7 +28,7 @@
 #include "game/ui/button_capsule_monster.h"
 #include "game/ui/button_menu.h"
 #include "game/ui/candy_pex_ui.h"
-#include "game/ui/collection_stats.h"
+#include "game/monsters/collection_stats.h"
 #include "game/ui/menu_inventory.h"
 #include "game/monsters/monster.h"
 #include "game/world/character.h"
@@ -364,6 +364,7 @@ EvolutionSystem* BuildEvolution(MenuGame* menuGame, Player* player) {
   GameObject *pivot = nullptr, *spawn = nullptr;
   GameObject* stage = Stage("EvolutionStage", kEvolutionStage, {0, 0, 1, 1}, Color::FromHex(0x2a1d4a), &pivot, &spawn);
   evo->_stage = Ref<GameObject>(stage);
+  evo->_menuInventory = Ref<AMenu>(menuGame->menuInventory.get());
   evo->_pivotCam = Ref<GameObject>(pivot);
   evo->_spawnMonster = Ref<GameObject>(spawn);
   evo->_fxEvolution = Ref<ParticleSystem>(
@@ -475,6 +476,7 @@ MenuMonsterDex* BuildDex(MenuGame* menuGame) {
   auto* preview = stage->AddComponent<PreviewMonster>();
   preview->_pivotCam = Ref<GameObject>(pivot);
   preview->_spawnMonster = Ref<GameObject>(spawn);
+  preview->_menuInventory = Ref<AMenu>(menuGame->menuInventory.get());
   stage->SetActive(false);
   menuGame->previewMonster = Ref<PreviewMonster>(preview);
 

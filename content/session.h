@@ -10,7 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/storage/json.h"
 #include "engine/storage/pref_store.h"
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 
 namespace cf {
 class EnemyTrainer;

@@ -15,7 +15,7 @@
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
 #include "engine/storage/pref_codec.h"
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/framework/data_manager.h"
 
 namespace {

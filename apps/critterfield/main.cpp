@@ -19,7 +19,7 @@
 #include "content/screenshot_visit.h"
 #include "content/session.h"
 #include "content/store_warning.h"
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 #include "game/services/setting_manager.h"
 #include "game/services/vibration_manager.h"
 #include "content/visuals/map_dressing.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/framework/nv_behaviour.h"
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 
 namespace cf {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/items/badge_data_manager.h"
 
 namespace cf {

@@ -4,7 +4,7 @@
 
 #include "game/framework/data_game.h"
 #include "game/framework/nv_behaviour.h"
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 #include "game/monsters/data_monster.h"
 
 namespace cf {

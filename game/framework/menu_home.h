@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/base/world_hook.h"
 #include "game/framework/nv_behaviour.h"
 
 namespace cf {
@@ -22,8 +23,8 @@ class MenuHome : public AMenu {
   // icons of the walking team for a returning player.
   Ref<Text> teamLabel;
   std::vector<Ref<Image>> teamIcons;
-  // A species' name by id; content fills it in.
-  static inline std::function<std::string(int)> speciesName;
+  // A species' name by id; content fills it in, per world.
+  static inline WorldHook<MenuHome, std::string(int)> speciesName;
 
   // Shows the starter choice on a first launch, else the full-size play button.
   void Display() override;

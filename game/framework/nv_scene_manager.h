@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/base/world_hook.h"
 #include "game/framework/data_game.h"
 #include "game/framework/nv_behaviour.h"
 
@@ -40,14 +41,15 @@ class NvSceneManager : public NVBehaviour {
   void OnApplicationQuit() override;
 
   // The trainers of the loaded scenes as (object name, beaten, is champion, set
-  // beaten); the battle coordinator plugs them in (the framework cannot name them).
+  // beaten); the battle coordinator plugs them in (the framework cannot name
+  // them), per world.
   struct TrainerView {
     std::string objectName;
     bool looser = false;
     bool arenaChampion = false;
     std::function<void()> markBeaten;
   };
-  static inline std::function<std::vector<TrainerView>()> trainerSource;
+  static inline WorldHook<NvSceneManager, std::vector<TrainerView>()> trainerSource;
 
  private:
   void OnDisplay(std::string sceneName, std::function<void()> onLoaded);

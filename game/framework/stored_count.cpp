@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "engine/storage/player_prefs.h"
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 
 namespace cf {
 

@@ -1,6 +1,6 @@
 #include "game/items/inventory_items.h"
 
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/framework/dev_keys.h"
 
 namespace cf {

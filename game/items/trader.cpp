@@ -1,7 +1,7 @@
 #include "game/items/trader.h"
 
 #include "engine/anim/animator.h"
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/main_hud.h"
 #include "game/framework/menus.h"

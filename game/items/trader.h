@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 #include "game/monsters/data_monster.h"
 #include "game/world/pnj.h"
 

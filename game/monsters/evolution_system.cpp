@@ -12,18 +12,13 @@
 #include "game/monsters/monster.h"
 #include "game/monsters/monster_stat.h"
 #include "game/services/sound_manager.h"
-#include "game/ui/collection_stats.h"
-#include "game/ui/menu_inventory.h"
+#include "game/monsters/collection_stats.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
 
 namespace cf {
 
 namespace {
-MenuInventory* Inventory() {
-  Game* g = NVBehaviour::GAME.get();
-  return g && g->menuGame ? g->menuGame->menuInventory.get() : nullptr;
-}
 void Play(const char* sound) {
   if (SoundManager* s = Sounds()) s->PlayEffect(sound);
 }
@@ -39,7 +34,7 @@ DataMonster* FirstRecord(int id) {
 void EvolutionSystem::Display() {
   AMenu::Display();
   if (_stage) _stage->SetActive(true);
-  if (MenuInventory* inv = Inventory()) inv->Hide();
+  if (_menuInventory) _menuInventory->Hide();
   stage::SpinPivot(_pivotCam.get());
 }
 
@@ -69,13 +64,13 @@ void EvolutionSystem::HideMainHUD() {
 void EvolutionSystem::NothingToEvolve(int id) {
   Debug::LogWarning("[EvolutionSystem] no monster of species " + std::to_string(id) + " to evolve");
   if (_running > 0) return;
-  if (MenuInventory* inv = Inventory()) inv->Display();
+  if (_menuInventory) _menuInventory->Display();
   Hide();
 }
 
 // The menu comes back now, and the stage clears 0.8 s later.
 void EvolutionSystem::EndSequence() {
-  if (MenuInventory* inv = Inventory()) inv->Display();
+  if (_menuInventory) _menuInventory->Display();
   Ref<EvolutionSystem> self(this);
   InvokeCallback(0.8f, [self] {
     if (self) self->Hide();

@@ -17,6 +17,9 @@ class EvolutionSystem : public AMenu {
   // The stage with its own camera, far out of the main camera's reach;
   // shown only with the screen.
   Ref<GameObject> _stage;
+  // The team menu the screen stands in for while it plays (the team menu is
+  // built above the monsters, so it is handed over as a plain menu).
+  Ref<AMenu> _menuInventory;
 
   // Shows the screen and the stage, hides the team menu, starts the camera's spin.
   void Display() override;

@@ -6,13 +6,12 @@
 #include "game/framework/main_hud.h"
 #include "game/framework/menus.h"
 #include "game/framework/resources_manager.h"
-#include "game/ui/menu_inventory.h"
 
 namespace cf {
 
 void PreviewMonster::Display() {
   AMenu::Display();
-  if (GAME && GAME->menuGame && GAME->menuGame->menuInventory) GAME->menuGame->menuInventory->Hide();
+  if (_menuInventory) _menuInventory->Hide();
   // The stage shows through a clear window of the register; the HUD under
   // it would show too. It comes back when the register closes (mode Free).
   if (GAME && GAME->menuGame && GAME->menuGame->mainHUD) GAME->menuGame->mainHUD->Hide();

@@ -9,6 +9,8 @@ class PreviewMonster : public AMenu {
  public:
   Ref<GameObject> _pivotCam;
   Ref<GameObject> _spawnMonster;
+  // The team menu, hidden while the preview shows (set in the scene).
+  Ref<AMenu> _menuInventory;
   int id = 0;
 
   void Display() override;

@@ -1,7 +1,7 @@
 #include "game/services/ads_manager.h"
 
 #include "engine/ui/image.h"
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/services/analytics_manager.h"
 #include "game/services/nv_data_manager.h"
 #include "game/services/nv_manager.h"

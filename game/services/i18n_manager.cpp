@@ -2,7 +2,7 @@
 
 #include "engine/resources/resources.h"
 #include "engine/ui/text.h"
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/services/nv_manager.h"
 
 namespace cf {

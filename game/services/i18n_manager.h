@@ -6,7 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/resources/sprite.h"
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 
 namespace cf {
 

@@ -1,6 +1,6 @@
 #include "game/services/nv_data_manager.h"
 
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/services/nv_manager.h"
 
 namespace cf {

@@ -2,7 +2,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/services/nv_config.h"
 #include "game/services/nv_manager.h"
 

@@ -5,7 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/framework/version.h"
+#include "game/base/version.h"
 #include "game/services/ads_manager.h"
 #include "game/services/i18n_manager.h"
 #include "game/services/nv_data_manager.h"

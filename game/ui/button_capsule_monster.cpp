@@ -19,7 +19,7 @@
 #include "game/services/nv_manager.h"
 #include "game/services/sound_manager.h"
 #include "game/ui/candy_pex_ui.h"
-#include "game/ui/collection_stats.h"
+#include "game/monsters/collection_stats.h"
 #include "game/ui/menu_inventory.h"
 #include "game/world/player.h"
 

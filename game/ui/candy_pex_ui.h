@@ -2,7 +2,7 @@
 #include "engine/core/world_slot.h"
 #include "engine/ui/event_interfaces.h"
 #include "game/framework/nv_behaviour.h"
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 
 namespace cf {
 

@@ -15,8 +15,6 @@
 
 namespace cf {
 
-std::function<void(Monster*)> Character::startWildBattle;
-
 namespace {
 constexpr float kRunSpeed = 0.5f;
 }

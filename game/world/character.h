@@ -2,6 +2,7 @@
 #include <functional>
 #include <vector>
 
+#include "game/base/world_hook.h"
 #include "game/framework/nv_behaviour.h"
 #include "game/world/game_mode.h"
 #include "game/world/ui_joystick.h"
@@ -24,8 +25,9 @@ class Character : public NVBehaviour {
   // The battle coordinator plugs itself in here: the battle layer is built on
   // top of the world, so the avatar cannot name it. Called once per contact
   // with a wild monster while playing in mode Free; the coordinator ignores
-  // the call while a battle runs. Empty until the coordinator sets it.
-  static std::function<void(Monster*)> startWildBattle;
+  // the call while a battle runs. Empty until the coordinator sets it; kept
+  // per world.
+  static inline WorldHook<Character, void(Monster*)> startWildBattle;
 
   // A walk begins; a walk ends; the avatar is being destroyed.
   Event<> startMove;

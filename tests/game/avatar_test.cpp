@@ -61,7 +61,6 @@ class AvatarTest : public cf::testing::GameFixture {
     content::RegisterMonsterBody();
   }
   void TearDown() override {
-    Character::startWildBattle = nullptr;
     GameFixture::TearDown();
     for (const std::string& p : registered_) Resources::Unregister(p);
   }

@@ -20,7 +20,7 @@
 #include "game/monsters/view_monster_ui.h"
 #include "game/ui/button_capsule_monster.h"
 #include "game/ui/candy_pex_ui.h"
-#include "game/ui/collection_stats.h"
+#include "game/monsters/collection_stats.h"
 #include "game/ui/menu_inventory.h"
 #include "game/world/character.h"
 #include "game/services/i18n_manager.h"

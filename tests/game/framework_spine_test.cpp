@@ -15,6 +15,7 @@
 #include "game/services/nv_manager.h"
 #include "game/services/nv_rate_popup.h"
 #include "game/ui/button_menu.h"
+#include "game/world/character.h"
 #include "game/world/player.h"
 #include "support/game_fixture.h"
 #include "content/session.h"
@@ -187,7 +188,7 @@ TEST_F(SpineTest, ScreenScaleAgainstPortraitReference) {
 }
 
 // Two runs in one process, alive together: each world keeps its own services,
-// singletons, store, screen and object ids; the one made second takes nothing
+// hooks, singletons, store, screen and object ids; the one made second takes nothing
 // over from the first, and one booted after a run that turned the screen starts
 // on the reference.
 TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
@@ -214,6 +215,7 @@ TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
   // a has a team, b none: their state texts differ in the team lines.
   storeA->SetString("MONSTERS1",
                     "[{\"monsterID\":2,\"monsterLvl\":5,\"monsterExperience\":0.0,\"isSuperEvolve\":false}]");
+  int askedInA = 0;  // outlives a, whose hook counts in it
   content::GameSession a;
   boot(a, storeA, "house");
   const Seen inA = look();
@@ -222,6 +224,8 @@ TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
   EXPECT_EQ(NVBehaviour::NVMANAGER.get(), NVManager::instance.get()) << "one slot, two names";
   Screen::SetSize(2688, 1248);
   PlayerPrefs::SetInt("ONLY_A", 1);
+  // a's contact hook goes to a test counter instead of a's coordinator.
+  Character::startWildBattle = [&](Monster*) { ++askedInA; };
 
   {
     content::GameSession b;
@@ -238,6 +242,10 @@ TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
     EXPECT_EQ(a.StateHash(), hashA) << "a's state is read from a's world while b's is current";
     EXPECT_EQ(NVBehaviour::GAME.get(), inA.game);
     b.Step(1);
+    ASSERT_TRUE(Character::startWildBattle) << "b's coordinator plugged itself in";
+    Character::startWildBattle(nullptr);
+    EXPECT_EQ(askedInA, 0) << "b's avatar asks b's coordinator";
+    EXPECT_TRUE(MenuHome::speciesName && !MenuHome::speciesName(0).empty());
 
     // Stepping a brings its own state back; b's services stay b's.
     a.Step(1);
@@ -245,6 +253,8 @@ TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
     EXPECT_EQ(CoinModule::Instance(), inA.coins);
     EXPECT_EQ(Screen::width(), 2688);
     EXPECT_TRUE(PlayerPrefs::HasKey("ONLY_A"));
+    Character::startWildBattle(nullptr);
+    EXPECT_EQ(askedInA, 1) << "a keeps its own hook";
     b.Step(1);
     EXPECT_EQ(NVBehaviour::GAME.get(), inB.game);
     EXPECT_EQ(NVBehaviour::NVMANAGER.get(), inB.nv);

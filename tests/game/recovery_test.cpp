@@ -11,7 +11,7 @@
 #include "engine/storage/player_prefs.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui.h"
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/menu_home.h"

@@ -4,7 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/framework/data_manager.h"
 #include "game/items/badge_data_manager.h"
 #include "game/items/inventory_items.h"

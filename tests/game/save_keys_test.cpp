@@ -8,7 +8,7 @@
 #include "content/bot/autoplay_bot.h"
 #include "content/session.h"
 #include "engine/storage/memory_store.h"
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 
 using namespace cf;
 

@@ -1,7 +1,7 @@
 // Map changes behind the loading screen, the world save and the level rule.
 #include <gtest/gtest.h>
 
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/nv_scene_manager.h"
@@ -229,13 +229,16 @@ TEST_F(SceneLoadingTest, BeatenTrainersAreSavedPerMapAndRestoredExceptChampions)
     bool looser = false;
     bool champion = false;
   };
-  std::vector<FakeTrainer> trainers = {{"EnemyTrainer1"}, {"EnemyTrainer2"}, {"EnemyTrainerBoss", false, true}};
-  NvSceneManager::trainerSource = [&] {
+  // Shared with the source, which the world keeps until its quit save, after this body.
+  auto shared = std::make_shared<std::vector<FakeTrainer>>(
+      std::vector<FakeTrainer>{{"EnemyTrainer1"}, {"EnemyTrainer2"}, {"EnemyTrainerBoss", false, true}});
+  std::vector<FakeTrainer>& trainers = *shared;
+  BootWithMaps();
+  NvSceneManager::trainerSource = [shared] {
     std::vector<NvSceneManager::TrainerView> out;
-    for (FakeTrainer& t : trainers) out.push_back({t.name, t.looser, t.champion, [&t] { t.looser = true; }});
+    for (FakeTrainer& t : *shared) out.push_back({t.name, t.looser, t.champion, [&t] { t.looser = true; }});
     return out;
   };
-  BootWithMaps();
   Step();
   WaitLoaded();
   trainers[0].looser = true;
@@ -258,7 +261,6 @@ TEST_F(SceneLoadingTest, BeatenTrainersAreSavedPerMapAndRestoredExceptChampions)
   EXPECT_TRUE(trainers[0].looser);
   EXPECT_FALSE(trainers[1].looser);
   EXPECT_FALSE(trainers[2].looser) << "an arena champion is never restored as beaten";
-  NvSceneManager::trainerSource = nullptr;
 }
 
 TEST_F(SceneLoadingTest, SaveIsWrittenOnPauseAndQuit) {

@@ -9,7 +9,7 @@
 #include "game/battle/menu_battle.h"
 #include "game/framework/game.h"
 #include "game/framework/menus.h"
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 #include "game/monsters/monster.h"
 #include "game/world/character.h"
 #include "game/world/player.h"

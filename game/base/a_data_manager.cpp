@@ -1,4 +1,4 @@
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 
 namespace cf {
 

@@ -1,7 +1,7 @@
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 
 #include "engine/storage/pref_store.h"
-#include "game/framework/a_data_manager.h"
+#include "game/base/a_data_manager.h"
 
 namespace cf {
 

@@ -1,4 +1,4 @@
-#include "game/framework/version.h"
+#include "game/base/version.h"
 
 namespace cf::game {
 const char* Version() { return kVersion; }
