@@ -311,7 +311,7 @@ void AutoplayBot::Fight(GameSession& s) {
   if (!inFight_) {
     inFight_ = true;
     boostedThisFight_ = false;
-    aim_ = Aim::None;
+    ReleaseAim(s);
   }
   switch (aim_) {
     case Aim::None: ChooseThrow(s, *c, *menu); return;
@@ -457,7 +457,10 @@ void AutoplayBot::WhilePlaying(GameSession& s, Game& g, Player& p) {
   if (win && !winSeen_) ++winsOnMap_;
   winSeen_ = win;
   if (win) {
+    // A potion aim still held when the fight ended would stay the stick's
+    // finger for good, and no walk could begin.
     ReleaseStick(s);
+    ReleaseAim(s);
     inFight_ = false;
     activity_ = "won";
     TapIfShown(s, g.menuWin->bNext ? g.menuWin->bNext->gameObject() : nullptr);
@@ -468,6 +471,7 @@ void AutoplayBot::WhilePlaying(GameSession& s, Game& g, Player& p) {
   loseSeen_ = lose;
   if (lose) {
     ReleaseStick(s);
+    ReleaseAim(s);
     inFight_ = false;
     activity_ = "lost";
     TapIfShown(s, g.menuLose->bRetry ? g.menuLose->bRetry->gameObject() : nullptr);
@@ -490,6 +494,7 @@ void AutoplayBot::WhilePlaying(GameSession& s, Game& g, Player& p) {
   } else {
     activity_ = "waiting";
     ReleaseStick(s);
+    ReleaseAim(s);
   }
 }
 
