@@ -34,6 +34,7 @@ namespace cf::content {
 
 namespace {
 constexpr float kStickReach = 160.0f;
+constexpr const char* kSearching = "searching for wild monsters";
 // The potion aim moves this far per reference pixel of drag (CombatCharacter).
 constexpr float kAimUnitsPerRefPixel = CombatCharacter::AIM_PER_REF_PIXEL;
 // After a potion button the thumb goes straight on to aim: a short pause, not a tap's usual one.
@@ -221,7 +222,12 @@ void AutoplayBot::ChooseGoal(GameSession& s, Vector3 me) {
     goalActivity_ = "hunting a new species";
     return;
   }
-  if (nearest(wild, kSightRange)) goalActivity_ = "hunting";
+  if (nearest(wild, kSightRange)) {
+    goalActivity_ = "hunting";
+    return;
+  }
+  // The search goes on until something comes into sight.
+  if (framesWandering_ > kMostWanderFrames && nearest(wild, 1e9f)) goalActivity_ = kSearching;
 }
 
 // Trainers it is strong enough for, and the map's champion while its badge
@@ -273,6 +279,7 @@ void AutoplayBot::Explore(GameSession& s) {
       framesWithoutProgress_ = 0;
     }
   }
+  framesWandering_ = goal_ && goalActivity_ != kSearching ? 0 : framesWandering_ + 1;
   if (!goal_) {
     activity_ = "wandering";
     if (--wanderFrames_ <= 0) {
