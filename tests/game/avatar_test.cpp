@@ -492,6 +492,32 @@ TEST_P(HeldThumbTest, AThumbHeldWhileTheStickWasHiddenWalksOnceItMoves) {
 INSTANTIATE_TEST_SUITE_P(Ways, HeldThumbTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "HeldAcrossTheWinScreen" : "DownWhileHidden"; });
 
+// A lift and a new touch of the same finger in one frame (a slow frame in a
+// browser that reuses touch ids): the old walk ends, the new one begins where
+// the finger came down, a frame later, and walks.
+TEST_F(AvatarTest, ALiftAndANewTouchOfOneFingerInOneFrameEndThenBeginAWalk) {
+  BootOn();
+  Play();
+  const Vector2 p = Centre(), q = p + Vector2{0, 150}, again = p + Vector2{-200, -100};
+  Drag(p, q);
+  StepSeconds(0.3f);
+  moves.clear();
+  InputModule::Of(world()).InjectTouch(kFinger, TouchPhase::Ended, q);
+  Down(again);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].action, Action::ENDED);
+  Step(1);
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_EQ(moves[1].action, Action::BEGAN);
+  ExpectNear(joystick()->startPos(), again, 1e-3f, "the new walk starts under the finger");
+  const Vector3 rest = AvatarPos();
+  for (int k = 1; k <= 5; ++k) MoveTo(again + Vector2{30.0f * k, 0});
+  StepSeconds(0.5f);
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(ends, 1);
+  EXPECT_GT(AvatarPos().x - rest.x, 1.0f);
+}
+
 // ---- The team behind the avatar --------------------------------------------
 
 TEST_F(AvatarTest, FollowersWalkInSingleFileBehindTheAvatar) {
