@@ -172,6 +172,7 @@ void GameSession::Observe() {
   }
   stats_.inBattle = battle;
   ObserveTrainerFight();
+  ObserveStillness();
   if (g) {
     bool win = g->menuWin && g->menuWin->gameObject()->activeSelf();
     bool lose = g->menuLose && g->menuLose->gameObject()->activeSelf();
@@ -206,6 +207,30 @@ void GameSession::ObserveTrainerFight() {
   stats_.trainersBeaten++;
   if (t->arenaChampion) stats_.championsBeaten++;
   stats_.fightingTrainer.reset();
+}
+
+void GameSession::ObserveStillness() {
+  // A step of this much or a change of mode is progress.
+  constexpr float kStillRadius = 1.0f;
+  Player* p = NVBehaviour::PLAYER.get();
+  Game* g = NVBehaviour::GAME.get();
+  auto& still = stats_.still;
+  if (stats_.inBattle) stats_.lastFightFrame = frames_;
+  stats_.longestWithoutFight = std::max(stats_.longestWithoutFight, frames_ - stats_.lastFightFrame);
+  if (!p || !p->character || !g || g->state() != Game::States::Playing) {
+    still.since = frames_;
+    still.mode.clear();
+    return;
+  }
+  const Vector3 at = p->character->transform()->position();
+  const std::string mode = ToString(p->currentGameMode());
+  if (mode != still.mode || Vector3::Distance(at, still.at) > kStillRadius) {
+    Scene* map = g->nvSceneManager ? g->nvSceneManager->loadedScene() : nullptr;
+    still = {at, frames_, 0, map ? map->name() : "", mode};
+    return;
+  }
+  still.frames = frames_ - still.since;
+  if (still.frames > stats_.longestStill.frames) stats_.longestStill = still;
 }
 
 namespace {
@@ -340,6 +365,15 @@ Json GameSession::Summary() const {
   AddCaptureSummary(j);
   j["trainers_beaten"] = stats_.trainersBeaten;
   j["champions_beaten"] = stats_.championsBeaten;
+  // Frames, not game time: a full-screen ad stops the clock but not the run.
+  const auto& still = stats_.longestStill;
+  const float perFrame = options_.fixedStep;
+  j["longest_still"] = Json{{"seconds", static_cast<float>(still.frames) * perFrame},
+                            {"from_second", static_cast<float>(still.since) * perFrame},
+                            {"map", still.map},
+                            {"mode", still.mode},
+                            {"at", Json::array({still.at.x, still.at.z})}};
+  j["longest_without_fight_seconds"] = static_cast<float>(stats_.longestWithoutFight) * perFrame;
   j["badges"] = store_ ? store_->GetInt(StoredKey(SaveKey::BADGES), 0) : 0;
   // For the browser test: the mode, whether a trainer fight runs, and the
   // nearest unbeaten trainer that spots the avatar.

@@ -108,6 +108,7 @@ class GameSession {
   void AddCaptureSummary(Json& j) const;
   void Observe();
   void ObserveTrainerFight();
+  void ObserveStillness();
   bool recording_ = false;
   bool replaying_ = false;
   std::size_t replayNext_ = 0;
@@ -127,6 +128,15 @@ class GameSession {
     // Trainer wins (champions included), and champions alone.
     int trainersBeaten = 0, championsBeaten = 0;
     Ref<EnemyTrainer> fightingTrainer;
+    // The longest stretch of play with the avatar on one spot and the mode
+    // unchanged (a stuck walk, a fight that never ends), in frames.
+    struct Still {
+      Vector3 at;
+      long since = 0, frames = 0;
+      std::string map, mode;
+    } still, longestStill;
+    // The longest stretch of play without a fight beginning, in frames.
+    long lastFightFrame = 0, longestWithoutFight = 0;
   } stats_;
 };
 

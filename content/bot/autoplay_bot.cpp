@@ -34,6 +34,7 @@ namespace cf::content {
 
 namespace {
 constexpr float kStickReach = 160.0f;
+constexpr const char* kSearching = "searching for wild monsters";
 // The potion aim moves this far per reference pixel of drag (CombatCharacter).
 constexpr float kAimUnitsPerRefPixel = CombatCharacter::AIM_PER_REF_PIXEL;
 // After a potion button the thumb goes straight on to aim: a short pause, not a tap's usual one.
@@ -221,7 +222,12 @@ void AutoplayBot::ChooseGoal(GameSession& s, Vector3 me) {
     goalActivity_ = "hunting a new species";
     return;
   }
-  if (nearest(wild, kSightRange)) goalActivity_ = "hunting";
+  if (nearest(wild, kSightRange)) {
+    goalActivity_ = "hunting";
+    return;
+  }
+  // The search goes on until something comes into sight.
+  if (framesWandering_ > kMostWanderFrames && nearest(wild, 1e9f)) goalActivity_ = kSearching;
 }
 
 // Trainers it is strong enough for, and the map's champion while its badge
@@ -273,6 +279,7 @@ void AutoplayBot::Explore(GameSession& s) {
       framesWithoutProgress_ = 0;
     }
   }
+  framesWandering_ = goal_ && goalActivity_ != kSearching ? 0 : framesWandering_ + 1;
   if (!goal_) {
     activity_ = "wandering";
     if (--wanderFrames_ <= 0) {
@@ -311,7 +318,7 @@ void AutoplayBot::Fight(GameSession& s) {
   if (!inFight_) {
     inFight_ = true;
     boostedThisFight_ = false;
-    aim_ = Aim::None;
+    ReleaseAim(s);
   }
   switch (aim_) {
     case Aim::None: ChooseThrow(s, *c, *menu); return;
@@ -457,7 +464,10 @@ void AutoplayBot::WhilePlaying(GameSession& s, Game& g, Player& p) {
   if (win && !winSeen_) ++winsOnMap_;
   winSeen_ = win;
   if (win) {
+    // A potion aim still held when the fight ended would stay the stick's
+    // finger for good, and no walk could begin.
     ReleaseStick(s);
+    ReleaseAim(s);
     inFight_ = false;
     activity_ = "won";
     TapIfShown(s, g.menuWin->bNext ? g.menuWin->bNext->gameObject() : nullptr);
@@ -468,6 +478,7 @@ void AutoplayBot::WhilePlaying(GameSession& s, Game& g, Player& p) {
   loseSeen_ = lose;
   if (lose) {
     ReleaseStick(s);
+    ReleaseAim(s);
     inFight_ = false;
     activity_ = "lost";
     TapIfShown(s, g.menuLose->bRetry ? g.menuLose->bRetry->gameObject() : nullptr);
@@ -490,6 +501,7 @@ void AutoplayBot::WhilePlaying(GameSession& s, Game& g, Player& p) {
   } else {
     activity_ = "waiting";
     ReleaseStick(s);
+    ReleaseAim(s);
   }
 }
 

@@ -55,6 +55,9 @@ class AutoplayBot {
   static constexpr int kLevelsToComeBack = 3;
   // Wild monsters further than this are out of sight.
   static constexpr float kSightRange = 30.0f;
+  // After this long wandering with nothing in sight it goes to where the wild
+  // monsters are, as a player who knows the map would.
+  static constexpr int kMostWanderFrames = 20 * 60;
   static constexpr int kLookEveryFrames = 10;
   // A team monster below this share of its health gets a heal thrown at it.
   static constexpr float kLowHealth = 0.45f;
@@ -128,6 +131,7 @@ class AutoplayBot {
   Vector2 stickDir_;
   int stickFrames_ = 0;
   int wanderFrames_ = 0;
+  int framesWandering_ = 0;
   Vector2 wanderDir_{0, 1};
 
   // Where the run is: the map, since when, and how it went there.

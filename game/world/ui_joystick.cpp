@@ -38,6 +38,15 @@ void UiJoystick::OnPanStateUpdated(GestureRecognizer& gesture) {
       break;
     case GestureRecognizerState::Executing:
       _pos = {gesture.FocusX(), gesture.FocusY()};
+      if (!_isPan) {
+        // A thumb held while the stick was hidden (a fight's end, a menu, an
+        // ad) walks from where it is now once it moves, as a new touch would;
+        // without a BEGAN the avatar would stay stopped under a moving thumb.
+        _isPan = true;
+        _startPos = _pos;
+        UpdateUI(e_Action::BEGAN);
+        break;
+      }
       UpdateUI(e_Action::EXECUTING);
       break;
     case GestureRecognizerState::Ended:

@@ -14,7 +14,8 @@ class Image;
 // own reports the finger: the base appears where the finger lands, the knob
 // follows the finger within the radius, and a non-static base is dragged
 // along by a finger that goes further. Every change is reported on onMove as
-// the offset from the base in radii.
+// the offset from the base in radii. A finger held while the stick was hidden
+// is taken up on its first move, with the base under it.
 class UiJoystick : public NVBehaviour {
  public:
   enum class e_Action { BEGAN = 0, EXECUTING = 1, ENDED = 2 };

@@ -439,6 +439,84 @@ INSTANTIATE_TEST_SUITE_P(Ways, WalkEndTest,
                          ::testing::Values(Interrupt::Lift, Interrupt::Cancel, Interrupt::HideJoystick),
                          [](const auto& info) { return Name(info.param); });
 
+// A thumb on the screen while the stick is hidden: held from a walk across the
+// win screen, or put down while the stick's object was off. Back on the map it
+// walks as soon as it moves, from where it is then; held still it does nothing.
+class HeldThumbTest : public AvatarTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeldThumbTest, AThumbHeldWhileTheStickWasHiddenWalksOnceItMoves) {
+  const bool walkingBefore = GetParam();
+  BootOn();
+  Play();
+  const Vector2 p = Centre(), q = p + Vector2{0, 150};
+  if (walkingBefore) {
+    Drag(p, q);
+    StepSeconds(0.3f);
+    ASSERT_EQ(starts, 1);
+    NVBehaviour::GAME->Win();
+    Step(1);
+    EXPECT_EQ(ends, 1) << "hiding the stick ends the walk";
+    NVBehaviour::GAME->Next();
+  } else {
+    joystick()->gameObject()->SetActive(false);
+    Drag(p, q);
+    joystick()->gameObject()->SetActive(true);
+  }
+  StepSeconds(0.5f);
+  const int startsBefore = starts;
+  const Vector3 rest = AvatarPos();
+  StepSeconds(0.5f);
+  EXPECT_LT(Vector3::Distance(AvatarPos(), rest), 1e-3f) << "a thumb held still does not walk";
+  EXPECT_EQ(starts, startsBefore);
+
+  moves.clear();
+  const Vector2 r = q + Vector2{40, 0};
+  MoveTo(r);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.front().action, Action::BEGAN) << "the first move takes the thumb up";
+  ExpectNear(moves.front().value, {0, 0}, 1e-6f, "from where the thumb is now");
+  ExpectNear(Screen2(joystick()->iBg), r, 1e-3f, "base under the thumb");
+  EXPECT_TRUE(joystick()->iBg->gameObject()->activeInHierarchy());
+  for (int k = 1; k <= 5; ++k) MoveTo(r + Vector2{30.0f * k, 0});
+  StepSeconds(0.5f);
+  EXPECT_EQ(starts, startsBefore + 1);
+  EXPECT_GT(AvatarPos().x - rest.x, 1.0f) << "it walks the way the thumb went";
+  EXPECT_LT(std::fabs(AvatarPos().z - rest.z), 0.5f) << "not the way of the old walk";
+  Up(r + Vector2{150, 0});
+  EXPECT_EQ(moves.back().action, Action::ENDED);
+  EXPECT_EQ(ends, starts);
+  EXPECT_FALSE(joystick()->isPan());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HeldThumbTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "HeldAcrossTheWinScreen" : "DownWhileHidden"; });
+
+// A lift and a new touch of the same finger in one frame (a slow frame in a
+// browser that reuses touch ids): the old walk ends, the new one begins where
+// the finger came down, a frame later, and walks.
+TEST_F(AvatarTest, ALiftAndANewTouchOfOneFingerInOneFrameEndThenBeginAWalk) {
+  BootOn();
+  Play();
+  const Vector2 p = Centre(), q = p + Vector2{0, 150}, again = p + Vector2{-200, -100};
+  Drag(p, q);
+  StepSeconds(0.3f);
+  moves.clear();
+  InputModule::Of(world()).InjectTouch(kFinger, TouchPhase::Ended, q);
+  Down(again);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].action, Action::ENDED);
+  Step(1);
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_EQ(moves[1].action, Action::BEGAN);
+  ExpectNear(joystick()->startPos(), again, 1e-3f, "the new walk starts under the finger");
+  const Vector3 rest = AvatarPos();
+  for (int k = 1; k <= 5; ++k) MoveTo(again + Vector2{30.0f * k, 0});
+  StepSeconds(0.5f);
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(ends, 1);
+  EXPECT_GT(AvatarPos().x - rest.x, 1.0f);
+}
+
 // ---- The team behind the avatar --------------------------------------------
 
 TEST_F(AvatarTest, FollowersWalkInSingleFileBehindTheAvatar) {
