@@ -210,8 +210,10 @@ cf::content::SessionOptions SessionOptionsFor(const Args& args) {
 // The platform's own pieces: vibration and localStorage in the browser, sound in a window.
 void InstallPlatformBackends([[maybe_unused]] const Args& args, [[maybe_unused]] cf::content::SessionOptions& opts) {
 #if defined(__EMSCRIPTEN__)
-  cf::SettingManager::SetVibrationAvailable(cf_js_can_vibrate() != 0);
-  cf::VibrationManager::SetBackend([](int ms) { cf_js_vibrate(ms); });
+  opts.setUpWorld = [] {
+    cf::SettingManager::SetVibrationAvailable(cf_js_can_vibrate() != 0);
+    cf::VibrationManager::SetBackend([](int ms) { cf_js_vibrate(ms); });
+  };
 #endif
 #if defined(CF_HAVE_LOCAL_STORAGE)
   if (args.store.empty()) opts.store = std::make_shared<cf::LocalStorageStore>();
