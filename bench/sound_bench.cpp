@@ -34,14 +34,11 @@ void BM_SynthesizeAllSounds(benchmark::State& state) {
 }
 BENCHMARK(BM_SynthesizeAllSounds)->Unit(benchmark::kMillisecond);
 
-// Boot to the first frame with every clip still to be made, as a fresh process boots.
+// Boot to the first frame with every clip still to be made, as a fresh process
+// boots (each session's world registers its clips anew).
 void BM_BootWithFreshSounds(benchmark::State& state) {
   cf::Debug::SetMinLevel(cf::LogLevel::Error);
-  cf::content::RegisterResources();
   for (auto _ : state) {
-    state.PauseTiming();
-    cf::content::RegisterSounds();  // back to not-yet-made
-    state.ResumeTiming();
     cf::content::GameSession s;
     cf::content::SessionOptions o;
     std::string err;

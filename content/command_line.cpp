@@ -59,6 +59,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& a, std::st
                    : flag == "--check"                ? &a.check
                    : flag == "--dev"                  ? &a.dev
                    : flag == "--help" || flag == "-h" ? &a.help
+                   : flag == "--list-save-keys"       ? &a.listSaveKeys
                                                       : nullptr;
     if (toggle) {
       if (inlineValue) return fail(flag + " takes no value");

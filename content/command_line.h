@@ -19,6 +19,7 @@ struct CommandLine {
   std::uint64_t seed = 1;
   std::string store;  // empty: the default place
   bool help = false;
+  bool listSaveKeys = false;
   bool autoplay = false;
   BotStyle botStyle;  // --bot NAME also turns the bot on
   std::optional<ScreenshotVisit> visit;
@@ -43,5 +44,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 inline constexpr int kExitBadFile = 1;
 inline constexpr int kExitBadCommandLine = 2;
 inline constexpr int kExitWritesLost = 4;
+
+// Every key the game keeps in its store, one "KEY<tab>number|text" line each
+// (families with their members), for tools that make or damage saves.
+std::string SaveKeyList();
 
 }  // namespace cf::content

@@ -4,9 +4,6 @@
 namespace cf::content {
 
 void RegisterResources() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   RegisterServicesPrefab();
   RegisterSpecies();
   RegisterMonsterWidget();

@@ -15,7 +15,7 @@ class UiJoystick;
 }  // namespace cf
 
 namespace cf::content {
-// Registers every packaged resource of the game (once per process; later calls do nothing).
+// Registers every packaged resource of the game in the current world's registry.
 void RegisterResources();
 // The game's scenes: the main scene first, then the maps "Map0", "Map1", ...
 BuildList GameBuildList();

@@ -69,6 +69,7 @@ bool GameSession::Boot(const SessionOptions& options, std::string* error) {
   // Made in the first run's world, the packaged templates take its first ids,
   // as they always have.
   RegisterResources();
+  if (options.setUpWorld) options.setUpWorld();
   PlayerPrefs::SetBackend(store_);
   std::string analytics = options.analyticsPath;
   if (analytics.empty() && options.storePath != ":memory:" && !options.store) {

@@ -43,6 +43,10 @@ struct SessionOptions {
   // Developer mode: the quality and scene overlays.
   bool developer = false;
   StartScreen screen;
+  // Runs in the new world once its packaged resources are registered, before
+  // its scenes are built: the platform's pieces a run keeps in its world
+  // (haptics), a test's extra resources.
+  std::function<void()> setUpWorld;
 };
 
 // One run of the game: the store, the world with the game's scenes, the

@@ -155,6 +155,7 @@ void Usage() {
       "  --replay F   play F back headless and print the summary\n"
       "  --ads MODE   house (our own ads, the default), none, nofill (nothing loads) or fail (ads fail to show)\n"
       "  --screenshot F  (window) save frame --screenshot-frame N (default 60) as a PNG\n"
+      "  --list-save-keys  print every key the game keeps in its store and whether it holds a number or text\n"
       "Valued options also take --option=VALUE. Exit codes: 1 a file that cannot be used (a tape, a save\n"
       "file that is not the game's), 2 a bad command line, 3 a failed --check, 4 progress not saved.");
 }
@@ -170,6 +171,10 @@ std::optional<int> ReadCommandLine(int argc, char** argv, Args& args, cf::conten
   }
   if (args.help) {
     Usage();
+    return 0;
+  }
+  if (args.listSaveKeys) {
+    std::fputs(cf::content::SaveKeyList().c_str(), stdout);
     return 0;
   }
   if (!args.replay.empty()) {
@@ -205,8 +210,10 @@ cf::content::SessionOptions SessionOptionsFor(const Args& args) {
 // The platform's own pieces: vibration and localStorage in the browser, sound in a window.
 void InstallPlatformBackends([[maybe_unused]] const Args& args, [[maybe_unused]] cf::content::SessionOptions& opts) {
 #if defined(__EMSCRIPTEN__)
-  cf::SettingManager::SetVibrationAvailable(cf_js_can_vibrate() != 0);
-  cf::VibrationManager::SetBackend([](int ms) { cf_js_vibrate(ms); });
+  opts.setUpWorld = [] {
+    cf::SettingManager::SetVibrationAvailable(cf_js_can_vibrate() != 0);
+    cf::VibrationManager::SetBackend([](int ms) { cf_js_vibrate(ms); });
+  };
 #endif
 #if defined(CF_HAVE_LOCAL_STORAGE)
   if (args.store.empty()) opts.store = std::make_shared<cf::LocalStorageStore>();

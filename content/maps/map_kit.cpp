@@ -13,6 +13,7 @@
 #include "game/world/occluder_fade.h"
 #include "content/visuals/map_dressing.h"
 #include "content/visuals/scene_look.h"
+#include "engine/core/shared_cache.h"
 #include "engine/nav/nav_mesh_surface.h"
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
@@ -54,12 +55,11 @@ std::string MapName(int index) { return "Map" + std::to_string(index); }
 
 namespace {
 
-// Models are shared between every map load: built once per process.
+// Models are the same in every run and every map load: built once per
+// process and shared by every world (never changed once made).
 std::shared_ptr<Mesh> CachedMesh(const std::string& key, const std::function<std::shared_ptr<Mesh>()>& make) {
-  static std::map<std::string, std::shared_ptr<Mesh>> cache;
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  return cache[key] = make();
+  static SharedCache<std::string, Mesh> cache;
+  return cache.Get(key, make);
 }
 
 std::string Key(Color c) {

@@ -339,9 +339,14 @@ void AddHouseDetails(MeshBuilder& b, float width, float depth, Color wall, Color
 }
 
 namespace {
+// Whether this process has a window to keep smooth: the shell's choice, like
+// the geometry switch, not a run's.
 bool g_threaded = false;
 
-// Maps are left and entered again and again: their dressing is made once.
+// Maps are left and entered again and again: their dressing is made once per
+// process and shared by every world, since a map's look is the same in every
+// run. Only the main thread reads or fills it; a worker makes pieces of its
+// own and hands them back.
 struct Dressing {
   bool outskirts = false, details = false;
   std::vector<Piece> pieces;

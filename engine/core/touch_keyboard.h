@@ -5,7 +5,8 @@
 namespace cf {
 
 // The platform's on-screen keyboard. Headless and desktop builds have none
-// unless a test or the web shell provides one through SetProvider.
+// unless a test or the web shell provides one through SetProvider, for the
+// current world.
 class TouchScreenKeyboard {
  public:
   enum class Status { Visible, Done, Canceled, LostFocus };

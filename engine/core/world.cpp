@@ -682,15 +682,21 @@ namespace Application {
 void Quit() { World::Current().RequestQuit(); }
 bool isQuitting() { return World::Current().hasQuit(); }
 namespace {
-std::function<void(const std::string&)> g_openUrl;
-}
+// The shell installs its opener into the run it drives; a test's handler ends with its world.
+struct UrlOpener : WorldModule {
+  explicit UrlOpener(World&) {}
+  std::function<void(const std::string&)> open;
+};
+}  // namespace
 void OpenURL(const std::string& url) {
-  if (g_openUrl)
-    g_openUrl(url);
+  if (auto& open = World::Current().Module<UrlOpener>().open)
+    open(url);
   else
     Debug::Log("[Application] open URL " + url);
 }
-void SetOpenURLHandler(std::function<void(const std::string&)> handler) { g_openUrl = std::move(handler); }
+void SetOpenURLHandler(std::function<void(const std::string&)> handler) {
+  World::Current().Module<UrlOpener>().open = std::move(handler);
+}
 }  // namespace Application
 
 }  // namespace cf

@@ -298,7 +298,7 @@ namespace Application {
 void Quit();
 bool isQuitting();
 // Opens an address in the platform's browser or store. Headless builds only
-// log it; the native and web shells install a handler.
+// log it; the native and web shells install a handler in the world they run.
 void OpenURL(const std::string& url);
 void SetOpenURLHandler(std::function<void(const std::string&)> handler);
 }  // namespace Application

@@ -12,7 +12,7 @@ bool IsPlainWebAddress(const std::string& url);
 // a bare file name of letters, digits, '-' and '_' ending in ".html". The
 // browser opens it in a new tab; elsewhere it is only logged.
 bool IsOwnSitePage(const std::string& url);
-// Sets Application::OpenURL's handler for the shell this build runs in.
+// Sets Application::OpenURL's handler for the shell this build runs in, in the current world.
 void InstallUrlOpener();
 
 }  // namespace cf

@@ -167,6 +167,9 @@ const FontGlyph& Font::Glyph(char32_t cp) {
 // ---- Family lookup -----------------------------------------------------------------
 
 namespace {
+// Process-wide on purpose: font files and the glyphs baked from them are the
+// same for every run, and their atlases live in the one GL context. Main
+// thread only, like drawing.
 struct FontRegistry {
   std::vector<std::string> dirs;
   std::map<std::string, std::shared_ptr<Font>> loaded;

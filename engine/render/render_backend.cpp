@@ -71,6 +71,8 @@ void NullRenderBackend::Submit(const RenderFrame& frame) {
 }
 
 namespace {
+// The process's one GL context (or none): a window or page has one, whichever
+// run draws into it. A world may set its own (tests) through RenderModule.
 std::shared_ptr<IRenderBackend>& Slot() {
   static std::shared_ptr<IRenderBackend> b = std::make_shared<NullRenderBackend>();
   return b;

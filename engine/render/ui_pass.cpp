@@ -18,16 +18,21 @@ namespace cf {
 
 namespace {
 
+// Keyed by instance id, which counts from 1 in every world: each world keeps
+// its own, so two runs in one process never read each other's entries.
+template <typename Entry>
+struct IdCache : WorldModule {
+  explicit IdCache(World&) {}
+  std::map<int, Entry> map;
+};
+
 struct SpriteEntry {
   std::weak_ptr<ObjectLife> life;
   std::uint32_t version = 0;
   std::shared_ptr<Texture2D> texture;
   bool opaque = false;  // every pixel's alpha is 255
 };
-std::map<int, SpriteEntry>& SpriteCache() {
-  static std::map<int, SpriteEntry> cache;
-  return cache;
-}
+std::map<int, SpriteEntry>& SpriteCache() { return World::Current().Module<IdCache<SpriteEntry>>().map; }
 
 bool SameClip(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -83,10 +88,7 @@ struct TextCacheEntry {
   const Texture2D* atlases[2] = {nullptr, nullptr};  // a grown atlas moves every glyph
   TextLayoutResult result;
 };
-std::map<int, TextCacheEntry>& TextCache() {
-  static std::map<int, TextCacheEntry> cache;
-  return cache;
-}
+std::map<int, TextCacheEntry>& TextCache() { return World::Current().Module<IdCache<TextCacheEntry>>().map; }
 
 const TextLayoutResult& CachedLayout(const Text& t, const TextStyle& style, Rect rect) {
   auto& cache = TextCache();

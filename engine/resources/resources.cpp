@@ -2,17 +2,23 @@
 
 #include <map>
 
+#include "engine/core/world.h"
+
 namespace cf::Resources {
 namespace {
 struct Entry {
   std::shared_ptr<Asset> asset;
   std::function<std::shared_ptr<Asset>()> make;
 };
-std::map<std::string, Entry, std::less<>>& Table() {
-  static std::map<std::string, Entry, std::less<>> t;
-  return t;
-}
-std::size_t g_loads = 0;
+// Each run registers its packaged resources in its own world: what a test adds
+// or replaces ends with it, and assets made on first load are the run's.
+struct Registry : WorldModule {
+  explicit Registry(World&) {}
+  std::map<std::string, Entry, std::less<>> table;
+  std::size_t loads = 0;
+};
+Registry& Current() { return World::Current().Module<Registry>(); }
+std::map<std::string, Entry, std::less<>>& Table() { return Current().table; }
 
 std::string NameOf(const std::string& path) {
   auto p = path.find_last_of('/');
@@ -40,7 +46,7 @@ void Clear() { Table().clear(); }
 std::shared_ptr<Asset> LoadAsset(const std::string& path) {
   auto it = Table().find(path);
   if (it == Table().end()) return nullptr;
-  ++g_loads;
+  ++Current().loads;
   Entry& e = it->second;
   if (!e.asset && e.make) {
     e.asset = e.make();
@@ -81,6 +87,6 @@ int CountNumbered(const std::string& folder, const std::string& prefix) {
   }
 }
 
-std::size_t loadCount() { return g_loads; }
+std::size_t loadCount() { return Current().loads; }
 
 }  // namespace cf::Resources

@@ -10,8 +10,9 @@
 
 namespace cf {
 
-// The packaged-resource registry: path -> asset. Content registers its assets
-// once per process; the game loads them by path ("Monster/Monster7").
+// The packaged-resource registry: path -> asset, one per world. Content
+// registers its assets in each run's world; the game loads them by path
+// ("Monster/Monster7"). Reaching it with no world current throws.
 // A missing path, or an asset of another kind, loads as nothing.
 namespace Resources {
 

@@ -8,10 +8,11 @@ namespace cf {
 const std::vector<SavedKey>& SavedKeys() {
   using F = SavedKey::Form;
   using H = SavedKey::InHash;
+  constexpr auto T = SavedKey::Value::Text;
   static const std::vector<SavedKey> keys{
-      {SaveKey::MONSTERS, F::Versioned, H::TextAndNumber},
-      {SaveKey::HISTORIQUEMONSTERS, F::Versioned, H::TextAndNumber},
-      {SaveKey::GAMESAVE, F::Versioned, H::TextAndNumber},
+      {SaveKey::MONSTERS, F::Versioned, H::TextAndNumber, false, {}, T},
+      {SaveKey::HISTORIQUEMONSTERS, F::Versioned, H::TextAndNumber, false, {}, T},
+      {SaveKey::GAMESAVE, F::Versioned, H::TextAndNumber, false, {}, T},
       {SaveKey::LOOP, F::Versioned, H::TextAndNumber},
       {SaveKey::LEVEL, F::Versioned, H::TextAndNumber},
       {SaveKey::BADGES, F::Versioned, H::TextAndNumber},
@@ -19,12 +20,12 @@ const std::vector<SavedKey>& SavedKeys() {
       {SaveKey::FIRSTLAUNCH, F::Versioned, H::TextAndNumber},
       {SaveKey::INTERSTITIALS_NB, F::Versioned, H::TextAndNumber},
       {SaveKey::REWARDEDS_NB, F::Versioned, H::TextAndNumber},
-      {SaveKey::PSEUDO, F::Versioned, H::TextAndNumber},
+      {SaveKey::PSEUDO, F::Versioned, H::TextAndNumber, false, {}, T},
       {SaveKey::NUMCHARACTER, F::Versioned, H::TextAndNumber, true, {""}},
       {SaveKey::SOUNDEFFECT, F::Versioned, H::TextAndNumber},
       {SaveKey::SOUNDMUSIC, F::Versioned, H::TextAndNumber},
       {SaveKey::VIBRATION, F::Versioned, H::TextAndNumber},
-      {SaveKey::LANGUAGE, F::Versioned, H::TextAndNumber},
+      {SaveKey::LANGUAGE, F::Versioned, H::TextAndNumber, false, {}, T},
       {SaveKey::RATE_POPUP_SHOWN, F::Versioned, H::TextAndNumber},
       {SaveKey::RATE_POPUP_DONE, F::Versioned, H::TextAndNumber},
       {SaveKey::COINS, F::Raw, H::Number},
@@ -34,9 +35,9 @@ const std::vector<SavedKey>& SavedKeys() {
       {SaveKey::TRADED, F::Versioned, H::Number, true, {}},
       // Fractions of ad revenue waiting to be reported: bookkeeping for
       // analytics, not the player's progress.
-      {SaveKey::SMALL_REVENUES, F::Versioned, H::No},
+      {SaveKey::SMALL_REVENUES, F::Versioned, H::No, false, {}, T},
       // Read only: the publisher's device id, when the platform sets one.
-      {SaveKey::DEVICE_KEY, F::Versioned, H::No},
+      {SaveKey::DEVICE_KEY, F::Versioned, H::No, false, {}, T},
   };
   return keys;
 }

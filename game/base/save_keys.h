@@ -58,6 +58,9 @@ struct SavedKey {
   // takes its members from the content.
   bool family = false;
   std::vector<std::string> members = {};
+  // What the value is: a whole number, or text (JSON records, names).
+  enum class Value { Number, Text };
+  Value value = Value::Number;
 };
 
 // In state-hash order within each way of showing.

@@ -41,7 +41,7 @@ void MenuHome::ShowTeam() {
   _shownCount = static_cast<int>(roster.size());
   auto nameOf = [](int id) {
     std::string n = speciesName ? speciesName(id) : std::string();
-    return n.empty() ? "#" + std::to_string(id) : n;
+    return n.empty() ? std::string("#").append(std::to_string(id)) : n;
   };
   if (Text* t = teamLabel.get()) {
     t->gameObject()->SetActive(!roster.empty());

@@ -1,6 +1,7 @@
 #include "game/services/setting_manager.h"
 
 #include "engine/core/screen.h"
+#include "engine/core/world_slot.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -16,8 +17,6 @@
 namespace cf {
 
 namespace {
-bool g_vibrationAvailable = true;
-
 NVDataManager* Flags() {
   NVManager* nv = NVManager::instance.get();
   return nv ? nv->dataManager.get() : nullptr;
@@ -29,8 +28,8 @@ const NVConfig* Config() {
 bool Active(const Button* b) { return b && b->gameObject()->activeSelf(); }
 }  // namespace
 
-void SettingManager::SetVibrationAvailable(bool available) { g_vibrationAvailable = available; }
-bool SettingManager::VibrationAvailable() { return g_vibrationAvailable; }
+void SettingManager::SetVibrationAvailable(bool available) { PerWorld<Haptics>().available = available; }
+bool SettingManager::VibrationAvailable() { return PerWorld<Haptics>().available; }
 
 void SettingManager::UpdateCanvasScaler() {
   CF_FAIL_NULL(content);
@@ -46,7 +45,7 @@ void SettingManager::Awake() {
   if (!cfg) cfg = &defaults;
   if (bSoundEffect) bSoundEffect->gameObject()->SetActive(cfg->SoundEffect);
   if (bSoundMusic) bSoundMusic->gameObject()->SetActive(cfg->SoundMusic);
-  if (bVibration) bVibration->gameObject()->SetActive(cfg->Vibration && g_vibrationAvailable);
+  if (bVibration) bVibration->gameObject()->SetActive(cfg->Vibration && VibrationAvailable());
   if (bLang) bLang->gameObject()->SetActive(false);
   // No A/B sample exists in our publisher layer, so nothing follows the versions.
   if (tVersion) tVersion->text = std::string("v") + game::Version() + "  sdk" + NVManager::SDK_VERSION;

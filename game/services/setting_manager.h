@@ -46,8 +46,8 @@ class SettingManager : public Component {
   void UpdateCanvasScaler();
   void OnVersionClick();
 
-  // Whether the platform can vibrate at all (the web shell says so); a
-  // platform that cannot hides the vibration switch.
+  // Whether the platform can vibrate at all (the web shell says so, for the
+  // run it drives); a platform that cannot hides the vibration switch.
   static void SetVibrationAvailable(bool available);
   static bool VibrationAvailable();
 

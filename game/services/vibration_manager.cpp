@@ -1,15 +1,12 @@
 #include "game/services/vibration_manager.h"
 
+#include "engine/core/world_slot.h"
 #include "game/services/nv_data_manager.h"
 #include "game/services/nv_manager.h"
 
 namespace cf {
 
-namespace {
-void (*g_play)(int) = nullptr;
-}
-
-void VibrationManager::SetBackend(void (*play)(int)) { g_play = play; }
+void VibrationManager::SetBackend(void (*play)(int)) { PerWorld<Haptics>().play = play; }
 
 void VibrationManager::Awake() {
   if (NVManager::instance) NVManager::instance->vibrationManager = Ref<VibrationManager>(this);
@@ -24,7 +21,7 @@ void VibrationManager::LightImpact(float delta, const std::string& key) {
   if (it != _next.end() && now < it->second) return;
   _next[key] = now + delta;
   ++_impacts;
-  if (g_play) g_play(10);
+  if (auto play = PerWorld<Haptics>().play) play(10);
 }
 
 }  // namespace cf

@@ -6,6 +6,13 @@
 
 namespace cf {
 
+// What the platform offers for haptics, kept per world: the shell sets it in
+// the run it drives, before the scenes are built; a test in its own run.
+struct Haptics {
+  bool available = true;
+  void (*play)(int milliseconds) = nullptr;
+};
+
 // Light haptic impacts, rate-limited per key, off when the configuration or the
 // player turned vibration off.
 class VibrationManager : public Component {
@@ -17,7 +24,8 @@ class VibrationManager : public Component {
   void LightImpact(float delta, const std::string& key);
   int impactCount() const { return _impacts; }
 
-  // The platform's haptics (the web shell vibrates the phone); none by default.
+  // The platform's haptics for the current world (the web shell vibrates the
+  // phone); none by default.
   static void SetBackend(void (*play)(int milliseconds));
 
  private:

@@ -14,6 +14,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/screen.h"
 #include "engine/core/asset.h"
+#include "engine/core/prefab.h"
+#include "engine/core/touch_keyboard.h"
+#include "engine/resources/resources.h"
 
 using namespace cf;
 
@@ -527,6 +530,33 @@ TEST(WorldOwnerTest, TwoWorldsKeepTheirOwnScreenAndObjectIds) {
   EXPECT_EQ(World::CurrentOrNull(), &b);
   owned.reset();
   EXPECT_EQ(World::CurrentOrNull(), outer);
+}
+
+// What a run plugs into the host (a URL opener, a keyboard, its resources)
+// ends with its world: a second run starts without them, and the first keeps
+// its own.
+TEST(WorldOwnerTest, HooksAndResourcesOfARunStayInItsWorld) {
+  auto a = std::make_unique<World>(1);
+  std::vector<std::string> opened;
+  Application::SetOpenURLHandler([&](const std::string& url) { opened.push_back(url); });
+  TouchScreenKeyboard::SetProvider(
+      [](const TouchScreenKeyboard::Options&) { return std::make_shared<TouchScreenKeyboard>(); });
+  Resources::Register("Test/Thing", MakePrefab("Thing", {}));
+
+  {
+    World b(2);
+    Application::OpenURL("https://b.example/");
+    EXPECT_TRUE(opened.empty()) << "b has no opener of its own: only a log line";
+    EXPECT_EQ(TouchScreenKeyboard::Open({}), nullptr);
+    EXPECT_FALSE(Resources::Exists("Test/Thing"));
+    Resources::Register("Test/Other", MakePrefab("Other", {}));
+  }
+  a->MakeCurrent();
+  Application::OpenURL("https://a.example/");
+  EXPECT_EQ(opened, std::vector<std::string>{"https://a.example/"});
+  EXPECT_NE(TouchScreenKeyboard::Open({}), nullptr);
+  EXPECT_TRUE(Resources::Load<Prefab>("Test/Thing"));
+  EXPECT_FALSE(Resources::Exists("Test/Other")) << "b's registration went with b";
 }
 
 TEST(WorldOwnerTest, WithoutAWorldThereIsNoStateToReach) {

@@ -210,12 +210,12 @@ TEST(TransformTest, EulerAnglesStayInRangeAndLookAtFacesTheTarget) {
 }
 
 TEST(ResourcesTest, MissingPathOrWrongKindLoadsNothing) {
+  World world;
   Resources::Register("Test/Thing", MakePrefab("Thing", {}));
   EXPECT_TRUE(Resources::Load<Prefab>("Test/Thing"));
   EXPECT_FALSE(Resources::Load<Prefab>("Test/Other"));
   struct Clip : Asset {};
   EXPECT_FALSE(Resources::Load<Clip>("Test/Thing")) << "another kind of asset";
-  Resources::Unregister("Test/Thing");
 }
 
 }  // namespace

@@ -458,6 +458,43 @@ TEST_F(SqliteStoreFile, CheckpointsRunBesideTheWritesAndTheLogStartsAfresh) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// The log's sequence number, which SQLite bumps each time the log starts afresh.
+std::uint32_t WalSequence(const std::string& walPath) {
+  std::ifstream in(walPath, std::ios::binary);
+  unsigned char h[16] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  return (std::uint32_t{h[12]} << 24) | (std::uint32_t{h[13]} << 16) | (std::uint32_t{h[14]} << 8) | h[15];
+}
+
+// Where writes come far apart, the store's thread starts a copied log afresh
+// itself: the game's next write lands in the fresh log and pays neither the
+// sync of its new header nor the cut of the old file.
+TEST_F(SqliteStoreFile, TheThreadStartsACopiedLogAfreshBeforeTheNextWrite) {
+  const std::string path = dir_.File("prefs.db");
+  auto s = OpenAt(path);
+  ASSERT_TRUE(s);
+  std::string value(2000, 'v');
+  const std::uintmax_t wakes = std::uintmax_t{SqliteStore::kCheckpointPages} * 4120;
+  int n = 0;
+  for (; n < 20000 && (!fs::exists(path + "-wal") || fs::file_size(path + "-wal") <= wakes); ++n) {
+    value[0] = static_cast<char>('a' + n % 26);
+    Put(*s, "K" + std::to_string(n % 40), PrefValue(value));
+  }
+  // Quiet now: the thread copies the log, finds it still and turns it.
+  for (int wait = 0; wait < 500 && s->restartCount() == 0; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(s->restartCount(), 0u) << "a copied, quiet log of " << n << " writes was left for a game write to turn";
+  const std::uint32_t turned = WalSequence(path + "-wal");
+  Put(*s, "after", PrefValue(1));
+  EXPECT_EQ(WalSequence(path + "-wal"), turned) << "the game's write started the log afresh itself";
+  auto reader = OpenAt(path);
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->GetInt("after", 0), 1);
+  EXPECT_EQ(reader->GetString("K" + std::to_string((n - 1) % 40), ""), value);
+  EXPECT_EQ(Pragma(reader->handle(), "PRAGMA integrity_check"), "ok");
+  EXPECT_TRUE(errors_.empty());
+}
+
 // Back-to-back writes never leave the passive copy a moment to finish; the
 // log must still start afresh, and no write may be lost on the way.
 TEST_F(SqliteStoreFile, BackToBackWritesKeepTheLogBoundedAndEveryWrite) {

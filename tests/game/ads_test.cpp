@@ -36,10 +36,6 @@ bool Overlap(const Rect& a, const Rect& b) {
 
 class AdsTest : public cf::testing::GameFixture {
  protected:
-  void TearDown() override {
-    Application::SetOpenURLHandler(nullptr);
-    GameFixture::TearDown();
-  }
   void BootWith(const std::string& mode) {
     ads = mode;
     analyticsSink = [this](const std::string& l) { events.push_back(l); };

@@ -54,15 +54,8 @@ struct MoveEvent {
 
 class AvatarTest : public cf::testing::GameFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    // Other tests in this process may have replaced catalogue entries.
-    content::RegisterSpecies();
-    content::RegisterMonsterBody();
-  }
   void TearDown() override {
     GameFixture::TearDown();
-    for (const std::string& p : registered_) Resources::Unregister(p);
   }
 
   // Boots on a store holding this roster, lets the saved map load, lays the
@@ -141,7 +134,6 @@ class AvatarTest : public cf::testing::GameFixture {
         std::string path = "Sounds/Effects/" + name;
         if (Resources::Load<AudioClip>(path)) continue;
         Resources::Register(path, AudioClip::Create(name, pcm, 1, 22050));
-        registered_.push_back(path);
       }
     }
   }
@@ -166,7 +158,6 @@ class AvatarTest : public cf::testing::GameFixture {
   int starts = 0, ends = 0;
 
  private:
-  std::vector<std::string> registered_;
 };
 
 void ExpectNear(Vector2 a, Vector2 b, float tol, const std::string& what) {
@@ -761,7 +752,7 @@ TEST_F(AvatarTest, TeamMonstersAndSceneryStartNoBattle) {
 // ---- Animation and footsteps -------------------------------------------------
 
 TEST_F(AvatarTest, FootstepSoundFollowsTheGroundLayer) {
-  RegisterFootstepClips();
+  setUpWorld = [this] { RegisterFootstepClips(); };
   BootOn();
   GameObject* model = avatar().anim()->gameObject();
   ASSERT_NE(model->GetComponent<CharacterAnimation>(), nullptr) << "the relay sits beside the animator";
@@ -795,7 +786,7 @@ TEST_F(AvatarTest, FootstepSoundFollowsTheGroundLayer) {
 }
 
 TEST_F(AvatarTest, FootstepsDrawAllFourSoundsAndVaryThePitch) {
-  RegisterFootstepClips();
+  setUpWorld = [this] { RegisterFootstepClips(); };
   BootOn();
   GameObject* model = avatar().anim()->gameObject();
   std::set<std::string> names;
@@ -813,7 +804,7 @@ TEST_F(AvatarTest, FootstepsDrawAllFourSoundsAndVaryThePitch) {
 }
 
 TEST_F(AvatarTest, WalkingPutsTwoFootstepsInEveryCycle) {
-  RegisterFootstepClips();
+  setUpWorld = [this] { RegisterFootstepClips(); };
   BootOn();
   Play();
   long before = Sounds()->effectsPlayed();

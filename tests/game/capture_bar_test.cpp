@@ -28,7 +28,6 @@ constexpr float kStep = 1.0f / 60.0f;
 class CaptureBarTest : public cf::testing::GameFixture {
  protected:
   void SetUp() override {
-    content::RegisterMonsterWidget();
     Boot();
     Step(2);
     auto* m =

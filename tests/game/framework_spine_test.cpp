@@ -172,7 +172,6 @@ TEST_F(SpineTest, KeyboardCallsBackOnlyWhenDone) {
   opened->Finish(TouchScreenKeyboard::Status::Done);
   Step(3);
   EXPECT_EQ(got, (std::vector<std::string>{"Sacha"}));
-  TouchScreenKeyboard::SetProvider(nullptr);
 }
 
 TEST_F(SpineTest, ScreenScaleAgainstPortraitReference) {

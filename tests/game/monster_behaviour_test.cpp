@@ -115,10 +115,7 @@ class MonsterBehaviourTest : public cf::testing::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    RegisterTestSounds();
-    // Other tests in this process may have replaced catalogue entries.
-    content::RegisterSpecies();
-    content::RegisterMonsterBody();
+    setUpWorld = RegisterTestSounds;
     Boot();
     cf::testing::SetMapsAside(world());
     GameObject* ground = GameObject::Create("TestGround");

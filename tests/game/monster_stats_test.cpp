@@ -31,9 +31,6 @@ class MonsterStatsTest : public ::testing::Test {
   void SetUp() override {
     PlayerPrefs::SetBackend(std::make_shared<MemoryStore>());
     content::RegisterResources();
-    // Other tests in this process may have replaced catalogue entries.
-    content::RegisterSpecies();
-    content::RegisterMonsterBody();
     world.BeginBuild();
     rm = GameObject::Create("ResourcesManager")->AddComponent<ResourcesManager>();
     rm->numberMonster = ResourcesManager::CountMonsterModels();

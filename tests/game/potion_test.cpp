@@ -39,12 +39,6 @@ constexpr int kFinger = 3;
 
 class PotionTest : public cf::testing::GameFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    content::RegisterSpecies();
-    content::RegisterMonsterBody();
-  }
-
   // A three-monster team in a wild fight, its buttons in view, every fighter
   // held still on its marker so the aim decides who is reached.
   void StartFight() {

@@ -31,8 +31,8 @@ class RatePopupTest : public cf::testing::GameFixture, public ::testing::WithPar
 TEST_P(RatePopupTest, StarsLeadToThePageOrTheImprovementWindow) {
   const RateCase& c = GetParam();
   std::vector<std::string> opened;
-  Application::SetOpenURLHandler([&](const std::string& url) { opened.push_back(url); });
   Boot();
+  Application::SetOpenURLHandler([&](const std::string& url) { opened.push_back(url); });
   // Past the first load, and playing: the rating comes after a map change.
   StepSeconds(4);
   Game* g = NVBehaviour::GAME.get();
@@ -65,7 +65,6 @@ TEST_P(RatePopupTest, StarsLeadToThePageOrTheImprovementWindow) {
   rate->Show(-1);
   EXPECT_EQ(rate->gameObject()->activeSelf(), c.star < 0);
   EXPECT_EQ(inv->GetItemCount("CANDYPEX"), c.candies);
-  Application::SetOpenURLHandler(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, RatePopupTest,

@@ -26,21 +26,13 @@ class CatalogueTest : public ::testing::Test {
       Resources::Register("TestMonster/Monster" + std::to_string(n), MakePrefab("M" + std::to_string(n), {}));
     }
   }
-  void TearDown() override {
-    for (auto& p : Resources::List("TestMonster/")) Resources::Unregister(p);
-    for (auto& p : Resources::List("TestGap/")) Resources::Unregister(p);
-    Resources::Unregister("NavmeshAgentSettings/TestChase");
-  }
   World world{1};
 };
 
 TEST_F(CatalogueTest, NumberedLookupWrapsAndCaches) {
   auto* rm = GameObject::Create("r")->AddComponent<ResourcesManager>();
-  // Point the catalogue at the test models through the real folder, keeping the
-  // game's own species to put back afterwards.
-  std::vector<std::pair<std::string, std::shared_ptr<Asset>>> saved;
-  for (auto& p : Resources::List("Monster/")) saved.emplace_back(p, Resources::LoadAsset(p));
-  for (auto& [p, a] : saved) Resources::Unregister(p);
+  // Point the catalogue at the test models through the real folder (this bare
+  // world has none of the game's own).
   for (int n = 0; n < 10; ++n)
     Resources::Register("Monster/Monster" + std::to_string(n),
                         Resources::Load<Prefab>("TestMonster/Monster" + std::to_string(n)));
@@ -58,8 +50,6 @@ TEST_F(CatalogueTest, NumberedLookupWrapsAndCaches) {
   rm->Awake();
   cf::testing::LogCapture log;
   EXPECT_EQ(rm->GetMonster(2), nullptr) << "no species: nothing, never a crash";
-  for (int n = 0; n < 10; ++n) Resources::Unregister("Monster/Monster" + std::to_string(n));
-  for (auto& [p, a] : saved) Resources::Register(p, a);
 }
 
 TEST_F(CatalogueTest, CountingStopsAtTheFirstGap) {

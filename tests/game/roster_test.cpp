@@ -24,12 +24,6 @@ namespace {
 
 class RosterTest : public cf::testing::GameFixture {
  protected:
-  // Other tests in this process may have replaced catalogue entries.
-  void SetUp() override {
-    GameFixture::SetUp();
-    content::RegisterSpecies();
-    content::RegisterMonsterBody();
-  }
   // Boots on a store that holds this roster (and this history, unless empty).
   void BootWith(const std::vector<DataMonster>& roster, const std::string& history = "") {
     store->SetString("MONSTERS1", DumpJson(Json(roster)));

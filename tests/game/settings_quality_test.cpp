@@ -175,9 +175,8 @@ TEST_F(SettingsTest, VersionLabelPrivacyAndTheLandscapeMatch) {
 }
 
 TEST_F(SettingsTest, ABrowserWithoutVibrationHidesItsSwitch) {
-  SettingManager::SetVibrationAvailable(false);
+  setUpWorld = [] { SettingManager::SetVibrationAvailable(false); };
   BootHome();
-  SettingManager::SetVibrationAvailable(true);
   EXPECT_FALSE(panel()->bVibration->gameObject()->activeSelf());
   EXPECT_TRUE(panel()->bSoundMusic->gameObject()->activeSelf());
 }

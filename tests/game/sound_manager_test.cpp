@@ -15,18 +15,15 @@ namespace {
 class SoundTest : public cf::testing::GameFixture {
  protected:
   void SetUp() override {
-    std::vector<std::int16_t> pcm(2205, 1000);
-    Resources::Register("Sounds/Effects/TestBeep", AudioClip::Create("TestBeep", pcm, 1, 22050));
-    Resources::Register("Sounds/Effects/TestLoop", AudioClip::Create("TestLoop", pcm, 1, 22050));
-    Resources::Register("Sounds/Musics/TestTune", AudioClip::Create("TestTune", pcm, 1, 22050));
+    setUpWorld = [] {
+      std::vector<std::int16_t> pcm(2205, 1000);
+      Resources::Register("Sounds/Effects/TestBeep", AudioClip::Create("TestBeep", pcm, 1, 22050));
+      Resources::Register("Sounds/Effects/TestLoop", AudioClip::Create("TestLoop", pcm, 1, 22050));
+      Resources::Register("Sounds/Musics/TestTune", AudioClip::Create("TestTune", pcm, 1, 22050));
+    };
     Boot();
     sm = Sounds();
     ASSERT_NE(sm, nullptr);
-  }
-  void TearDown() override {
-    GameFixture::TearDown();
-    for (auto p : {"Sounds/Effects/TestBeep", "Sounds/Effects/TestLoop", "Sounds/Musics/TestTune"})
-      Resources::Unregister(p);
   }
   SoundManager* sm = nullptr;
 };

@@ -48,7 +48,6 @@ int FirstSpecies(bool evolved) {
 class StatusWidgetTest : public cf::testing::GameFixture {
  protected:
   void SetUp() override {
-    content::RegisterMonsterWidget();
     Boot();
     Step(2);
   }

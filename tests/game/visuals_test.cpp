@@ -146,8 +146,6 @@ TEST_F(VisualsTest, ObstaclesBetweenTheCameraAndTheAvatarFade) {
 }
 
 TEST_F(VisualsTest, ArenaCameraBlendsInForAFightAndBackWhenItGoes) {
-  content::RegisterSpecies();
-  content::RegisterMonsterBody();
   BootPlaying();
   VirtualCamera* follow = brain()->ActiveVirtualCamera();
   ASSERT_TRUE(follow);
@@ -232,7 +230,6 @@ TEST_F(VisualsTest, EverySpeciesModelIsDrawnInItsOwnShapeAndColours) {
 }
 
 TEST_F(VisualsTest, AnAttackLungesAndLeavesASwooshOnlyWhileItLasts) {
-  content::RegisterSpecies();
   Boot();
   GameObject* m = Instantiate(*Resources::Load<Prefab>("Monster/Monster2"), Vector3{0, 0, 5}, Quaternion::identity());
   auto* pose = m->GetComponent<content::visuals::CreaturePose>();
@@ -255,8 +252,6 @@ TEST_F(VisualsTest, AnAttackLungesAndLeavesASwooshOnlyWhileItLasts) {
 }
 
 TEST_F(VisualsTest, TintReachesOnlyTheMonsterItIsGivenTo) {
-  content::RegisterSpecies();
-  content::RegisterMonsterBody();
   BootPlaying();
   const Vector3 a = avatar()->transform()->position();
   Monster* left = Wild(4, 3, a + Vector3{-1.5f, 0, 3});

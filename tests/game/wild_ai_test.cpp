@@ -86,14 +86,13 @@ class WildAiTest : public cf::testing::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    for (std::size_t i = 0; i < content::Species().size(); ++i) {
-      const std::string n = "Monster" + std::to_string(i), path = "Sounds/Effects/" + n;
-      if (!Resources::Exists(path))
-        Resources::Register(path, AudioClip::Create(n, std::vector<float>(441, 0.0f), 1, 44100));
-    }
-    // Other tests in this process may have replaced catalogue entries.
-    content::RegisterSpecies();
-    content::RegisterMonsterBody();
+    setUpWorld = [] {
+      for (std::size_t i = 0; i < content::Species().size(); ++i) {
+        const std::string n = "Monster" + std::to_string(i), path = "Sounds/Effects/" + n;
+        if (!Resources::Exists(path))
+          Resources::Register(path, AudioClip::Create(n, std::vector<float>(441, 0.0f), 1, 44100));
+      }
+    };
   }
   // Boots (with this roster, if any) onto a flat ground far from the maps,
   // with the avatar standing in its middle, and plays.

@@ -33,9 +33,14 @@ DAMAGE = [
     ("invalid UTF-8", "3, NULL, NULL, " + BAD_UTF8),
     ("blob", "3, NULL, NULL, x'00ff00ff'"),
 ]
-# Keys a save holds besides those the bot writes, with ordinary values.
-EXTRA = {"LOOP1": (1, 1), "BADGES1": (1, 2), "ITEMBAIE1": (1, 3), "COINS": (1, 40), "SOUNDEFFECT1": (1, 1),
-         "SOUNDMUSIC1": (1, 1), "VIBRATION1": (1, 1), "PSEUDO1": (3, "Player"), "NUMCHARACTER01": (1, 1)}
+# An ordinary value for a key the bot's save lacks, by what the key holds.
+ORDINARY = {"number": (1, 1), "text": (3, "en")}
+
+
+def saved_keys(game):
+    """Every key the game keeps, from the game's own table: {key: (type, value)}."""
+    out = subprocess.run([game, "--list-save-keys"], capture_output=True, check=True).stdout.decode()
+    return {key: ORDINARY[kind] for key, kind in (line.split("\t") for line in out.splitlines() if line)}
 
 
 def rows(db):
@@ -68,7 +73,7 @@ def damaged_values(a, out):
     subprocess.run([a.game, "--headless", "--autoplay", "--seconds", "240", "--store", base],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     con = sqlite3.connect(base)
-    for k, (t, v) in EXTRA.items():
+    for k, (t, v) in saved_keys(a.game).items():
         if t == 1:
             con.execute("INSERT OR IGNORE INTO prefs VALUES(?, 1, ?, NULL, NULL)", (k, v))
         else:

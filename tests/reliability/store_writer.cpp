@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   if (ack < 0) return 1;
   long n = argc > 3 ? std::atol(argv[3]) : 0;
   for (;; ++n) {
-    const std::string key = "K" + std::to_string(n % kKeys);
+    const std::string key = std::string("K").append(std::to_string(n % kKeys));
     bool ok = false;
     switch (n % 3) {
       case 0: ok = store->SetInt(key, static_cast<int>(n)); break;

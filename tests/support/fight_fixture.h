@@ -22,12 +22,6 @@ inline constexpr Vector3 kField{0, 0, -22};
 
 class FightFixture : public GameFixture {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    content::RegisterSpecies();
-    content::RegisterMonsterBody();
-  }
-
   // Boots on this roster (an empty one leaves the store as it is), waits for
   // the map, plays, and walks the avatar and its team to the encounter area.
   void BootPlaying(const std::vector<DataMonster>& roster) {

@@ -39,6 +39,7 @@ void GameFixture::Boot(std::uint64_t seed) {
   o.ads = ads;
   o.analyticsSink = analyticsSink;
   o.screen = screen;
+  o.setUpWorld = setUpWorld;
   std::string err;
   ASSERT_TRUE(session->Boot(o, &err)) << err;
 }

@@ -56,6 +56,9 @@ class GameFixture : public ::testing::Test {
   std::function<void(const std::string& line)> analyticsSink;
   // The screen the run boots on (0: the portrait reference); set before Boot.
   content::StartScreen screen;
+  // Runs in the new world before its scenes are built (extra resources, the
+  // platform's haptics); set before Boot.
+  std::function<void()> setUpWorld;
   std::unique_ptr<content::GameSession> session;
   LogCapture log;
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,10 @@ constexpr const char* kSchema =
     " fval REAL,"
     " sval TEXT"
     ") WITHOUT ROWID";
+
+// 48 MB: the log past which a fresh start cuts the file back (see Open); above
+// the 8000-odd pages of 4 KB that back-to-back writes reach before a turn.
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=50331648";
 
 // Resets a cached statement however the call leaves it.
 struct StmtUse {
@@ -171,12 +176,15 @@ std::string DescribeRow(sqlite3_stmt* stmt) {
   for (int c = 0; c < 4; ++c) {
     if (c) out += ", ";
     out += names[c];
+    // Appended piece by piece: g++ 12 at -O3 misreads "literal" + to_string(...) as an overlapping copy.
     switch (sqlite3_column_type(stmt, c)) {
       case SQLITE_NULL: out += " NULL"; break;
-      case SQLITE_INTEGER: out += " " + std::to_string(sqlite3_column_int64(stmt, c)); break;
-      case SQLITE_FLOAT: out += " " + std::to_string(sqlite3_column_double(stmt, c)); break;
-      case SQLITE_TEXT: out += " text of " + std::to_string(sqlite3_column_bytes(stmt, c)) + " bytes"; break;
-      default: out += " blob of " + std::to_string(sqlite3_column_bytes(stmt, c)) + " bytes"; break;
+      case SQLITE_INTEGER: out.append(" ").append(std::to_string(sqlite3_column_int64(stmt, c))); break;
+      case SQLITE_FLOAT: out.append(" ").append(std::to_string(sqlite3_column_double(stmt, c))); break;
+      case SQLITE_TEXT:
+        out.append(" text of ").append(std::to_string(sqlite3_column_bytes(stmt, c))).append(" bytes");
+        break;
+      default: out.append(" blob of ").append(std::to_string(sqlite3_column_bytes(stmt, c))).append(" bytes"); break;
     }
   }
   return out;
@@ -235,8 +243,11 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
     return fail(why.empty() ? store->DbError() : why);
   }
   if (!inMemory && mode == "wal") {
-    // A log that was reset after a full checkpoint shrinks back to this size.
-    ExecText(db, "PRAGMA journal_size_limit=4194304", nullptr);
+    // A log that starts afresh is cut back to this size: above what back-to-back
+    // writes reach before a turn, so the file is reused in place during play
+    // (cutting and growing it again costs the disk far more than rewriting).
+    // Save() at pause empties it.
+    ExecText(db, kJournalSizeLimit, nullptr);
     store->StartCheckpointer();
   }
   return store;
@@ -269,27 +280,77 @@ struct SqliteStore::Checkpointer {
 
   // Passive passes copy what no reader needs and never wait for the game's
   // writes, but writes made during a pass leave a tail behind it, and the log
-  // only starts afresh once nothing is left: back to back, it never would. So
-  // pass again while the tail is long; once the log is past kRestartPages the
-  // rest is copied with the game's calls held at the gate: the one call that
-  // waits pays a sync or two, once in a few thousand back-to-back writes.
+  // only starts afresh once nothing is left: back to back, it never would. A
+  // pass runs for every kCheckpointPages new pages (each one syncs both files,
+  // and a write that meets a sync waits on the disk, so passes are not run
+  // back to back); once the log is past kRestartPages the rest is copied with
+  // the game's calls held at the gate: the one call that waits pays the
+  // syncs, once in a few thousand back-to-back writes.
+  //
+  // Starting the log afresh costs a sync of its new header and, past the size
+  // limit, a truncation, paid by whichever write comes first into the copied
+  // log. This thread makes that write itself (Turn), so no game write ever
+  // pays for it, and a held write is the only slow one of its turn. Where the
+  // game's writes come far apart (play), the log is turned as soon as a pass
+  // finds it copied and still, so nothing waits at all.
   void CatchUp() {
     int log = 0, copied = 0;
-    int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
-    for (int pass = 0; rc == SQLITE_OK && log - copied > kShortTail && log < kRestartPages && pass < kPasses; ++pass)
-      rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
-    if (rc != SQLITE_OK) return;
+    const std::uint64_t seen = commits.load();
+    if (Passive(&log, &copied) != SQLITE_OK) return;
     ++runs;
-    if (log - copied == 0 || log < kRestartPages) return;
-    // One more pass first, so that the writes wait for as short a copy as can be.
-    if (log - copied > kShortTail) sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    if (log < kRestartPages) {
+      if (log < SqliteStore::kCheckpointPages) return;
+      // A pass copies the log as it stood when it began. Writes that came in
+      // meanwhile are given a moment to stop; then the rest is copied.
+      if (commits.load() != seen || log != copied) {
+        if (!Quiet() || Passive(&log, &copied) != SQLITE_OK || log != copied) return;
+      }
+    } else if (log - copied > kShortTail) {
+      // One more pass first, so that the writes wait for as short a copy as can be.
+      Passive(&log, &copied);
+    }
     holdWanted.store(true);
     std::lock_guard<std::mutex> held(gate);
     holdWanted.store(false);
-    if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
-      ++runs;
+    // Nothing writes now: a passive pass copies what is left (and syncs both files first).
+    const int before = log - copied;
+    if (Passive(&log, &copied) != SQLITE_OK || log != copied) return;
+    if (before > 0) ++runs;
+    if (Turn()) {
       ++restarts;
+      copiedPages.store(0);
     }
+  }
+  // True when no write committed for a short while (false at once when stopping).
+  bool Quiet() {
+    const std::uint64_t seen = commits.load();
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait_for(lock, std::chrono::milliseconds(5), [this] { return stop; });
+    return !stop && commits.load() == seen;
+  }
+  int Passive(int* log, int* copied) {
+    const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, log, copied);
+    if (rc == SQLITE_OK) copiedPages.store(*copied);
+    return rc;
+  }
+  // Whether a log of this many pages wants a pass: a log worth copying with
+  // enough new pages since the last pass (a log shorter than what that pass
+  // copied has started afresh since).
+  bool Wants(int pages) const {
+    const int copied = copiedPages.load();
+    return pages >= SqliteStore::kCheckpointPages && (pages < copied || pages - copied >= SqliteStore::kCheckpointPages);
+  }
+  // One write on this connection into the fully copied log: SQLite starts the
+  // log afresh for it. It rewrites the file's user version as it stands, so no
+  // value changes. Called with the gate held, so no game write competes for
+  // the write lock (which would sleep in the busy handler).
+  bool Turn() {
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read, nullptr) != SQLITE_OK) return false;
+    const int version = sqlite3_step(read) == SQLITE_ROW ? sqlite3_column_int(read, 0) : 0;
+    sqlite3_finalize(read);
+    const std::string sql = "PRAGMA user_version = " + std::to_string(version);
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   // The game's calls pass here; the checkpointer closes it for a restart and
   // goes first (a back-to-back writer would take it straight back otherwise).
@@ -298,8 +359,9 @@ struct SqliteStore::Checkpointer {
     return std::unique_lock<std::mutex>(gate);
   }
   static constexpr int kShortTail = 32;
-  static constexpr int kPasses = 8;
-  static constexpr int kRestartPages = 4 * SqliteStore::kCheckpointPages;
+  static constexpr int kRestartPages = 8 * SqliteStore::kCheckpointPages;
+  std::atomic<int> copiedPages{0};
+  std::atomic<std::uint64_t> commits{0};
   std::mutex gate;
   std::atomic<bool> holdWanted{false};
   std::atomic<std::uint64_t> restarts{0};
@@ -313,6 +375,8 @@ void SqliteStore::StartCheckpointer() {
     return;
   }
   sqlite3_busy_timeout(c->db, 1000);
+  // The log's first write after a fresh start is this connection's (Turn).
+  ExecText(c->db, kJournalSizeLimit, nullptr);
   // A connection opens the log only when it first reads; until then its
   // checkpoints do nothing at all.
   ExecText(c->db, "SELECT count(*) FROM prefs WHERE 0", nullptr);
@@ -325,7 +389,8 @@ void SqliteStore::StartCheckpointer() {
 
 int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
   Checkpointer* c = static_cast<SqliteStore*>(self)->checkpointer_.get();
-  if (c && pages >= kCheckpointPages) {
+  if (c) ++c->commits;
+  if (c && c->Wants(pages)) {
     std::lock_guard<std::mutex> lock(c->m);
     c->wanted = true;
     c->cv.notify_one();
@@ -343,6 +408,7 @@ bool SqliteStore::Flush(std::string* error) {
     return false;
   }
   ++checkpointer_->runs;
+  checkpointer_->copiedPages.store(0);
   return true;
 }
 

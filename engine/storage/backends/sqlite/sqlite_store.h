@@ -3,10 +3,13 @@
 // Every write is its own autocommitted statement, so it is in the database the
 // moment the setter returns.
 // WAL checkpoints never run inside a write: a thread of the store's own, on a
-// connection of its own, copies the log back once it passes kCheckpointPages,
-// passively; a log that back-to-back writes keep from ever being copied in full
-// is finished with a restart checkpoint while the game's calls wait (once in
-// a few thousand writes), so it starts afresh and stays bounded. Save() (at pause) copies all and empties the log.
+// connection of its own, copies the log back passively for every
+// kCheckpointPages new pages, and once the log is copied and quiet it starts
+// it afresh itself (its own small write), so the sync of the new log's header
+// never falls on a game write. A log that back-to-back writes keep from ever
+// being copied in full is finished while the game's calls wait (one call in
+// several thousand writes), so it starts afresh and stays bounded. Save() (at
+// pause) copies all and empties the log.
 //
 // What survives what: a crash of the process (kill -9, a fault) keeps every write
 // whose setter returned. An operating-system crash or a power cut may roll back
@@ -46,7 +49,7 @@ class SqliteStore : public PrefStore {
   const std::string& path() const { return path_; }
   // Checkpoints run so far by the thread or by Save(), for tests.
   std::uint64_t checkpointCount() const;
-  // Restart checkpoints among them: the log started afresh under writes.
+  // Times the store's thread started the log afresh.
   std::uint64_t restartCount() const;
   // The open connection, for diagnostics and tests. Owned by the store.
   sqlite3* handle() const { return db_; }
