@@ -79,7 +79,7 @@ async function coldLoad(browser, url, settle) {
         shown: window.cfShownMs,
         transferred,
         downloaded: wasm ? wasm.responseEnd : undefined,
-        runtime: at('cf-runtime-ready'), loop: at('cf-loop-start'), renderer: at('cf-renderer-ready'),
+        early: at('cf-early-context'), runtime: at('cf-runtime-ready'), loop: at('cf-loop-start'), renderer: at('cf-renderer-ready'),
       };
     });
     if (settle) {
@@ -123,7 +123,8 @@ function report(label, frames) {
   console.log(`  transferred ${spread(frames.map((f) => f.transferred / 1024), 1)} KB (page, module, data, icons)`);
   console.log(`  first shown frame ${spread(frames.map((f) => f.shown))} ms; issued ${spread(frames.map((f) => f.ms))} ms`);
   const step = (k) => median(frames.map((f) => f[k])).toFixed(0).padStart(6) + ' ms';
-  console.log(`  module downloaded ${step('downloaded')}, runtime ready ${step('runtime')}, game booted ${step('loop')}, ` +
+  const early = frames.every((f) => f.early !== undefined) ? `context made ${step('early')}, ` : '';
+  console.log(`  ${early}module downloaded ${step('downloaded')}, runtime ready ${step('runtime')}, game booted ${step('loop')}, ` +
     `renderer ready ${step('renderer')}, first frame issued ${step('ms')}, shown ${step('shown')} (medians, from navigation)`);
   console.log(`  at the first frame: memory ${mb(median(frames.map((f) => f.memoryBytes)))}, ` +
     `allocated by the game ${mb(median(frames.map((f) => f.mallocBytes)))}`);
