@@ -97,8 +97,10 @@ foreach(face DejaVuSans DejaVuSans-Bold)
   endif()
   if(CF_PYFTSUBSET)
     add_custom_command(OUTPUT ${dst}
+      # Only what stb_truetype reads: outlines, metrics and kerning (GPOS); not
+      # the maths, substitution or glyph-class tables, nor long names.
       COMMAND ${CF_PYFTSUBSET} ${src} --unicodes=${CF_FONT_UNICODES} --layout-features=kern --no-hinting
-              --desubroutinize --output-file=${dst}
+              --desubroutinize --drop-tables+=MATH,GSUB,GDEF --name-IDs=0,1,2 --output-file=${dst}
       DEPENDS ${src} COMMENT "Subsetting ${face}" VERBATIM)
   else()
     message(STATUS "pyftsubset not found (Debian package fonttools): the web build ships the full DejaVu fonts")
