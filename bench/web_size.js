@@ -5,7 +5,8 @@
 // and the WebAssembly memory then, over cold loads in headless Chromium on
 // loopback. Run through bench/web_size, which builds the site first.
 // CF_WEB_BASE=DIR adds another build's site, measured in turn with this one;
-// CF_WEB_MEMORY=1 adds the memory once the first map is drawn, with and
+// CF_WEB_FULLRES=1 adds this build drawn at the full pixel ratio (?fullres)
+// to the loads taken in turn; CF_WEB_MEMORY=1 adds the memory once the first map is drawn, with and
 // without the CPU copies of meshes.
 'use strict';
 const fs = require('fs');
@@ -20,7 +21,8 @@ const median = (xs) => {
   const v = [...xs].sort((a, b) => a - b);
   return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
 };
-const spread = (xs) => `median ${median(xs).toFixed(0)}, min ${Math.min(...xs).toFixed(0)}, max ${Math.max(...xs).toFixed(0)}`;
+const spread = (xs, digits = 0) =>
+  `median ${median(xs).toFixed(digits)}, min ${Math.min(...xs).toFixed(digits)}, max ${Math.max(...xs).toFixed(digits)}`;
 
 // The shipped server on a free port, serving the site in dir (this build's by
 // default); resolves to its address once it listens.
@@ -77,7 +79,7 @@ async function coldLoad(browser, url, settle) {
         shown: window.cfShownMs,
         transferred,
         downloaded: wasm ? wasm.responseEnd : undefined,
-        runtime: at('cf-runtime-ready'), loop: at('cf-loop-start'), renderer: at('cf-renderer-ready'),
+        early: at('cf-early-context'), runtime: at('cf-runtime-ready'), loop: at('cf-loop-start'), renderer: at('cf-renderer-ready'),
       };
     });
     if (settle) {
@@ -118,10 +120,11 @@ async function firstFrames(sites, settle, runs = RUNS) {
 
 function report(label, frames) {
   console.log(`${label}:`);
-  console.log(`  transferred ${spread(frames.map((f) => f.transferred / 1024))} KB (page, module, data, icons)`);
+  console.log(`  transferred ${spread(frames.map((f) => f.transferred / 1024), 1)} KB (page, module, data, icons)`);
   console.log(`  first shown frame ${spread(frames.map((f) => f.shown))} ms; issued ${spread(frames.map((f) => f.ms))} ms`);
   const step = (k) => median(frames.map((f) => f[k])).toFixed(0).padStart(6) + ' ms';
-  console.log(`  module downloaded ${step('downloaded')}, runtime ready ${step('runtime')}, game booted ${step('loop')}, ` +
+  const early = frames.every((f) => f.early !== undefined) ? `context made ${step('early')}, ` : '';
+  console.log(`  ${early}module downloaded ${step('downloaded')}, runtime ready ${step('runtime')}, game booted ${step('loop')}, ` +
     `renderer ready ${step('renderer')}, first frame issued ${step('ms')}, shown ${step('shown')} (medians, from navigation)`);
   console.log(`  at the first frame: memory ${mb(median(frames.map((f) => f.memoryBytes)))}, ` +
     `allocated by the game ${mb(median(frames.map((f) => f.mallocBytes)))}`);
@@ -148,12 +151,14 @@ function report(label, frames) {
   // loads, 3 unless told), for this build as it ships and with ?keepmeshes
   // (the CPU copies of meshes kept).
   const sites = [{ label: 'this build', dir: lib.SITE }];
+  if (process.env.CF_WEB_FULLRES === '1') sites.push({ label: 'this build with ?fullres', dir: lib.SITE, query: '?fullres' });
   if (process.env.CF_WEB_BASE) sites.unshift({ label: `base ${process.env.CF_WEB_BASE}`, dir: path.resolve(process.env.CF_WEB_BASE) });
   const memory = process.env.CF_WEB_MEMORY === '1';
   const frames = await firstFrames(sites, false);
-  console.log(`cold loads: ${RUNS} of each, in turn, 390x844 at DPR 3, SwiftShader, loopback, served by scripts/web host`);
+  console.log(`cold loads: ${RUNS} of each, in turn, 390x844 at DPR 3 (drawn at 2x unless ?fullres), SwiftShader, ` +
+    `loopback, served by scripts/web host; load average ${require('os').loadavg().map((l) => l.toFixed(1)).join(' ')}`);
   sites.forEach((s, k) => report(s.label, frames[k]));
-  if (sites.length > 1 && sites[0].dir !== sites[1].dir) {
+  if (process.env.CF_WEB_BASE) {
     const a = median(frames[0].map((f) => f.shown)), b = median(frames[1].map((f) => f.shown));
     console.log(`first shown frame, this build over the base: ${(b / a).toFixed(2)}x (medians ${b.toFixed(0)} / ${a.toFixed(0)} ms)`);
   }

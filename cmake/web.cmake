@@ -97,8 +97,10 @@ foreach(face DejaVuSans DejaVuSans-Bold)
   endif()
   if(CF_PYFTSUBSET)
     add_custom_command(OUTPUT ${dst}
+      # Only what stb_truetype reads: outlines, metrics and kerning (GPOS); not
+      # the maths, substitution or glyph-class tables, nor long names.
       COMMAND ${CF_PYFTSUBSET} ${src} --unicodes=${CF_FONT_UNICODES} --layout-features=kern --no-hinting
-              --desubroutinize --output-file=${dst}
+              --desubroutinize --drop-tables+=MATH,GSUB,GDEF --name-IDs=0,1,2 --output-file=${dst}
       DEPENDS ${src} COMMENT "Subsetting ${face}" VERBATIM)
   else()
     message(STATUS "pyftsubset not found (Debian package fonttools): the web build ships the full DejaVu fonts")
@@ -139,7 +141,18 @@ endif()
 set(_web ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(_out ${CMAKE_BINARY_DIR})
 set(_site_files "")
-foreach(f index.html manifest.webmanifest icon.svg privacy.html)
+find_program(CF_NODE node)
+if(CF_NODE)
+  # The page ships without its developer comments.
+  add_custom_command(OUTPUT ${_out}/index.html
+                     COMMAND ${CF_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/strip_page.js ${_web}/index.html ${_out}/index.html
+                     DEPENDS ${_web}/index.html ${CMAKE_CURRENT_SOURCE_DIR}/cmake/strip_page.js VERBATIM)
+  list(APPEND _site_files ${_out}/index.html)
+  set(_copied manifest.webmanifest icon.svg privacy.html)
+else()
+  set(_copied index.html manifest.webmanifest icon.svg privacy.html)
+endif()
+foreach(f ${_copied})
   add_custom_command(OUTPUT ${_out}/${f} COMMAND ${CMAKE_COMMAND} -E copy ${_web}/${f} ${_out}/${f}
                      DEPENDS ${_web}/${f} VERBATIM)
   list(APPEND _site_files ${_out}/${f})

@@ -1,6 +1,8 @@
 #pragma once
 // TrueType fonts baked into a signed-distance-field atlas (stb_truetype), so
-// one atlas draws crisp text at every size. Glyphs are baked on first use.
+// one atlas draws crisp text at every size. Glyphs are baked on first use,
+// from the outline cut into short lines (a tenth of the time of stb's exact
+// field, which the first frame of the web page waited for).
 // Works headless: layout and atlases need no GPU.
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,14 @@ struct FontGlyph {
   bool visible = false;  // false for spaces and missing glyphs
 };
 
+// A glyph's distance field: w x h values, row 0 at the top, its top-left
+// corner at (xoff, yoff) pixels from the pen (y down); 128 on the outline,
+// rising inwards by 128 / kPadding a pixel.
+struct GlyphField {
+  int width = 0, height = 0, xoff = 0, yoff = 0;
+  std::vector<std::uint8_t> values;
+};
+
 class Font {
  public:
   // Null (with *error) when the file is missing or not a font.
@@ -39,6 +49,9 @@ class Font {
   const FontGlyph& Glyph(char32_t codepoint);
   float Kerning(char32_t a, char32_t b) const;
   bool HasGlyph(char32_t codepoint) const;
+  // The field of a code point's glyph at kBakeSize, laid out as stb_truetype's
+  // exact one; false for a missing glyph, true with no values for an empty one.
+  bool DistanceField(char32_t codepoint, GlyphField* out) const;
 
   // Alpha holds the distance field (0.5 on the outline, rising inwards); colour is white.
   const std::shared_ptr<Texture2D>& atlas() const { return atlas_; }

@@ -1,7 +1,9 @@
 #include "engine/render/texture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace cf {
 
@@ -44,8 +46,16 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
 
 void Texture2D::Fill(Color c) {
   std::uint8_t b[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
-  for (std::size_t i = 0; i < pixels_.size(); i += 4)
-    for (int k = 0; k < 4; ++k) pixels_[i + static_cast<std::size_t>(k)] = b[k];
+  // One pixel, then copies of what is filled so far: a few block copies
+  // rather than a loop over every byte (every new texture and atlas is filled).
+  std::uint8_t* d = pixels_.data();
+  const std::size_t size = pixels_.size();
+  if (size >= 4) std::memcpy(d, b, 4);
+  for (std::size_t done = 4; done < size;) {
+    const std::size_t n = std::min(done, size - done);
+    std::memcpy(d + done, d, n);
+    done += n;
+  }
   ++version_;
 }
 

@@ -962,3 +962,19 @@ TEST(AppLoopTest, InputGoesToTheAppsRoutingOrToTheCurrentWorld) {
 }
 
 }  // namespace
+
+TEST(TextureTest, AFillReachesEveryPixelWhateverTheSize) {
+  const Color a{1, 0, 1, 1}, b{0, 1, 1, 0};
+  for (auto [w, h] : {std::pair{1, 1}, {3, 5}, {7, 13}, {64, 33}, {512, 256}}) {
+    Texture2D t(w, h, a);
+    const std::uint32_t v = t.version();
+    t.Fill(b);
+    EXPECT_GT(t.version(), v);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) wrong += t.GetPixel(x, y) == b ? 0 : 1;
+    EXPECT_EQ(wrong, 0) << w << "x" << h;
+    Texture2D fresh(w, h, a);
+    EXPECT_EQ(fresh.GetPixel(w - 1, h - 1), a) << w << "x" << h;
+  }
+}

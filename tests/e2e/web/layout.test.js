@@ -19,7 +19,12 @@ const PHONES = [
   // page's --cf-safe-* stand-ins) keep the gear and the HUD out of the notch
   // and the banner above the home bar.
   { name: 'notch-390x844@3', width: 390, height: 844, dpr: 3, insets: { top: 47, bottom: 34 } },
+  // Drawn at the full pixel ratio, as ?fullres asks (others are held at 2x).
+  { name: 'fullres-390x844@3', width: 390, height: 844, dpr: 3, query: '&fullres' },
 ];
+
+// Drawing-buffer pixels per CSS pixel the page should pick for a phone.
+const drawRatio = (phone) => ((phone.query || '').includes('fullres') ? phone.dpr : Math.min(phone.dpr, 2));
 
 const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 
@@ -75,6 +80,10 @@ async function onePhone(browser, server, phone, problems) {
     await lib.started(page);
     let s = await lib.waitForState(page, 'the starters', (st) => st.state === 'Home' && st.buttons.some((b) => b.name === 'Starter0'));
     s = await settle(page);
+    // The game draws and lays out at the page's drawing ratio, dpi included.
+    const k = drawRatio(phone);
+    assert.ok(Math.abs(s.screen[0] - phone.width * k) <= 2 && Math.abs(s.screen[1] - phone.height * k) <= 2 &&
+      s.dpi === 96 * k, `${phone.name}: screen ${s.screen} at ${s.dpi} dpi is not drawn at ${k}x`);
     checkButtons(s, `${phone.name} home`);
     await shot('1-home');
 
@@ -88,7 +97,7 @@ async function onePhone(browser, server, phone, problems) {
     await shot('2-playing');
     if (phone.insets) {
       // The insets reached the game, and the top controls hang below the notch.
-      const want = [0, phone.insets.bottom, 0, phone.insets.top].map((v) => v * phone.dpr);
+      const want = [0, phone.insets.bottom, 0, phone.insets.top].map((v) => v * drawRatio(phone));
       assert.deepStrictEqual(s.safe_insets.map((v) => Math.round(v)), want, `${phone.name}: the game did not get the page's insets`);
       const gear = s.buttons.find((b) => b.name === 'Settings');
       const top = s.screen[1] - want[3];

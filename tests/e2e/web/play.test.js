@@ -111,8 +111,9 @@ lib.runTest('web e2e', async (browser, server, problems) => {
     };
   });
   assert.strictEqual(layout.dpr, 3);
-  assert.ok(Math.abs(layout.pw - layout.w * 3) <= 2 && Math.abs(layout.ph - layout.h * 3) <= 2,
-    `canvas buffer ${layout.pw}x${layout.ph} is not 3x its ${layout.w}x${layout.h} CSS size`);
+  // A 3x phone is drawn at 2x (the page holds the drawing ratio at 2).
+  assert.ok(Math.abs(layout.pw - layout.w * 2) <= 2 && Math.abs(layout.ph - layout.h * 2) <= 2,
+    `canvas buffer ${layout.pw}x${layout.ph} is not 2x its ${layout.w}x${layout.h} CSS size`);
   assert.ok(layout.h >= layout.ih - 1 && layout.w >= layout.iw - 2, `canvas ${layout.w}x${layout.h} does not fill ${layout.iw}x${layout.ih}`);
   assert.deepStrictEqual(s.screen, [layout.pw, layout.ph], 'the game sees another screen size than the canvas');
   assert.strictEqual(layout.touchAction, 'none');

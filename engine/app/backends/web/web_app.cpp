@@ -1,6 +1,7 @@
-// The browser loop: a WebGL2 context on #canvas at the device pixel ratio,
-// frames from requestAnimationFrame, every finger from the touch events, the
-// mouse as one finger, keys, and pause when the tab is hidden.
+// The browser loop: a WebGL2 context on #canvas at the device pixel ratio
+// (held at 2 unless the page says otherwise), frames from
+// requestAnimationFrame, every finger from the touch events, the mouse as one
+// finger, keys, and pause when the tab is hidden.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -66,6 +67,17 @@ EM_JS(void, cf_js_first_frame, (double mallocBytes), {
 });
 // clang-format on
 
+// Drawing-buffer pixels per CSS pixel: the page's choice (cfDrawRatio: 2 at
+// most, the full ratio with ?fullres), else the device's held at 2. A 3x
+// phone drawn at 2x looks as sharp to most eyes and draws less than half the
+// pixels, which is the first frame's and every frame's biggest cost.
+// clang-format off
+EM_JS(double, cf_js_draw_ratio, (), {
+  var r = typeof cfDrawRatio === 'function' ? cfDrawRatio() : Math.min(window.devicePixelRatio || 1, 2);
+  return r > 0 ? r : 1;
+});
+// clang-format on
+
 // ?keepmeshes keeps the CPU copies of drawn meshes (to measure what freeing them saves).
 // clang-format off
 EM_JS(int, cf_js_keep_meshes, (), { return new URLSearchParams(location.search).has('keepmeshes') ? 1 : 0; });
@@ -121,13 +133,15 @@ struct WebState {
 };
 WebState* g_state = nullptr;
 
-// Matches the drawing buffer to the canvas's CSS size times the pixel ratio.
+// Matches the drawing buffer to the canvas's CSS size times the drawing ratio.
+// Screen size, dpi and insets are all in drawing-buffer pixels, so the UI's
+// points and touches follow whatever ratio is drawn.
 void Resize(WebState& s) {
   double cw = 0, ch = 0;
   emscripten_get_element_css_size(kCanvas, &cw, &ch);
   // The quality level draws fewer pixels on weaker phones; touches still map
   // through the CSS size, so only sharpness changes.
-  double dpr = emscripten_get_device_pixel_ratio() * QualitySettings::current().resolutionScale;
+  double dpr = cf_js_draw_ratio() * QualitySettings::current().resolutionScale;
   if (cw <= 0 || ch <= 0) return;
   cf_js_canvas_origin(&s.left, &s.top);
   int w = static_cast<int>(std::lround(cw * dpr)), h = static_cast<int>(std::lround(ch * dpr));
@@ -136,7 +150,11 @@ void Resize(WebState& s) {
   if (w == s.width && h == s.height) return;
   s.width = w;
   s.height = h;
-  emscripten_set_canvas_element_size(kCanvas, w, h);
+  // The page may have sized the canvas already (it makes the context early):
+  // setting the same size again would throw the drawing buffer away.
+  int ew = 0, eh = 0;
+  emscripten_get_canvas_element_size(kCanvas, &ew, &eh);
+  if (ew != w || eh != h) emscripten_set_canvas_element_size(kCanvas, w, h);
   Screen::SetSize(w, h);
   // Insets change with the orientation, so with the size: read them then only.
   double inset[4] = {0, 0, 0, 0};
@@ -343,6 +361,8 @@ int RunWeb(const AppConfig& config, const FrameFn& frame) {
   s.frame = frame;
   s.config = config;
 
+  // The page makes its context early with these same attributes (index.html,
+  // cfEarlyContext); the browser hands that one back here.
   EmscriptenWebGLContextAttributes attrs;
   emscripten_webgl_init_context_attributes(&attrs);
   attrs.majorVersion = 2;
