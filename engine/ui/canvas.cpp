@@ -14,8 +14,13 @@ namespace cf {
 RectTransform* Canvas::rectTransform() const { return RectTransform::Of(gameObject()); }
 
 bool Canvas::isRootCanvas() const {
+  const std::uint64_t version = gameObject()->world().structureVersion();
+  if (rootKnown_ && version == rootVersion_) return isRoot_;
   Transform* p = transform()->parent();
-  return !p || !p->gameObject()->GetComponentInParent<Canvas>(true);
+  isRoot_ = !p || !p->gameObject()->GetComponentInParent<Canvas>(true);
+  rootVersion_ = version;
+  rootKnown_ = true;
+  return isRoot_;
 }
 
 Canvas* Canvas::rootCanvas() const {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -44,6 +46,13 @@ class Canvas : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  // Whether a canvas sits above, remembered until the world's structure changes
+  // (every hit test and draw list asks each canvas).
+  mutable std::uint64_t rootVersion_ = 0;
+  mutable bool rootKnown_ = false;
+  mutable bool isRoot_ = true;
 };
 
 // Sets its canvas's scale factor from the screen size.

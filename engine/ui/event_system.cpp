@@ -157,20 +157,18 @@ void EventSystem::Walk(GameObject* go, Visit& v, bool blocks, Rect clip, bool cl
   if (!go->activeInHierarchy()) return;
   if (go != v.root)
     if (auto* nested = go->GetComponent<Canvas>(); nested && !nested->enabled()) return;
-  for (auto* cg : go->GetComponents<CanvasGroup>()) {
-    if (!cg->enabled()) continue;
+  go->ForEachComponent<CanvasGroup>([&](CanvasGroup* cg) {
+    if (!cg->enabled()) return;
     blocks = cg->ignoreParentGroups ? cg->blocksRaycasts : (blocks && cg->blocksRaycasts);
-  }
+  });
   RectMask2D* mask = nullptr;
-  for (auto* m : go->GetComponents<RectMask2D>())
-    if (m->enabled()) {
-      mask = m;
-      break;
-    }
+  go->ForEachComponent<RectMask2D>([&](RectMask2D* m) {
+    if (!mask && m->enabled()) mask = m;
+  });
   if (mask && v.hit && !mask->IsRaycastLocationValid(v.point)) return;
   const auto* visibleMask = dynamic_cast<const Mask*>(mask);
-  for (auto* g : go->GetComponents<Graphic>()) {
-    if (!g->enabled()) continue;
+  go->ForEachComponent<Graphic>([&](Graphic* g) {
+    if (!g->enabled()) return;
     if (v.hit) {
       int depth = v.depth++;
       if (g->raycastTarget && blocks && g->Raycast(v.point)) {
@@ -183,11 +181,11 @@ void EventSystem::Walk(GameObject* go, Visit& v, bool blocks, Rect clip, bool cl
         v.hits->push_back(r);
       }
     } else {
-      if (visibleMask && !visibleMask->showMaskGraphic) continue;
+      if (visibleMask && !visibleMask->showMaskGraphic) return;
       v.depth++;
       v.draws->push_back(DrawItem{g, v.canvas, clip, clipped});
     }
-  }
+  });
   if (mask && !v.hit) {
     Rect r = mask->clipRect();
     clip = clipped ? Intersect(clip, r) : r;
