@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -85,6 +86,18 @@ double MsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The main thread's CPU time in ms. A frame's wall time on a shared machine
+// includes time the thread sat preempted; its CPU time is the game's own work.
+double ThreadCpuMs() {
+#if !defined(__EMSCRIPTEN__)
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+#endif
+  return 0;
+}
+// The most CPU one headless frame took (asked only of frames slow on the wall clock).
+double g_frameCpuMaxMs = 0;
+
 // Frames of a map change: while a scene loads or its build work is pending,
 // and a few after, when the new map's meshes are first drawn.
 struct MapChangeFrames {
@@ -112,6 +125,7 @@ void AddFrameFigures(std::vector<double> frameMs, cf::Json& summary) {
   summary["frame_ms_p99"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)]);
   summary["frame_ms_p999"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 999 / 1000)]);
   summary["frame_ms_max"] = static_cast<float>(frameMs.back());
+  if (g_frameCpuMaxMs > 0) summary["frame_cpu_ms_max"] = static_cast<float>(g_frameCpuMaxMs);
   summary["map_change_frames"] = g_mapChange.frames;
   summary["map_change_frame_ms_max"] = static_cast<float>(g_mapChange.maxMs);
 }
@@ -342,9 +356,12 @@ int StepHeadless(cf::content::GameSession& session, const Args& args, long frame
   frameMs.reserve(static_cast<std::size_t>(std::min(frames, 1L << 16)));
   for (long f = 0; f < frames && !session.world().quitRequested(); ++f) {
     if (args.autoplay) bot.Step(session);
+    const double cpu0 = ThreadCpuMs();
     auto t0 = std::chrono::steady_clock::now();
     session.Tick();
     frameMs.push_back(MsSince(t0));
+    // A frame cannot use more CPU than wall time, so only slow ones are asked.
+    if (frameMs.back() > 1.0) g_frameCpuMaxMs = std::max(g_frameCpuMaxMs, ThreadCpuMs() - cpu0);
     g_mapChange.Count(session, frameMs.back());
     if (args.check) {
       std::string failure = checker.AfterFrame(session);

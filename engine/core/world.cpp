@@ -476,7 +476,12 @@ void World::MergePending() {
 
 void World::RunUpdate() {
   MergePending();
-  if (!pendingStart_.empty()) {
+  // Components woken and then disabled or deactivated wait here until they can
+  // start: most frames none can, and those are told apart without sorting.
+  const bool anyCanStart = std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Component* c) {
+    return !c->started_ && c->enabled_ && c->go_->activeInHierarchy_;
+  });
+  if (anyCanStart) {
     std::vector<Component*> starts;
     starts.swap(pendingStart_);
     std::stable_sort(starts.begin(), starts.end(), KeyLess);

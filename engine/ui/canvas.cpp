@@ -80,6 +80,16 @@ void Canvas::ForceUpdateCanvases() {
 }
 
 float CanvasScaler::ComputeScaleFactor(Vector2 screen, float dpi) const {
+  const Asked now{screen, referenceResolution, dpi, matchWidthOrHeight, scaleFactor, uiScaleMode, screenMatchMode};
+  if (!answered_ || !(now == asked_)) {
+    answer_ = Compute(screen, dpi);
+    asked_ = now;
+    answered_ = true;
+  }
+  return answer_;
+}
+
+float CanvasScaler::Compute(Vector2 screen, float dpi) const {
   switch (uiScaleMode) {
     case ScaleMode::ConstantPixelSize: return scaleFactor;
     case ScaleMode::ConstantPhysicalSize: return dpi > 0 ? dpi / 96.0f : 1.0f;

@@ -75,6 +75,21 @@ class CanvasScaler : public Component {
   float referencePixelsPerUnit = 100.0f;
 
   float ComputeScaleFactor(Vector2 screenSize, float dpi) const;
+
+ private:
+  float Compute(Vector2 screenSize, float dpi) const;
+  // The last answer and what it was asked with: every layout pass asks, and
+  // the screen and settings seldom change.
+  struct Asked {
+    Vector2 screen, reference;
+    float dpi, match, factor;
+    ScaleMode mode;
+    ScreenMatchMode matchMode;
+    bool operator==(const Asked&) const = default;
+  };
+  mutable Asked asked_{};
+  mutable float answer_ = 1.0f;
+  mutable bool answered_ = false;
 };
 
 // Lets a root canvas take pointer hits; canvases without one are never hit.

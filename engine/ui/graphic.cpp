@@ -66,7 +66,9 @@ Color Graphic::renderColor() const {
 }
 
 bool Graphic::Raycast(Vector2 p) const {
-  auto* rt = gameObject()->GetComponent<RectTransform>();
+  // Every held finger tests every graphic each frame: the rectangle kept beside the transform saves a search.
+  RectTransform* rt = RectTransform::Beside(transform());
+  if (!rt) rt = gameObject()->GetComponent<RectTransform>();
   if (!rt) return false;
   // Scaled flat, it covers no pixel (a button at scale 0 is hidden).
   Vector3 s = transform()->lossyScale();
