@@ -284,6 +284,73 @@ TEST_F(UITest, HitTestingPicksTheTopmostEligibleGraphic) {
 
 // ---- Buttons --------------------------------------------------------------------------
 
+// Hit tests keep a screen box per graphic between frames; moving, turning,
+// resizing or reparenting it (or a parent) must move what the finger finds.
+TEST_F(UITest, HitTestingFollowsAGraphicThatMovesTurnsOrResizes) {
+  EventSystem& es = EventSystem::Of(world);
+  Image* holder = Box("holder", {400, 400}, {0, 0});
+  holder->raycastTarget = false;
+  Image* box = Box("box", {100, 100}, {0, 0}, holder->transform());
+  Step();
+  const Vector2 centre = Center(box);
+  const Vector2 aside = centre + Vector2{300, 0};
+  auto hits = [&](Vector2 p) { return es.Raycast(p).gameObject.get() == box->gameObject(); };
+  ASSERT_TRUE(hits(centre));
+  ASSERT_FALSE(hits(aside));
+  struct Case {
+    const char* name;
+    void (*change)(Image* box, Image* holder, Transform* root);
+    bool atCentre, aside;
+  };
+  const std::vector<Case> cases = {
+      {"the box moved",
+       [](Image* b, Image*, Transform*) {
+         b->transform()->Translate({300, 0, 0}, true);
+       },
+       false, true},
+      {"its parent moved",
+       [](Image*, Image* h, Transform*) {
+         h->transform()->Translate({300, 0, 0}, true);
+       },
+       false, true},
+      {"the box widened",
+       [](Image* b, Image*, Transform*) {
+         b->rectTransform()->SetSizeDelta({800, 100});
+       },
+       true, true},
+      {"the parent scaled up",
+       [](Image*, Image* h, Transform*) {
+         h->transform()->SetLocalScale({8, 1, 1});
+       },
+       true, true},
+      {"the box turned a quarter in the screen's plane",
+       [](Image* b, Image*, Transform*) {
+         b->rectTransform()->SetSizeDelta({800, 100});
+         b->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 90));
+       },
+       true, false},
+      // Seen edge on, the box's hit area stretches across the screen (the finger maps into its plane).
+      {"the box tilted away",
+       [](Image* b, Image*, Transform*) { b->transform()->SetLocalRotation(Quaternion::Euler(0, 89.9f, 0)); }, true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts from the box at the centre, tested once so the kept box is warm.
+    holder->transform()->SetLocalScale({1, 1, 1});
+    holder->rectTransform()->SetAnchoredPosition({0, 0});
+    box->transform()->SetLocalRotation(Quaternion::identity());
+    box->rectTransform()->SetSizeDelta({100, 100});
+    box->rectTransform()->SetAnchoredPosition({0, 0});
+    Step();
+    ASSERT_TRUE(hits(centre));
+    ASSERT_FALSE(hits(aside));
+    c.change(box, holder, root);
+    EXPECT_EQ(hits(centre), c.atCentre);
+    EXPECT_EQ(hits(aside), c.aside);
+  }
+}
+
 TEST_F(UITest, ButtonClicksOnceWhenReleasedOverItself) {
   struct Case {
     const char* name;
