@@ -33,10 +33,10 @@
 #if defined(CF_HAVE_LOCAL_STORAGE)
 #include "engine/storage/backends/web/local_storage_store.h"
 #endif
-#if defined(CF_HAVE_OPENAL)
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/backends/openal/openal_backend.h"
 #include "engine/audio/null_audio_backend.h"
+#if defined(CF_HAVE_OPENAL)
+#include "engine/audio/backends/openal/openal_backend.h"
 #endif
 
 #if defined(__EMSCRIPTEN__)
@@ -225,6 +225,9 @@ void InstallPlatformBackends([[maybe_unused]] const Args& args, [[maybe_unused]]
 #if defined(CF_HAVE_LOCAL_STORAGE)
   if (args.store.empty()) opts.store = std::make_shared<cf::LocalStorageStore>();
 #endif
+  // Nobody hears a headless run: its voices keep time without their samples being made.
+  if (args.headless || !args.replay.empty())
+    cf::AudioEngine::SetBackendFactory([] { return cf::NullAudioBackend::StandIn(); });
 #if defined(CF_HAVE_OPENAL)
   bool windowed = !args.headless && args.replay.empty();
 #if defined(__EMSCRIPTEN__)
