@@ -95,8 +95,14 @@ double ThreadCpuMs() {
 #endif
   return 0;
 }
-// The most CPU one headless frame took (asked only of frames slow on the wall clock).
+// The most CPU one headless frame took (asked only of frames slow on the wall
+// clock). The thread clock is a system call, a few per cent of a bot run, so it
+// is read only when CF_FRAME_CPU=1 asks for the figure.
 double g_frameCpuMaxMs = 0;
+bool FrameCpuWanted() {
+  const char* v = std::getenv("CF_FRAME_CPU");
+  return v && std::strcmp(v, "1") == 0;
+}
 
 // Frames of a map change: while a scene loads or its build work is pending,
 // and a few after, when the new map's meshes are first drawn.
@@ -357,14 +363,15 @@ int StepHeadless(cf::content::GameSession& session, const Args& args, long frame
                  cf::content::InvariantChecker& checker, std::vector<double>& frameMs) {
   // Grows as it goes: a long run asked for need not be paid for up front.
   frameMs.reserve(static_cast<std::size_t>(std::min(frames, 1L << 16)));
+  const bool frameCpu = FrameCpuWanted();
   for (long f = 0; f < frames && !session.world().quitRequested(); ++f) {
     if (args.autoplay) bot.Step(session);
-    const double cpu0 = ThreadCpuMs();
+    const double cpu0 = frameCpu ? ThreadCpuMs() : 0;
     auto t0 = std::chrono::steady_clock::now();
     session.Tick();
     frameMs.push_back(MsSince(t0));
     // A frame cannot use more CPU than wall time, so only slow ones are asked.
-    if (frameMs.back() > 1.0) g_frameCpuMaxMs = std::max(g_frameCpuMaxMs, ThreadCpuMs() - cpu0);
+    if (frameCpu && frameMs.back() > 1.0) g_frameCpuMaxMs = std::max(g_frameCpuMaxMs, ThreadCpuMs() - cpu0);
     g_mapChange.Count(session, frameMs.back());
     if (args.check) {
       std::string failure = checker.AfterFrame(session);
