@@ -525,12 +525,15 @@ std::vector<std::string> Names(const std::map<std::string, Maker>& table) {
 // offset out, so it neither thumps at the ends nor eats headroom. A one-shot
 // gets 25 ms more for the filter to settle and a 5 ms fade, so it ends at
 // zero; a loop keeps its exact length. Then the clip is scaled to its peak.
+// The silence added after a one-shot effect.
+constexpr int kOneShotTail = kSoundRate / 40;
+
 std::vector<float> Finish(Recipe recipe, bool oneShot) {
   const float peak = recipe.gain;
   recipe.normalize = true;
   recipe.gain = 1;
   std::vector<float> v = synth::Render(recipe);
-  if (oneShot) v.resize(v.size() + kSoundRate / 40, 0.0f);
+  if (oneShot) v.resize(v.size() + kOneShotTail, 0.0f);
   constexpr float kPole = 0.995f;
   float prevIn = 0, prevOut = 0;
   for (float& x : v) {
@@ -562,11 +565,21 @@ std::vector<std::string> MusicNames() { return Names(Musics()); }
 std::shared_ptr<AudioClip> SynthesizeEffect(const std::string& name) { return Make(Effects(), name, true); }
 std::shared_ptr<AudioClip> SynthesizeMusic(const std::string& name) { return Make(Musics(), name, false); }
 
+std::shared_ptr<AudioClip> DeferredEffect(const std::string& name) {
+  auto it = Effects().find(name);
+  auto make = [name] { return SynthesizeEffect(name); };
+  if (it == Effects().end()) return AudioClip::Deferred(name, make);
+  // It says its length too, so a voice on a silent device (the headless runs)
+  // never synthesises an effect just to time it.
+  const synth::Recipe r = it->second();
+  if (r.sampleRate != kSoundRate) return AudioClip::Deferred(name, make);
+  return AudioClip::Deferred(name, make, static_cast<int>(synth::PlannedSamples(r) + kOneShotTail), kSoundRate);
+}
+
 void RegisterSounds() {
   // The service loads every clip at start; each is synthesised only when it first plays.
   for (auto& name : SoundEffectNames())
-    Resources::RegisterLazy(SoundResourcesManager::EFFECTS + "/" + name,
-                            [name] { return AudioClip::Deferred(name, [name] { return SynthesizeEffect(name); }); });
+    Resources::RegisterLazy(SoundResourcesManager::EFFECTS + "/" + name, [name] { return DeferredEffect(name); });
   // A loop keeps its recipe's exact length, so a music can start (and keep
   // time on a silent device) before it is synthesised.
   for (auto& [name, recipe] : Musics())

@@ -20,6 +20,8 @@ std::vector<std::string> MusicNames();
 // A freshly made clip (not the registered one); nullptr for an unknown name.
 // The same name always gives the same samples.
 std::shared_ptr<AudioClip> SynthesizeEffect(const std::string& name);
+// The effect as registered: made when first asked for its samples.
+std::shared_ptr<AudioClip> DeferredEffect(const std::string& name);
 std::shared_ptr<AudioClip> SynthesizeMusic(const std::string& name);
 
 }  // namespace cf::content

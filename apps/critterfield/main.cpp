@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -32,10 +33,10 @@
 #if defined(CF_HAVE_LOCAL_STORAGE)
 #include "engine/storage/backends/web/local_storage_store.h"
 #endif
-#if defined(CF_HAVE_OPENAL)
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/backends/openal/openal_backend.h"
 #include "engine/audio/null_audio_backend.h"
+#if defined(CF_HAVE_OPENAL)
+#include "engine/audio/backends/openal/openal_backend.h"
 #endif
 
 #if defined(__EMSCRIPTEN__)
@@ -85,6 +86,24 @@ double MsSince(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The main thread's CPU time in ms. A frame's wall time on a shared machine
+// includes time the thread sat preempted; its CPU time is the game's own work.
+double ThreadCpuMs() {
+#if !defined(__EMSCRIPTEN__)
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0) return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+#endif
+  return 0;
+}
+// The most CPU one headless frame took (asked only of frames slow on the wall
+// clock). The thread clock is a system call, a few per cent of a bot run, so it
+// is read only when CF_FRAME_CPU=1 asks for the figure.
+double g_frameCpuMaxMs = 0;
+bool FrameCpuWanted() {
+  const char* v = std::getenv("CF_FRAME_CPU");
+  return v && std::strcmp(v, "1") == 0;
+}
+
 // Frames of a map change: while a scene loads or its build work is pending,
 // and a few after, when the new map's meshes are first drawn.
 struct MapChangeFrames {
@@ -112,6 +131,7 @@ void AddFrameFigures(std::vector<double> frameMs, cf::Json& summary) {
   summary["frame_ms_p99"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 99 / 100)]);
   summary["frame_ms_p999"] = static_cast<float>(frameMs[std::min(frameMs.size() - 1, frameMs.size() * 999 / 1000)]);
   summary["frame_ms_max"] = static_cast<float>(frameMs.back());
+  if (g_frameCpuMaxMs > 0) summary["frame_cpu_ms_max"] = static_cast<float>(g_frameCpuMaxMs);
   summary["map_change_frames"] = g_mapChange.frames;
   summary["map_change_frame_ms_max"] = static_cast<float>(g_mapChange.maxMs);
 }
@@ -218,6 +238,9 @@ void InstallPlatformBackends([[maybe_unused]] const Args& args, [[maybe_unused]]
 #if defined(CF_HAVE_LOCAL_STORAGE)
   if (args.store.empty()) opts.store = std::make_shared<cf::LocalStorageStore>();
 #endif
+  // Nobody hears a headless run: its voices keep time without their samples being made.
+  if (args.headless || !args.replay.empty())
+    cf::AudioEngine::SetBackendFactory([] { return cf::NullAudioBackend::StandIn(); });
 #if defined(CF_HAVE_OPENAL)
   bool windowed = !args.headless && args.replay.empty();
 #if defined(__EMSCRIPTEN__)
@@ -347,11 +370,15 @@ int StepHeadless(cf::content::GameSession& session, const Args& args, long frame
                  cf::content::InvariantChecker& checker, std::vector<double>& frameMs) {
   // Grows as it goes: a long run asked for need not be paid for up front.
   frameMs.reserve(static_cast<std::size_t>(std::min(frames, 1L << 16)));
+  const bool frameCpu = FrameCpuWanted();
   for (long f = 0; f < frames && !session.world().quitRequested(); ++f) {
     if (args.autoplay) bot.Step(session);
+    const double cpu0 = frameCpu ? ThreadCpuMs() : 0;
     auto t0 = std::chrono::steady_clock::now();
     session.Tick();
     frameMs.push_back(MsSince(t0));
+    // A frame cannot use more CPU than wall time, so only slow ones are asked.
+    if (frameCpu && frameMs.back() > 1.0) g_frameCpuMaxMs = std::max(g_frameCpuMaxMs, ThreadCpuMs() - cpu0);
     g_mapChange.Count(session, frameMs.back());
     if (args.check) {
       std::string failure = checker.AfterFrame(session);

@@ -108,6 +108,20 @@ long RenderedSamples(const Recipe& recipe) {
   return static_cast<long>(std::ceil(static_cast<double>(recipe.length) * std::max(1, recipe.sampleRate)));
 }
 
+std::size_t PlannedSamples(const Recipe& recipe) {
+  if (const long fixed = RenderedSamples(recipe); fixed >= 0) return static_cast<std::size_t>(fixed);
+  // As each tone grows the buffer in RenderTone.
+  const int rate = std::max(1, recipe.sampleRate);
+  std::size_t size = 0;
+  for (const Tone& t : recipe.tones) {
+    if (t.duration <= 0 || t.frequency < 0) continue;
+    const auto first = static_cast<std::size_t>(std::max(0.0, std::floor(static_cast<double>(t.start) * rate)));
+    const auto count = static_cast<std::size_t>(std::ceil(static_cast<double>(t.duration) * rate));
+    size = std::max(size, first + count);
+  }
+  return size;
+}
+
 std::vector<float> Render(const Recipe& recipe) {
   const int rate = std::max(1, recipe.sampleRate);
   std::vector<float> out;

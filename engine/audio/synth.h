@@ -62,6 +62,8 @@ std::vector<float> Render(const Recipe& recipe);
 // How many samples Render gives for a recipe of a set length; -1 when the
 // length comes from its tones.
 long RenderedSamples(const Recipe& recipe);
+// How many samples Render gives, whatever sets the length (no rendering).
+std::size_t PlannedSamples(const Recipe& recipe);
 // Adds `b` (times gainB) into `a` from sample `offset`, growing `a` as needed.
 void MixInto(std::vector<float>& a, const std::vector<float>& b, float gainB = 1, std::size_t offset = 0);
 // A 16-bit mono clip of a recipe, or of samples.

@@ -84,6 +84,8 @@ class Component : public Object {
   // The per-frame steps a class defines; the world lists only those for dispatch.
   enum Phase : std::uint8_t { kUpdatePhase = 1, kLateUpdatePhase = 2, kAllPhases = 3 };
   std::uint8_t definedPhases() const { return phases_; }
+  // The concrete class's number for fast lookups (0: unknown, looked up the slow way).
+  std::uint32_t classId() const { return classId_; }
 
  protected:
   // Right after the component joins its object, before Awake: lets engine
@@ -108,6 +110,7 @@ class Component : public Object {
   // Started, enabled, not destroyed and its object active: Update and LateUpdate may run.
   bool runnable_ = false;
   std::uint8_t phases_ = kAllPhases;
+  std::uint32_t classId_ = 0;
   // Phase lists of the world this component is in (possibly stale, swept at frame ends).
   std::uint8_t listed_ = 0;
 };

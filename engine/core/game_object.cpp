@@ -1,9 +1,16 @@
 #include "engine/core/game_object.h"
 
+#include <atomic>
+
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 
 namespace cf {
+
+std::uint32_t detail::NextComponentClassId() {
+  static std::atomic<std::uint32_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 GameObject* GameObject::Create(std::string name) { return World::Current().CreateGameObject(std::move(name)); }
 

@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -39,23 +37,33 @@ constexpr std::uint8_t DefinedPhases() {
   return m;
 }
 
+// A small number per concrete component class, given at AddComponent: lookups
+// index a table by it instead of asking the type system each time.
+std::uint32_t NextComponentClassId();
+template <typename T>
+std::uint32_t ComponentClassId() {
+  static const std::uint32_t id = NextComponentClassId();
+  return id;
+}
+
 template <typename T>
 T* ComponentCast(Component* c) {
-  static thread_local std::unordered_map<const std::type_info*, bool> isA;
-  static thread_local const std::type_info* lastType = nullptr;
-  static thread_local bool lastIsA = false;
-  const std::type_info* dynamicType = &typeid(*c);
-  if (dynamicType != lastType) {
-    auto it = isA.find(dynamicType);
-    if (it == isA.end()) it = isA.emplace(dynamicType, dynamic_cast<T*>(c) != nullptr).first;
-    lastType = dynamicType;
-    lastIsA = it->second;
+  if constexpr (std::is_same_v<T, Component>) {
+    return c;
+  } else {
+    // Per class id: 0 not asked yet, 1 is a T, 2 is not.
+    static thread_local std::vector<std::uint8_t> isA;
+    const std::uint32_t id = c->classId();
+    if (id == 0) return dynamic_cast<T*>(c);
+    if (id >= isA.size()) isA.resize(id + 16, 0);
+    std::uint8_t& known = isA[id];
+    if (known == 0) known = dynamic_cast<T*>(c) != nullptr ? 1 : 2;
+    if (known != 1) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T> && std::is_polymorphic_v<T>)
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
   }
-  if (!lastIsA) return nullptr;
-  if constexpr (std::is_base_of_v<Component, T> && std::is_polymorphic_v<T>)
-    return static_cast<T*>(c);
-  else
-    return dynamic_cast<T*>(c);
 }
 }  // namespace detail
 
@@ -92,6 +100,7 @@ class GameObject : public Object {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     raw->phases_ = detail::DefinedPhases<T>();
+    raw->classId_ = detail::ComponentClassId<T>();
     Attach(std::move(c));
     return raw;
   }
@@ -102,6 +111,13 @@ class GameObject : public Object {
       if (!c->destroyed_)
         if (auto* t = detail::ComponentCast<T>(c.get())) return t;
     return nullptr;
+  }
+  // Calls fn(T*) for each live T on this object, in order, without making a list.
+  template <typename T, typename Fn>
+  void ForEachComponent(Fn&& fn) const {
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = detail::ComponentCast<T>(c.get())) fn(t);
   }
   template <typename T>
   std::vector<T*> GetComponents() const {

@@ -88,6 +88,7 @@ GameObject* World::CreateGameObject(std::string name, Scene* scene) {
   auto t = std::make_unique<Transform>();
   Transform* tr = t.get();
   tr->isTransform_ = true;
+  tr->classId_ = detail::ComponentClassId<Transform>();
   tr->go_ = raw;
   tr->seq_ = nextSeq_++;
   tr->awoken_ = true;
@@ -103,6 +104,7 @@ std::size_t World::componentCount() const {
 }
 
 void World::OnComponentAdded(Component* c) {
+  ++componentVersion_;
   c->seq_ = nextSeq_++;
   c->order_ = c->executionOrder();
   c->registered_ = true;
@@ -192,6 +194,7 @@ void World::OnActiveChanged(GameObject* root, bool nowActive) {
 }
 
 void World::OnEnabledChanged(Component* c) {
+  ++componentVersion_;
   Refresh(c);
   if (!c->awoken_ || c->destroyed_ || !c->go_->activeInHierarchy_ || c->go_->inBuild_) return;
   if (c->enabled_ && !c->enableCalled_) {
@@ -287,6 +290,7 @@ void World::DestroyGameObjectNow(GameObject* go) {
     g->MarkDead();
     Free(g);
   }
+  ++componentVersion_;
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -311,6 +315,7 @@ void World::DestroyComponentNow(Component* c) {
       v.erase(it);
       break;
     }
+  ++componentVersion_;
 }
 
 void World::Unregister(Component* c) {
@@ -471,7 +476,12 @@ void World::MergePending() {
 
 void World::RunUpdate() {
   MergePending();
-  if (!pendingStart_.empty()) {
+  // Components woken and then disabled or deactivated wait here until they can
+  // start: most frames none can, and those are told apart without sorting.
+  const bool anyCanStart = std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Component* c) {
+    return !c->started_ && c->enabled_ && c->go_->activeInHierarchy_;
+  });
+  if (anyCanStart) {
     std::vector<Component*> starts;
     starts.swap(pendingStart_);
     std::stable_sort(starts.begin(), starts.end(), KeyLess);

@@ -90,6 +90,10 @@ class World {
   // layers keyed on structure (the UI layout) skip work while it stands still.
   std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
   void TouchHierarchy() { ++hierarchyVersion_; }
+  // Moves with the hierarchy version and also when a component is added,
+  // enabled, disabled or destroyed: caches of what sits on and above an object
+  // (the UI's canvas groups and root canvases) are kept until it moves.
+  std::uint64_t structureVersion() const { return hierarchyVersion_ + componentVersion_; }
 
   // Engine layers: hooks run at their phase in ascending order.
   using HookId = std::uint64_t;
@@ -207,6 +211,7 @@ class World {
   PhaseList lists_[2];
   bool listsStale_ = false;
   std::uint64_t hierarchyVersion_ = 0;
+  std::uint64_t componentVersion_ = 0;
   std::vector<Component*> pendingAdd_;
   std::vector<Component*> pendingStart_;
   std::uint64_t nextSeq_ = 1;

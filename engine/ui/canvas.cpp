@@ -14,8 +14,13 @@ namespace cf {
 RectTransform* Canvas::rectTransform() const { return RectTransform::Of(gameObject()); }
 
 bool Canvas::isRootCanvas() const {
+  const std::uint64_t version = gameObject()->world().structureVersion();
+  if (rootKnown_ && version == rootVersion_) return isRoot_;
   Transform* p = transform()->parent();
-  return !p || !p->gameObject()->GetComponentInParent<Canvas>(true);
+  isRoot_ = !p || !p->gameObject()->GetComponentInParent<Canvas>(true);
+  rootVersion_ = version;
+  rootKnown_ = true;
+  return isRoot_;
 }
 
 Canvas* Canvas::rootCanvas() const {
@@ -75,6 +80,16 @@ void Canvas::ForceUpdateCanvases() {
 }
 
 float CanvasScaler::ComputeScaleFactor(Vector2 screen, float dpi) const {
+  const Asked now{screen, referenceResolution, dpi, matchWidthOrHeight, scaleFactor, uiScaleMode, screenMatchMode};
+  if (!answered_ || !(now == asked_)) {
+    answer_ = Compute(screen, dpi);
+    asked_ = now;
+    answered_ = true;
+  }
+  return answer_;
+}
+
+float CanvasScaler::Compute(Vector2 screen, float dpi) const {
   switch (uiScaleMode) {
     case ScaleMode::ConstantPixelSize: return scaleFactor;
     case ScaleMode::ConstantPhysicalSize: return dpi > 0 ? dpi / 96.0f : 1.0f;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -44,6 +46,13 @@ class Canvas : public Component {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  // Whether a canvas sits above, remembered until the world's structure changes
+  // (every hit test and draw list asks each canvas).
+  mutable std::uint64_t rootVersion_ = 0;
+  mutable bool rootKnown_ = false;
+  mutable bool isRoot_ = true;
 };
 
 // Sets its canvas's scale factor from the screen size.
@@ -66,6 +75,21 @@ class CanvasScaler : public Component {
   float referencePixelsPerUnit = 100.0f;
 
   float ComputeScaleFactor(Vector2 screenSize, float dpi) const;
+
+ private:
+  float Compute(Vector2 screenSize, float dpi) const;
+  // The last answer and what it was asked with: every layout pass asks, and
+  // the screen and settings seldom change.
+  struct Asked {
+    Vector2 screen, reference;
+    float dpi, match, factor;
+    ScaleMode mode;
+    ScreenMatchMode matchMode;
+    bool operator==(const Asked&) const = default;
+  };
+  mutable Asked asked_{};
+  mutable float answer_ = 1.0f;
+  mutable bool answered_ = false;
 };
 
 // Lets a root canvas take pointer hits; canvases without one are never hit.

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/component.h"
 
 namespace cf {
@@ -21,6 +24,28 @@ class CanvasGroup : public Component {
   static float InheritedAlpha(const GameObject* go);
   static bool AllowsInteraction(const GameObject* go);
   static bool AllowsRaycasts(const GameObject* go);
+};
+
+// The enabled groups on one object and above it, found once and kept until the
+// world's structure changes (a move, an activation, a group added, enabled,
+// disabled or destroyed); their fields are read fresh at every question.
+class CanvasGroupChain {
+ public:
+  bool AllowsInteraction(const GameObject* go);
+  float InheritedAlpha(const GameObject* go);
+
+ private:
+  void Find(const GameObject* go);
+  template <typename Fn>
+  void Each(const GameObject* go, Fn&& fn);
+  struct Entry {
+    const CanvasGroup* group;
+    int level;  // 0 on the object, 1 on its parent...
+  };
+  std::vector<Entry> entries_;
+  const GameObject* for_ = nullptr;
+  std::uint64_t version_ = 0;
+  bool known_ = false;
 };
 
 }  // namespace cf

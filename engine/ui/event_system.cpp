@@ -95,10 +95,22 @@ void EventSystem::UnregisterCanvas(Canvas* c) {
 }
 void EventSystem::RegisterSelectable(Selectable* s) { AddUnique(selectables_, s); }
 void EventSystem::UnregisterSelectable(Selectable* s) { Remove(selectables_, s); }
-void EventSystem::RegisterLayoutGroup(LayoutGroup* g) { AddUnique(groups_, g); }
-void EventSystem::UnregisterLayoutGroup(LayoutGroup* g) { Remove(groups_, g); }
-void EventSystem::RegisterFitter(ContentSizeFitter* f) { AddUnique(fitters_, f); }
-void EventSystem::UnregisterFitter(ContentSizeFitter* f) { Remove(fitters_, f); }
+void EventSystem::RegisterLayoutGroup(LayoutGroup* g) {
+  AddUnique(groups_, g);
+  layoutOrderKnown_ = false;
+}
+void EventSystem::UnregisterLayoutGroup(LayoutGroup* g) {
+  Remove(groups_, g);
+  layoutOrderKnown_ = false;
+}
+void EventSystem::RegisterFitter(ContentSizeFitter* f) {
+  AddUnique(fitters_, f);
+  layoutOrderKnown_ = false;
+}
+void EventSystem::UnregisterFitter(ContentSizeFitter* f) {
+  Remove(fitters_, f);
+  layoutOrderKnown_ = false;
+}
 void EventSystem::RegisterFade(Graphic* g) { AddUnique(fading_, g); }
 
 // ---- Canvases, layout, drawing ------------------------------------------------
@@ -133,20 +145,28 @@ void EventSystem::UpdateLayout() {
   for (auto& r : layoutRoots_)
     if (Canvas* c = r.get(); c && c->isActiveAndEnabled()) c->PlaceOnScreen(changed);
 
-  // Sizes bottom-up, then positions top-down.
-  std::vector<std::pair<int, ContentSizeFitter*>> fit;
-  for (auto& r : fitters_)
-    if (r->isActiveAndEnabled()) fit.emplace_back(Depth(r->transform()), r.get());
-  std::stable_sort(fit.begin(), fit.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  // Sizes bottom-up, then positions top-down. Which fitters and groups are
+  // active, and how deep, only moves with the world's structure.
+  if (const std::uint64_t structure = world_.structureVersion();
+      !layoutOrderKnown_ || structure != layoutOrderVersion_) {
+    layoutFitters_.clear();
+    for (auto& r : fitters_)
+      if (r->isActiveAndEnabled()) layoutFitters_.emplace_back(Depth(r->transform()), r.get());
+    std::stable_sort(layoutFitters_.begin(), layoutFitters_.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    layoutGroups_.clear();
+    for (auto& r : groups_)
+      if (r->isActiveAndEnabled()) layoutGroups_.emplace_back(Depth(r->transform()), r.get());
+    std::stable_sort(layoutGroups_.begin(), layoutGroups_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    layoutOrderVersion_ = structure;
+    layoutOrderKnown_ = true;
+  }
+  // Copies: a layout step may change the structure, and these lists with it.
+  const auto fit = layoutFitters_;
   for (auto& entry : fit) {
     ContentSizeFitter* f = entry.second;
     world_.Guard("layout", [&] { f->SetLayout(); });
   }
-
-  std::vector<std::pair<int, LayoutGroup*>> lay;
-  for (auto& r : groups_)
-    if (r->isActiveAndEnabled()) lay.emplace_back(Depth(r->transform()), r.get());
-  std::stable_sort(lay.begin(), lay.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  const auto lay = layoutGroups_;
   for (auto& entry : lay) {
     LayoutGroup* g = entry.second;
     world_.Guard("layout", [&] { g->LayoutIfChanged(); });
@@ -157,20 +177,18 @@ void EventSystem::Walk(GameObject* go, Visit& v, bool blocks, Rect clip, bool cl
   if (!go->activeInHierarchy()) return;
   if (go != v.root)
     if (auto* nested = go->GetComponent<Canvas>(); nested && !nested->enabled()) return;
-  for (auto* cg : go->GetComponents<CanvasGroup>()) {
-    if (!cg->enabled()) continue;
+  go->ForEachComponent<CanvasGroup>([&](CanvasGroup* cg) {
+    if (!cg->enabled()) return;
     blocks = cg->ignoreParentGroups ? cg->blocksRaycasts : (blocks && cg->blocksRaycasts);
-  }
+  });
   RectMask2D* mask = nullptr;
-  for (auto* m : go->GetComponents<RectMask2D>())
-    if (m->enabled()) {
-      mask = m;
-      break;
-    }
+  go->ForEachComponent<RectMask2D>([&](RectMask2D* m) {
+    if (!mask && m->enabled()) mask = m;
+  });
   if (mask && v.hit && !mask->IsRaycastLocationValid(v.point)) return;
   const auto* visibleMask = dynamic_cast<const Mask*>(mask);
-  for (auto* g : go->GetComponents<Graphic>()) {
-    if (!g->enabled()) continue;
+  go->ForEachComponent<Graphic>([&](Graphic* g) {
+    if (!g->enabled()) return;
     if (v.hit) {
       int depth = v.depth++;
       if (g->raycastTarget && blocks && g->Raycast(v.point)) {
@@ -183,11 +201,11 @@ void EventSystem::Walk(GameObject* go, Visit& v, bool blocks, Rect clip, bool cl
         v.hits->push_back(r);
       }
     } else {
-      if (visibleMask && !visibleMask->showMaskGraphic) continue;
+      if (visibleMask && !visibleMask->showMaskGraphic) return;
       v.depth++;
       v.draws->push_back(DrawItem{g, v.canvas, clip, clipped});
     }
-  }
+  });
   if (mask && !v.hit) {
     Rect r = mask->clipRect();
     clip = clipped ? Intersect(clip, r) : r;

@@ -126,6 +126,11 @@ class EventSystem : public WorldModule {
   std::uint64_t layoutVersion_ = 0;
   bool layoutDirty_ = true;
   std::vector<Ref<Canvas>> layoutRoots_;
+  // The active fitters and groups by depth, as of layoutOrderVersion_.
+  std::vector<std::pair<int, ContentSizeFitter*>> layoutFitters_;
+  std::vector<std::pair<int, LayoutGroup*>> layoutGroups_;
+  std::uint64_t layoutOrderVersion_ = 0;
+  bool layoutOrderKnown_ = false;
 };
 
 }  // namespace cf

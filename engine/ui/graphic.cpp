@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include "engine/ui/graphic.h"
 
@@ -66,14 +67,56 @@ Color Graphic::renderColor() const {
 }
 
 bool Graphic::Raycast(Vector2 p) const {
-  auto* rt = gameObject()->GetComponent<RectTransform>();
+  // Every held finger tests every graphic each frame: the rectangle kept beside the transform saves a search.
+  RectTransform* rt = RectTransform::Beside(transform());
+  if (!rt) rt = gameObject()->GetComponent<RectTransform>();
   if (!rt) return false;
+  const Rect r = rt->rect();
+  if (OutsideHitBounds(p, r)) return false;
   // Scaled flat, it covers no pixel (a button at scale 0 is hidden).
   Vector3 s = transform()->lossyScale();
   if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f) return false;
   Vector3 l = transform()->InverseTransformPoint({p.x, p.y, transform()->position().z});
-  Rect r = rt->rect();
   return l.x >= r.x && l.x <= r.xMax() && l.y >= r.y && l.y <= r.yMax();
+}
+
+// The screen box of the rectangle's corners, widened well past rounding, lets
+// most misses go without mapping the point into the graphic's space. It is
+// kept while the transforms above, the hierarchy and the rectangle stand
+// still, and only made for graphics turned in the screen's plane alone (a tilt
+// would make the hit area other than the corners' box).
+bool Graphic::OutsideHitBounds(Vector2 p, Rect r) const {
+  const Transform* t = transform();
+  const std::uint32_t stamp = t->changeStamp();
+  const std::uint64_t version = gameObject()->world().hierarchyVersion();
+  const bool same = hit_.known && stamp == hit_.stamp && version == hit_.version && r.x == hit_.rect.x &&
+                    r.y == hit_.rect.y && r.width == hit_.rect.width && r.height == hit_.rect.height;
+  if (!same) {
+    hit_ = HitBounds{};
+    hit_.known = true;
+    hit_.stamp = stamp;
+    hit_.version = version;
+    hit_.rect = r;
+    bool flat = true;
+    for (const Transform* a = t; a && flat; a = a->parent()) {
+      const Quaternion q = a->localRotation();
+      flat = q.x == 0 && q.y == 0;
+    }
+    if (flat) {
+      const Vector3 corners[4] = {t->TransformPoint({r.x, r.y, 0}), t->TransformPoint({r.xMax(), r.y, 0}),
+                                  t->TransformPoint({r.x, r.yMax(), 0}), t->TransformPoint({r.xMax(), r.yMax(), 0})};
+      float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+      for (const Vector3& c : corners) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+      }
+      const float margin = 1.0f + 1e-3f * std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+      hit_.box = Rect{x0 - margin, y0 - margin, x1 - x0 + 2 * margin, y1 - y0 + 2 * margin};
+      hit_.usable = std::isfinite(hit_.box.x) && std::isfinite(hit_.box.y) && std::isfinite(hit_.box.width) &&
+                    std::isfinite(hit_.box.height);
+    }
+  }
+  return hit_.usable && (p.x < hit_.box.x || p.x > hit_.box.xMax() || p.y < hit_.box.y || p.y > hit_.box.yMax());
 }
 
 Vector2 Graphic::ToScreen(Vector2 local) const {

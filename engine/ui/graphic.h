@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/ui/ui_mesh.h"
@@ -58,6 +59,16 @@ class Graphic : public Component {
   float fadeElapsed_ = 0, fadeDuration_ = 0;
   bool fadeUnscaled_ = true;
   bool fading_ = false;
+
+  // A quick answer for points far from the graphic, see Raycast.
+  bool OutsideHitBounds(Vector2 p, Rect r) const;
+  struct HitBounds {
+    Rect rect, box;
+    std::uint64_t version = 0;
+    std::uint32_t stamp = 0;
+    bool known = false, usable = false;
+  };
+  mutable HitBounds hit_;
 };
 
 }  // namespace cf

@@ -28,8 +28,8 @@ void LayoutGroup::OnDisable() {
   if (auto* es = EventSystem::Find(gameObject()->world())) es->UnregisterLayoutGroup(this);
 }
 
-std::vector<RectTransform*> LayoutGroup::rectChildren() const {
-  std::vector<RectTransform*> out;
+template <typename Fn>
+void LayoutGroup::EachRectChild(Fn&& fn) const {
   for (Transform* c : transform()->children()) {
     GameObject* g = c->gameObject();
     if (!g->activeInHierarchy()) continue;
@@ -37,34 +37,39 @@ std::vector<RectTransform*> LayoutGroup::rectChildren() const {
     if (!rt) continue;
     auto* le = g->GetComponent<LayoutElement>();
     if (le && le->enabled() && le->ignoreLayout) continue;
-    out.push_back(rt);
+    fn(rt, le);
   }
+}
+
+std::vector<RectTransform*> LayoutGroup::rectChildren() const {
+  std::vector<RectTransform*> out;
+  EachRectChild([&](RectTransform* rt, LayoutElement*) { out.push_back(rt); });
   return out;
 }
 
-std::vector<float> LayoutGroup::Signature() const {
-  std::vector<float> sig;
+void LayoutGroup::BuildSignature(std::vector<float>& sig) const {
+  sig.clear();
   auto* own = gameObject()->GetComponent<RectTransform>();
   Vector2 s = own ? own->size() : Vector2{};
   sig.insert(sig.end(),
              {s.x, s.y, static_cast<float>(padding.left), static_cast<float>(padding.right),
               static_cast<float>(padding.top), static_cast<float>(padding.bottom), static_cast<float>(childAlignment)});
   AppendSettings(sig);
-  for (RectTransform* c : rectChildren()) {
+  EachRectChild([&](RectTransform* c, LayoutElement* le) {
     Vector2 d = c->sizeDelta(), p = c->pivot();
     sig.insert(sig.end(), {static_cast<float>(c->gameObject()->GetInstanceID()), d.x, d.y, p.x, p.y});
-    if (auto* le = c->gameObject()->GetComponent<LayoutElement>())
+    if (le)
       sig.insert(sig.end(), {le->minWidth, le->minHeight, le->preferredWidth, le->preferredHeight, le->flexibleWidth,
                              le->flexibleHeight});
-  }
-  return sig;
+  });
 }
 
 bool LayoutGroup::LayoutIfChanged() {
-  std::vector<float> now = Signature();
-  if (!signature_.empty() && now == signature_) return false;
+  // Asked twice a frame for every group: the buffers are kept, not made anew.
+  BuildSignature(scratch_);
+  if (!signature_.empty() && scratch_ == signature_) return false;
   SetLayout();
-  signature_ = Signature();
+  BuildSignature(signature_);
   return true;
 }
 

@@ -56,8 +56,11 @@ class LayoutGroup : public Component {
   virtual void AppendSettings(std::vector<float>& sig) const = 0;
 
  private:
-  std::vector<float> Signature() const;
+  template <typename Fn>
+  void EachRectChild(Fn&& fn) const;
+  void BuildSignature(std::vector<float>& sig) const;
   std::vector<float> signature_;
+  std::vector<float> scratch_;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {

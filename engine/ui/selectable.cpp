@@ -13,7 +13,7 @@ Image* Selectable::image() const { return dynamic_cast<Image*>(targetGraphic.get
 
 RectTransform* Selectable::rectTransform() const { return RectTransform::Of(gameObject()); }
 
-bool Selectable::IsInteractable() const { return interactable && CanvasGroup::AllowsInteraction(gameObject()); }
+bool Selectable::IsInteractable() const { return interactable && groups_.AllowsInteraction(gameObject()); }
 
 void Selectable::Awake() {
   RectTransform::Of(gameObject());

@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/resources/sprite.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/event_interfaces.h"
 
 namespace cf {
@@ -83,6 +84,8 @@ class Selectable : public Component,
   bool pointerDown_ = false;
   std::shared_ptr<Sprite> baseSprite_;
   bool baseSpriteKnown_ = false;
+  // Asked twice a frame for every control, so the groups above are remembered.
+  mutable CanvasGroupChain groups_;
 };
 
 }  // namespace cf

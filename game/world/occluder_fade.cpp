@@ -36,9 +36,11 @@ void OccluderFade::LateUpdate() {
   for (Transform* c : transform()->children()) {
     GameObject* go = c->gameObject();
     if (!go->activeInHierarchy()) continue;
-    const float size = std::max(c->lossyScale().x, c->lossyScale().z);
+    // Every obstacle every frame: the scale is walked up for once.
+    const Vector3 scale = c->lossyScale();
+    const float size = std::max(scale.x, scale.z);
     float along = 0;
-    const float d = SegmentDistance(c->position() + Vector3(0, MID_HEIGHT * c->lossyScale().y, 0), eye, target, along);
+    const float d = SegmentDistance(c->position() + Vector3(0, MID_HEIGHT * scale.y, 0), eye, target, along);
     // Only what stands in front of the avatar, not what it walks past.
     if (along < 0.95f && d < BLOCK_RADIUS * size) blocking.push_back(go);
   }

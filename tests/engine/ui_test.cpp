@@ -1,6 +1,7 @@
 // Canvas geometry, hit testing, pointer and drag events, controls and layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -283,6 +284,73 @@ TEST_F(UITest, HitTestingPicksTheTopmostEligibleGraphic) {
 
 // ---- Buttons --------------------------------------------------------------------------
 
+// Hit tests keep a screen box per graphic between frames; moving, turning,
+// resizing or reparenting it (or a parent) must move what the finger finds.
+TEST_F(UITest, HitTestingFollowsAGraphicThatMovesTurnsOrResizes) {
+  EventSystem& es = EventSystem::Of(world);
+  Image* holder = Box("holder", {400, 400}, {0, 0});
+  holder->raycastTarget = false;
+  Image* box = Box("box", {100, 100}, {0, 0}, holder->transform());
+  Step();
+  const Vector2 centre = Center(box);
+  const Vector2 aside = centre + Vector2{300, 0};
+  auto hits = [&](Vector2 p) { return es.Raycast(p).gameObject.get() == box->gameObject(); };
+  ASSERT_TRUE(hits(centre));
+  ASSERT_FALSE(hits(aside));
+  struct Case {
+    const char* name;
+    void (*change)(Image* box, Image* holder, Transform* root);
+    bool atCentre, aside;
+  };
+  const std::vector<Case> cases = {
+      {"the box moved",
+       [](Image* b, Image*, Transform*) {
+         b->transform()->Translate({300, 0, 0}, true);
+       },
+       false, true},
+      {"its parent moved",
+       [](Image*, Image* h, Transform*) {
+         h->transform()->Translate({300, 0, 0}, true);
+       },
+       false, true},
+      {"the box widened",
+       [](Image* b, Image*, Transform*) {
+         b->rectTransform()->SetSizeDelta({800, 100});
+       },
+       true, true},
+      {"the parent scaled up",
+       [](Image*, Image* h, Transform*) {
+         h->transform()->SetLocalScale({8, 1, 1});
+       },
+       true, true},
+      {"the box turned a quarter in the screen's plane",
+       [](Image* b, Image*, Transform*) {
+         b->rectTransform()->SetSizeDelta({800, 100});
+         b->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 90));
+       },
+       true, false},
+      // Seen edge on, the box's hit area stretches across the screen (the finger maps into its plane).
+      {"the box tilted away",
+       [](Image* b, Image*, Transform*) { b->transform()->SetLocalRotation(Quaternion::Euler(0, 89.9f, 0)); }, true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts from the box at the centre, tested once so the kept box is warm.
+    holder->transform()->SetLocalScale({1, 1, 1});
+    holder->rectTransform()->SetAnchoredPosition({0, 0});
+    box->transform()->SetLocalRotation(Quaternion::identity());
+    box->rectTransform()->SetSizeDelta({100, 100});
+    box->rectTransform()->SetAnchoredPosition({0, 0});
+    Step();
+    ASSERT_TRUE(hits(centre));
+    ASSERT_FALSE(hits(aside));
+    c.change(box, holder, root);
+    EXPECT_EQ(hits(centre), c.atCentre);
+    EXPECT_EQ(hits(aside), c.aside);
+  }
+}
+
 TEST_F(UITest, ButtonClicksOnceWhenReleasedOverItself) {
   struct Case {
     const char* name;
@@ -374,6 +442,82 @@ TEST_F(UITest, NonInteractableButtonsDoNotFireAndShowDisabled) {
     EXPECT_EQ(clicks, 1);
     holder->SetActive(false);
   }
+}
+
+// Controls remember the groups above them between frames; every change to
+// which groups are there must still show at the next look.
+void LockInner(GameObject*, GameObject* inner, Button*) { inner->AddComponent<CanvasGroup>()->interactable = false; }
+
+TEST_F(UITest, ChangesToTheGroupsAboveAControlShowAtOnce) {
+  using Change = void (*)(GameObject * outer, GameObject * inner, Button * b);
+  const Change lockInner = LockInner;
+  const Change none = [](GameObject*, GameObject*, Button*) {};
+  struct Case {
+    const char* name;
+    Change setup;
+    Change change;
+    bool lockedBefore, lockedAfter;
+  };
+  const std::vector<Case> cases = {
+      {"a locking group added above", none,
+       [](GameObject* outer, GameObject*, Button*) { outer->AddComponent<CanvasGroup>()->interactable = false; }, false,
+       true},
+      {"the locking group disabled", lockInner,
+       [](GameObject*, GameObject* inner, Button*) { inner->GetComponent<CanvasGroup>()->SetEnabled(false); }, true,
+       false},
+      {"the locking group destroyed now", lockInner,
+       [](GameObject*, GameObject* inner, Button*) { DestroyImmediate(inner->GetComponent<CanvasGroup>()); }, true,
+       false},
+      {"the locking group destroyed at the frame's end", lockInner,
+       [](GameObject*, GameObject* inner, Button*) { Destroy(inner->GetComponent<CanvasGroup>()); }, true, false},
+      {"the control moved out from under it", lockInner,
+       [](GameObject* outer, GameObject*, Button* b) { b->transform()->SetParent(outer->transform()); }, true, false},
+      {"a group on the control that ignores its parents", lockInner,
+       [](GameObject*, GameObject*, Button* b) {
+         b->gameObject()->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
+       },
+       true, false},
+      {"that group's flag turned off",
+       [](GameObject* o, GameObject* inner, Button* b) {
+         LockInner(o, inner, b);
+         b->gameObject()->AddComponent<CanvasGroup>()->ignoreParentGroups = true;
+       },
+       [](GameObject*, GameObject*, Button* b) { b->GetComponent<CanvasGroup>()->ignoreParentGroups = false; }, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* outer = ui::CreateUIObject(std::string("outer ") + c.name, root);
+    GameObject* inner = ui::CreateUIObject("inner", outer->transform());
+    Button* b = ui::CreateButton("b", inner->transform(), {200, 100});
+    c.setup(outer, inner, b);
+    Step();
+    ASSERT_EQ(b->IsInteractable(), !c.lockedBefore);
+    c.change(outer, inner, b);
+    Step(2);  // a destruction at the frame's end shows at the next frame's pass
+    EXPECT_EQ(b->IsInteractable(), !c.lockedAfter);
+    EXPECT_EQ(b->currentSelectionState() == Selectable::SelectionState::Disabled, c.lockedAfter);
+    outer->SetActive(false);
+  }
+}
+
+TEST_F(UITest, ACanvasMovedUnderAnotherIsNoLongerARoot) {
+  Canvas* other = ui::CreateCanvas("Other");
+  Step();
+  EXPECT_TRUE(other->isRootCanvas());
+  auto roots = EventSystem::Of(world).RootCanvases();
+  EXPECT_EQ(std::count(roots.begin(), roots.end(), other), 1);
+  other->transform()->SetParent(root, false);
+  EXPECT_FALSE(other->isRootCanvas());
+  roots = EventSystem::Of(world).RootCanvases();
+  EXPECT_EQ(std::count(roots.begin(), roots.end(), other), 0);
+  // A canvas appearing on a plain parent makes the one below nested too.
+  GameObject* holder = GameObject::Create("holder");
+  Canvas* lower = ui::CreateCanvas("Lower");
+  lower->transform()->SetParent(holder->transform(), false);
+  EXPECT_TRUE(lower->isRootCanvas());
+  holder->AddComponent<Canvas>();
+  EXPECT_FALSE(lower->isRootCanvas());
 }
 
 TEST_F(UITest, TintFadesOverTheFadeDurationInRealTime) {

@@ -12,6 +12,7 @@
 #include "content/sounds.h"
 #include "content/species.h"
 #include "engine/audio/audio.h"
+#include "engine/resources/resources.h"
 #include "game/services/sound_manager.h"
 #include "support/game_fixture.h"
 
@@ -170,6 +171,20 @@ TEST_F(SoundContentTest, ClipsAreTheSameEveryTimeAndVariantsDiffer) {
   }
   EXPECT_NE(Effect("LaughMan1")->int16Data(), Effect("LaughWoman1")->int16Data());
   EXPECT_LT(Pitch(*Effect("TrainerBattleMan")), Pitch(*Effect("TrainerBattleWoman"))) << "men's voices are lower";
+}
+
+// Effects announce their length before they are made, so a silent run times
+// its voices without synthesising; what is made later must match it.
+TEST_F(SoundContentTest, EffectsKnowTheirLengthBeforeTheyAreMade) {
+  for (const auto& name : content::SoundEffectNames()) {
+    auto clip = content::DeferredEffect(name);
+    const float announced = clip->length();
+    EXPECT_FALSE(clip->ready()) << name << ": timed without being made";
+    auto made = content::SynthesizeEffect(name);
+    EXPECT_EQ(announced, made->length()) << name;
+    EXPECT_EQ(clip->samples(), made->samples()) << name;
+    EXPECT_EQ(clip->int16Data(), made->int16Data()) << name;
+  }
 }
 
 TEST_F(SoundContentTest, MusicLoopsWithoutASeam) {
