@@ -100,7 +100,9 @@ void FitInParent::Fit() {
   if (!parent) return;
   const Rect room = parent->rect(), own = rt->rect();
   if (own.width <= 0 || own.height <= 0) return;
-  const float s = std::min({1.0f, room.width / own.width, room.height / own.height});
+  // A shrunk card keeps a little of the backdrop showing round it.
+  constexpr float kRoom = 0.94f;
+  const float s = std::min({1.0f, kRoom * room.width / own.width, kRoom * room.height / own.height});
   if (s == _applied) return;
   _applied = s;
   transform()->SetLocalScale({s, s, 1});

@@ -54,7 +54,7 @@ class SafeArea : public NVBehaviour {
 RectTransform* KeepContentInSafeArea(RectTransform* panel, const std::vector<const GameObject*>& stay = {});
 
 // Shrinks its rectangle evenly (never past its own size) so that it fits in
-// its parent: a fixed-size card on a screen shorter than the card. Rechecked
+// its parent with a small margin: a fixed-size card on a screen shorter than the card. Rechecked
 // every frame, like SafeArea.
 class FitInParent : public NVBehaviour {
  public:
