@@ -63,6 +63,18 @@ class ScreenLayoutTest : public cf::testing::GameFixture {
     Screen::SetDpi(96 * ratio);
   }
   Game* game() { return NVBehaviour::GAME.get(); }
+  // Taps the menu's opener and lets it slide in; returns its closing button.
+  Button* OpenFromHud(const HudMenu& m) {
+    Button* open = Tappable(m.opener);
+    if (!open || !ui::TapObject(world(), open->gameObject())) {
+      ADD_FAILURE() << "cannot tap " << m.opener;
+      return nullptr;
+    }
+    StepSeconds(1.0f);
+    Button* close = Tappable(m.closer);
+    if (!close) ADD_FAILURE() << m.opener << ": nothing to close the menu with";
+    return close;
+  }
   // The button of that name a finger can reach now, if any.
   Button* Tappable(const std::string& name) {
     for (Button* b : world().FindObjectsOfType<Button>(false))
@@ -191,13 +203,9 @@ TEST_F(ScreenLayoutTest, TheBannerIsThumbSizedAndStepsAsideForFullScreenMenus) {
 
     for (const HudMenu& m : kHudMenus) {
       SCOPED_TRACE(m.opener);
-      Button* open = Tappable(m.opener);
-      ASSERT_TRUE(open);
-      ASSERT_TRUE(ui::TapObject(world(), open->gameObject()));
-      StepSeconds(1.0f);
+      Button* close = OpenFromHud(m);
+      ASSERT_TRUE(close);
       EXPECT_FALSE(banner->activeInHierarchy()) << "the banner stays over the menu";
-      Button* close = Tappable(m.closer);
-      ASSERT_TRUE(close) << "nothing to close the menu with";
       ASSERT_TRUE(ui::TapObject(world(), close->gameObject()));
       StepSeconds(1.2f);
       EXPECT_TRUE(banner->activeInHierarchy()) << "the banner did not come back on the map";
@@ -273,12 +281,8 @@ TEST_F(ScreenLayoutTest, FullScreenMenusKeepToTheSafeAreaOfNotchedPhones) {
 
     for (const HudMenu& m : kHudMenus) {
       SCOPED_TRACE(m.opener);
-      Button* open = Tappable(m.opener);
-      ASSERT_TRUE(open);
-      ASSERT_TRUE(ui::TapObject(world(), open->gameObject()));
-      StepSeconds(1.0f);
-      Button* close = Tappable(m.closer);
-      ASSERT_TRUE(close) << "nothing to close the menu with";
+      Button* close = OpenFromHud(m);
+      ASSERT_TRUE(close);
       // The menu's own root: the closer's highest ancestor under a canvas or the in-game screen.
       GameObject* menu = close->gameObject();
       while (menu->transform()->parent() && !menu->transform()->parent()->gameObject()->GetComponent<Canvas>() &&
