@@ -30,6 +30,8 @@ struct AdsChoice {
 };
 // Above the game and its loading screen.
 constexpr int kAdsCanvasOrder = 20;
+// Above the settings panel too.
+constexpr int kDebuggerCanvasOrder = 40;
 // A thumb-sized strip: 44 points on a phone 305 points wide or more. The
 // game's own controls near the bottom edge all sit above it.
 constexpr float kBannerHeight = 180;
@@ -176,6 +178,25 @@ void AddHouseAds(GameObject& adsObject, AdsManager& ads) {
   KeepContentInSafeArea(rewarded->rectTransform());
   rewarded->gameObject()->SetActive(false);
   house->rewardedPanel = Ref<GameObject>(rewarded->gameObject());
+
+  // The developers' debugging screen: the network's state, kept current, over
+  // the settings it is opened from.
+  Canvas* debugCanvas = ui::CreateCanvas("DebuggerCanvas", kDebuggerCanvasOrder, adsObject.transform());
+  Image* debugger = Panel("MediationDebugger", debugCanvas->transform(), kAdBackdrop);
+  debugger->gameObject()->AddComponent<ModalPanel>();
+  RectTransform* debugArea = Container("SafeArea", debugger->transform());
+  debugArea->gameObject()->AddComponent<SafeArea>();
+  Label("Title", debugArea->transform(), "Mediation debugger", 72, {1000, 120}, {0.5f, 0.9f}, {}, kPaper);
+  Text* report = Label("Report", debugArea->transform(), "", 48, {1100, 900}, {0.5f, 0.55f}, {}, kPaper);
+  report->raycastTarget = false;
+  house->debuggerReport = Ref<Text>(report);
+  Button* closeDebugger =
+      LabelButton("Close", debugArea->transform(), Tr("close"), {500, 170}, {0.5f, 0.15f}, {}, kPaper);
+  closeDebugger->onClick.AddListener([h = Ref<HouseAdNetwork>(house)] {
+    if (h) h->CloseMediationDebugger();
+  });
+  debugger->gameObject()->SetActive(false);
+  house->debuggerPanel = Ref<GameObject>(debugger->gameObject());
 }
 
 }  // namespace cf::content

@@ -40,6 +40,9 @@ void RegisterServicesPrefab() {
                         Child<SoundManager>(root, "SoundManager");
                         auto* ads = Child<AdsManager>(root, "AdsManager");
                         AddHouseAds(*ads->gameObject(), *ads);
+                        settings->openMediationDebugger = [a = Ref<AdsManager>(ads)] {
+                          if (a) a->ShowMediationDebugger();
+                        };
                       }));
 }
 

@@ -18,6 +18,7 @@
 #include "engine/ui/ui.h"
 #include "game/battle/enemy_trainer.h"
 #include "game/battle/launcher_monster_trainer.h"
+#include "game/framework/keep_on_screen.h"
 #include "game/framework/main_hud.h"
 #include "game/framework/menus.h"
 #include "game/items/image_badge.h"
@@ -118,7 +119,9 @@ EnemyTrainer* AddTrainer(Transform* parent, const TrainerSpec& spec) {
   Transform* fx = FacingCanvas(root->transform(), "FxSpotted", kSpottedHeight, {900, 420});
   kit::Label("Mark", fx, "!", 200, {300, 300}, {0.5f, 0.8f}, {}, kSpottedColor)->raycastTarget = false;
   const std::string line = Tr("trainer_" + spec.id) + ": " + Tr("trainer_" + spec.id + "_line");
-  kit::Label("Line", fx, line, 54, {900, 140}, {0.5f, 0.2f}, {}, kit::kPaper)->raycastTarget = false;
+  Text* lineText = kit::Label("Line", fx, line, 54, {900, 140}, {0.5f, 0.2f}, {}, kit::kPaper);
+  lineText->raycastTarget = false;
+  lineText->gameObject()->AddComponent<KeepOnScreen>();
   GameObject* fxRoot = fx->parent()->gameObject();
   fxRoot->SetActive(false);
 

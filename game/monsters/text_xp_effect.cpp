@@ -7,6 +7,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/framework/keep_on_screen.h"
 
 namespace cf {
 
@@ -18,7 +19,7 @@ void TextXpEffect::Awake() {
 void TextXpEffect::LateUpdate() {
   GameObject* canvas = _canvas.get();
   if (!canvas) return;
-  Camera* camera = CAM && CAM->nvCamera ? CAM->nvCamera.get() : Camera::main();
+  Camera* camera = WorldCamera();
   if (!camera) return;
   if (!_baseKnown) {
     _canvasBase = canvas->transform()->localPosition();
@@ -35,29 +36,7 @@ void TextXpEffect::LateUpdate() {
 void TextXpEffect::KeepInsideScreen(Camera* camera) {
   RectTransform* rt = _canvas ? RectTransform::Of(_canvas.get()) : nullptr;
   if (!rt || transform()->localScale().x <= 0) return;
-  Vector3 corners[4];
-  rt->GetWorldCorners(corners);
-  float minX = 1e30f, maxX = -1e30f;
-  for (const Vector3& c : corners) {
-    const Vector3 sp = camera->WorldToScreenPoint(c);
-    if (sp.z <= 0) return;  // behind the camera: nothing sensible to do
-    minX = std::min(minX, sp.x);
-    maxX = std::max(maxX, sp.x);
-  }
-  const float worldWidth = Vector3::Distance(corners[0], corners[3]);
-  if (worldWidth <= 0 || maxX - minX <= 0) return;
-  const float screenW = static_cast<float>(camera->pixelWidth());
-  float shift = 0;  // pixels to the right
-  if (maxX - minX > screenW - 2 * SCREEN_MARGIN)
-    shift = screenW * 0.5f - (minX + maxX) * 0.5f;
-  else if (minX < SCREEN_MARGIN)
-    shift = SCREEN_MARGIN - minX;
-  else if (maxX > screenW - SCREEN_MARGIN)
-    shift = screenW - SCREEN_MARGIN - maxX;
-  if (shift == 0) return;
-  const float worldPerPixel = worldWidth / (maxX - minX);
-  Transform* t = _canvas->transform();
-  t->SetPosition(t->position() + camera->transform()->right() * (shift * worldPerPixel));
+  NudgeOnScreen(rt, _canvas->transform(), camera, SCREEN_MARGIN);
 }
 
 void TextXpEffect::LaunchEffect(int gainXp) {

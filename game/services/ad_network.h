@@ -44,6 +44,9 @@ class AdNetwork {
   virtual void Show(AdFormat format) = 0;
   virtual void CreateBanner(const std::string& adUnit, const std::string& placement) = 0;
   virtual void SetBannerShown(bool shown) = 0;
+  // The network's own debugging screen (its ad units and what is loaded), for
+  // developers on a device; a network without one ignores it.
+  virtual void ShowMediationDebugger() {}
 };
 
 }  // namespace cf

@@ -301,6 +301,12 @@ void AdsManager::HideBanner(bool hide) {
   if (iBanner) iBanner->gameObject()->SetActive(!hide);
 }
 
+void AdsManager::ShowMediationDebugger() {
+  AdNetwork* n = network();
+  CF_FAIL_NULL(n);
+  n->ShowMediationDebugger();
+}
+
 void AdsManager::DisplayGDPR() {
   AdNetwork* n = network();
   if (n && n->consentRegion()) {

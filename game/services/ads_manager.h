@@ -55,6 +55,8 @@ class AdsManager : public Component {
   bool bannerHidden() const { return _bannerHide; }
   // The privacy action of the settings panel.
   void DisplayGDPR();
+  // The network's debugging screen (two quick taps on the settings' version).
+  void ShowMediationDebugger();
   // Re-tints the banner background (transparent, opaque white).
   void SetBannerTransparencyOverride(BooleanOverride o);
 

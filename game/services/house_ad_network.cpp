@@ -112,8 +112,36 @@ void HouseAdNetwork::Refresh() {
   if (rewardedCloseLabel) rewardedCloseLabel->text = _rewardGiven ? Tr("close") : Tr("ad_no_reward");
 }
 
+void HouseAdNetwork::ShowMediationDebugger() {
+  CF_FAIL_NULL(debuggerPanel);
+  debuggerPanel->SetActive(true);
+  if (debuggerReport) debuggerReport->text = DebugReport();
+}
+
+void HouseAdNetwork::CloseMediationDebugger() {
+  if (debuggerPanel) debuggerPanel->SetActive(false);
+}
+
+std::string HouseAdNetwork::DebugReport() const {
+  static const char* kFormats[] = {"Interstitial", "Rewarded", "Banner"};
+  static const char* kModes[] = {"fill", "no fill", "fail to show"};
+  std::string r =
+      std::string(NETWORK_NAME) + " network, " + kModes[static_cast<int>(mode)] + ", country " + countryCode() + "\n";
+  for (std::size_t i = 0; i < _units.size(); ++i) {
+    const bool loaded = i == Index(AdFormat::Banner) ? _bannerLoaded : _ready[i];
+    r += std::string(kFormats[i]) + ": " + (_units[i].empty() ? "no ad unit" : _units[i]) + ", " +
+         (_loading[i] >= 0 ? "loading"
+          : loaded         ? "loaded"
+                           : "not loaded") +
+         "\n";
+  }
+  if (_showing) r += std::string("Showing: ") + kFormats[Index(_showingFormat)] + "\n";
+  return r;
+}
+
 void HouseAdNetwork::Update() {
   const float dt = Time::unscaledDeltaTime();
+  if (debuggerShown() && debuggerReport) debuggerReport->text = DebugReport();
   if (_initPending) {
     _initPending = false;
     if (events.initialized) events.initialized();

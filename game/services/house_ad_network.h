@@ -39,6 +39,9 @@ class HouseAdNetwork : public Component, public AdNetwork {
   Ref<Button> rewardedClose;
   Ref<Text> rewardedCloseLabel;
   Ref<Button> banner;
+  // The debugging screen: its panel and the text that reports the network's state.
+  Ref<GameObject> debuggerPanel;
+  Ref<Text> debuggerReport;
 
   // When first active: the panels' buttons.
   void Start() override;
@@ -52,6 +55,11 @@ class HouseAdNetwork : public Component, public AdNetwork {
   void Show(AdFormat format) override;
   void CreateBanner(const std::string& adUnit, const std::string& placement) override;
   void SetBannerShown(bool shown) override;
+  void ShowMediationDebugger() override;
+  void CloseMediationDebugger();
+  bool debuggerShown() const { return debuggerPanel && debuggerPanel->activeSelf(); }
+  // What the debugging screen says: the mode, each format's unit and state.
+  std::string DebugReport() const;
 
   // The full-screen ad on screen, if any, and how long it has shown (real seconds).
   bool showing() const { return _showing; }

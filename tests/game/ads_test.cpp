@@ -20,7 +20,9 @@
 #include "game/services/ads_manager.h"
 #include "game/services/analytics_manager.h"
 #include "game/services/house_ad_network.h"
+#include "game/services/nv_config.h"
 #include "game/services/nv_manager.h"
+#include "game/services/setting_manager.h"
 #include "game/services/sound_manager.h"
 #include "support/game_fixture.h"
 
@@ -254,6 +256,32 @@ TEST_F(AdsTest, ThePrivacyActionOpensTheConfiguredPage) {
   Application::SetOpenURLHandler([&](const std::string& url) { opened.push_back(url); });
   manager().DisplayGDPR();
   EXPECT_EQ(opened, std::vector<std::string>{NVManager::instance->config->privacyPolicyUrl});
+}
+
+// Two quick taps on the settings' version label open the network's debugging
+// screen over the settings; it names each format's unit and state, and its
+// button closes it.
+TEST_F(AdsTest, TwoQuickTapsOnTheVersionOpenTheMediationDebugger) {
+  BootWith("house");
+  SettingManager* settings = NVManager::instance->settingManager.get();
+  ASSERT_TRUE(settings);
+  settings->Show();
+  Step(2);
+  ASSERT_TRUE(Tap(settings->bVersion));
+  EXPECT_FALSE(house().debuggerShown()) << "one tap is not enough";
+  ASSERT_TRUE(Tap(settings->bVersion));
+  ASSERT_TRUE(house().debuggerShown());
+  StepSeconds(1);
+  const std::string report = house().debuggerReport->text;
+  const NVConfig& cfg = *NVManager::instance->config;
+  for (const std::string& unit : {cfg.interstitialAdUnit, cfg.rewardedAdUnit, cfg.bannerAdUnit}) {
+    ASSERT_FALSE(unit.empty());
+    EXPECT_NE(report.find(unit + ", loaded"), std::string::npos) << report;
+  }
+  ASSERT_TRUE(ui::TapObject(world(), house().debuggerPanel->transform()->Find("SafeArea/Close")->gameObject()));
+  Step(2);
+  EXPECT_FALSE(house().debuggerShown());
+  EXPECT_TRUE(settings->shown()) << "back on the settings";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "content/maps/map_kit.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 #include "game/framework/main_hud.h"
 #include "game/services/nv_rate_popup.h"
@@ -17,6 +18,7 @@
 #include "game/battle/trainer_battle_zone.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
+#include "game/framework/keep_on_screen.h"
 #include "game/framework/menu_home.h"
 #include "game/framework/menu_start.h"
 #include "game/framework/menus.h"
@@ -177,6 +179,38 @@ TEST_F(TrainerTest, TrainerSpotsWalksUpFightsAndStaysBeatenAfterARestart) {
   StepSeconds(1);
   EXPECT_EQ(Mode(), GameMode::Free) << "no second challenge";
   EXPECT_EQ(Battles()->state, BattleSystem::State::None);
+}
+
+// A trainer that spots the avatar from the screen's side still shows its whole
+// line: the label slides in rather than running off the edge.
+TEST_F(TrainerTest, SpottedLineStaysInsideTheScreen) {
+  StartPlaying();
+  // Seen near the screen's side: its line, centred on it, would run off the edge.
+  EnemyTrainer* trainer = Trainer("Meadow1");
+  ASSERT_TRUE(trainer);
+  Avatar()->TpCharacter(trainer->transform()->position() + Vector3(3, 0, -3));
+  // The label follows the camera a frame late; once the camera has caught up
+  // with the jump, the whole line must be on screen every frame of the walk up.
+  Step(20);
+  for (int frame = 0; frame < 20; ++frame) {
+    Step();
+    ASSERT_TRUE(trainer->fxSpotted->activeSelf());
+    Transform* line = trainer->fxSpotted->transform()->Find("Face/Line");
+    ASSERT_TRUE(line);
+    Camera* camera = WorldCamera();
+    ASSERT_TRUE(camera);
+    Vector3 corners[4];
+    RectTransform::Of(line->gameObject())->GetWorldCorners(corners);
+    float minX = 1e30f, maxX = -1e30f;
+    for (const Vector3& c : corners) {
+      const float x = camera->WorldToScreenPoint(c).x;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+    }
+    ASSERT_GE(minX, 0.0f) << "frame " << frame;
+    ASSERT_LE(maxX, static_cast<float>(camera->pixelWidth())) << "frame " << frame;
+    ASSERT_GT(maxX - minX, camera->pixelWidth() * 0.3f) << "the line is drawn at its size";
+  }
 }
 
 TEST_F(TrainerTest, LostFightSendsTheTrainerBackToItsPostReadyAgain) {
