@@ -1,11 +1,13 @@
-// What keeps the screens whole on every phone: the HUD and the fight panel
-// inside the safe area, full-screen panels that take every touch, and the
-// card asking to turn a sideways phone upright (the game waits behind it).
+// What keeps the screens whole on every phone: the HUD, the fight panel and
+// what every full-screen menu shows inside the safe area (their backgrounds
+// still to the edges), full-screen panels that take every touch, and the card
+// asking to turn a sideways phone upright (the game waits behind it).
 #include "content/content.h"
 #include "content/ui_kit.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 #include "game/battle/menu_battle.h"
+#include "game/battle/menu_capture.h"
 #include "game/framework/game.h"
 #include "game/framework/main_hud.h"
 #include "game/framework/menu_home.h"
@@ -15,7 +17,6 @@
 #include "game/items/menu_badge.h"
 #include "game/items/store.h"
 #include "game/items/ui_trade.h"
-#include "game/battle/menu_capture.h"
 #include "game/monsters/evolution_system.h"
 #include "game/monsters/menu_monster_dex.h"
 #include "game/monsters/view_monster_ui.h"
@@ -61,9 +62,8 @@ void FitMenusToScreen(Game* game) {
 
 void KeepMenusInSafeArea(Game* game, Player* player) {
   CF_FAIL_NULL(game);
-  auto content = [](Component* menu, const std::vector<const GameObject*>& stay = {}) -> RectTransform* {
-    if (!menu) return nullptr;
-    return KeepContentInSafeArea(RectTransform::Of(menu->gameObject()), stay);
+  auto content = [](Component* menu, const std::vector<const GameObject*>& stay = {}) {
+    if (menu) KeepContentInSafeArea(RectTransform::Of(menu->gameObject()), stay);
   };
   // Cards of a fixed size shrink on a screen too short for them (a tablet
   // held upright is only 1664 units tall).
@@ -90,10 +90,10 @@ void KeepMenusInSafeArea(Game* game, Player* player) {
     if (MenuMonsterDex* dex = g->menuMonsterDex.get()) {
       // The grid's panel and the detail view frame the preview stage, whose
       // camera covers a share of the whole screen: they keep their own size.
-      GameObject* stock = dex->transform()->Find("Stock") ? dex->transform()->Find("Stock")->gameObject() : nullptr;
+      Transform* stock = dex->transform()->Find("Stock");
       GameObject* view = dex->_viewMonsterUI ? dex->_viewMonsterUI->gameObject() : nullptr;
-      content(dex, {stock, view});
-      if (stock) KeepContentInSafeArea(RectTransform::Of(stock));
+      content(dex, {stock ? stock->gameObject() : nullptr, view});
+      content(stock);
     }
   }
   if (player) content(player->evolutionSystem.get());
