@@ -102,8 +102,8 @@ MenuCapture* BuildCaptureMenu(MenuGame* menuGame) {
   menu->nbBaieText = Ref<Text>(count);
   menu->butReward = Ref<Button>(
       LabelButton("Reward", menu->transform(), Tr("second_chance"), {760, 210}, {0.5f, 0.3f}, {}, kRewardColor));
-  menu->butNoThank =
-      Ref<Button>(LabelButton("NoThank", menu->transform(), Tr("give_up"), {520, 170}, {0.5f, 0.2f}, {}, kGiveUpColor));
+  menu->butNoThank = Ref<Button>(
+      LabelButton("NoThank", menu->transform(), Tr("give_up"), {520, kMinTouch}, {0.5f, 0.18f}, {}, kGiveUpColor));
   for (Button* b : {menu->butBaieCapture.get(), menu->butReward.get(), menu->butNoThank.get()})
     b->gameObject()->SetActive(false);
   menu->gameObject()->SetActive(false);

@@ -41,6 +41,11 @@ using namespace kit;
 
 constexpr Vector2 kSlot{340, 420};
 constexpr Vector2 kDexCell{220, 220};
+// The menus' bottom row (Back, the candy) hangs by its middle this far above
+// the foot (0.062 of the reference height): a short screen keeps it whole.
+constexpr float kFootRow = 0.062f * 2688;
+// Titles hang the same way from the top (0.045 of the reference height down).
+constexpr float kTitleRow = 0.045f * 2688;
 constexpr Color kMenuBack{0.16f, 0.22f, 0.33f, 1};
 constexpr Color kWell{0.11f, 0.15f, 0.24f, 1};
 constexpr Color kEvolveColor{0.36f, 0.78f, 0.35f, 1};
@@ -225,7 +230,7 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   auto* menu = root->gameObject()->AddComponent<MenuInventory>();
   // A drop that lands beside every slot is only logged.
   root->gameObject()->AddComponent<CandyPexOnDropUI>();
-  Label("Title", root->transform(), Tr("team"), 96, {1100, 130}, {0.5f, 0.955f}, {}, kPaper)->fontStyle =
+  Label("Title", root->transform(), Tr("team"), 96, {1100, 130}, {0.5f, 1}, {0, -kTitleRow}, kPaper)->fontStyle =
       FontStyle::Bold;
 
   GameObject* team = ui::CreateUIObject("GroupTeam", root->transform());
@@ -257,7 +262,7 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   menu->storageTopPadding = static_cast<float>(grid->padding.top);
 
   // The candy button, bottom left, with its count on a purple badge.
-  Button* candyButton = LabelButton("Candy", root->transform(), "", {240, 240}, {0.14f, 0.062f}, {}, kPaper);
+  Button* candyButton = LabelButton("Candy", root->transform(), "", {240, 240}, {0.14f, 0}, {0, kFootRow}, kPaper);
   auto* candy = candyButton->gameObject()->AddComponent<CandyPexUI>();
   candy->image = Ref<Image>(candyButton->GetComponent<Image>());
   Image* candyIcon = ui::CreateImage("Icon", candyButton->transform(), {160, 160});
@@ -274,9 +279,9 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   count->fontStyle = FontStyle::Bold;
   candy->text = Ref<Text>(count);
   menu->_candy = Ref<CandyPexUI>(candy);
-  Label("CandyHint", root->transform(), Tr("candy_hint"), 44, {520, 70}, {0.42f, 0.062f}, {}, kPaper);
+  Label("CandyHint", root->transform(), Tr("candy_hint"), 44, {520, 70}, {0.42f, 0}, {0, kFootRow}, kPaper);
 
-  menu->bBack = Ref<Button>(LabelButton("Back", root->transform(), Tr("back"), {380, 200}, {0.83f, 0.062f}));
+  menu->bBack = Ref<Button>(LabelButton("Back", root->transform(), Tr("back"), {380, 200}, {0.83f, 0}, {0, kFootRow}));
 
   // The ghosts go last, over everything, and let every hit through.
   GameObject* ghost = Instantiate(*CapsuleTemplate(), root->transform());
@@ -288,7 +293,7 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   menu->fakeViewCap = Ref<ButtonCapsuleMonster>(ghostSlot);
   Image* candyGhost = ui::CreateImage("CandyGhost", root->transform(), {170, 170});
   candyGhost->sprite = CandySprite();
-  Place(RectTransform::Of(candyGhost->gameObject()), {0.14f, 0.062f}, {170, 170});
+  Place(RectTransform::Of(candyGhost->gameObject()), {0.14f, 0}, {170, 170}, {0, kFootRow});
   NoHits(candyGhost->gameObject());
   candyGhost->gameObject()->SetActive(false);
   candy->fakeView = Ref<GameObject>(candyGhost->gameObject());
@@ -419,7 +424,7 @@ MenuMonsterDex* BuildDex(MenuGame* menuGame) {
   auto* dex = root->gameObject()->AddComponent<MenuMonsterDex>();
 
   Image* stock = Panel("Stock", root->transform(), kMenuBack);
-  Label("Title", stock->transform(), Tr("register"), 96, {1100, 130}, {0.5f, 0.955f}, {}, kPaper)->fontStyle =
+  Label("Title", stock->transform(), Tr("register"), 96, {1100, 130}, {0.5f, 1}, {0, -kTitleRow}, kPaper)->fontStyle =
       FontStyle::Bold;
   RectTransform* gridArea = Area("Grid", stock->transform(), {0.04f, 0.13f}, {0.96f, 0.9f});
   ScrollRect* scroll = nullptr;
@@ -467,7 +472,7 @@ MenuMonsterDex* BuildDex(MenuGame* menuGame) {
   viewObj->SetActive(false);
   dex->_viewMonsterUI = Ref<ViewMonsterUI>(view);
 
-  dex->bBack = Ref<Button>(LabelButton("Back", root->transform(), Tr("back"), {380, 200}, {0.83f, 0.062f}));
+  dex->bBack = Ref<Button>(LabelButton("Back", root->transform(), Tr("back"), {380, 200}, {0.83f, 0}, {0, kFootRow}));
 
   // The preview stage draws into the window the detail view leaves open.
   GameObject *pivot = nullptr, *spawn = nullptr;

@@ -38,6 +38,9 @@ void BuildCollectionMenus(Game* game, Player* player);
 // Safe areas for the HUD and fight panel, modal full-screen panels, and the
 // "turn your phone" card; run once the menus exist.
 void FitMenusToScreen(Game* game);
+// Every full-screen menu's controls and texts inside the safe area, their
+// backgrounds still to the screen's edges; run once every menu exists.
+void KeepMenusInSafeArea(Game* game, Player* player);
 // The loading screen's map name and the arrival banner (name, wild levels).
 void BuildArrivalTexts(Game* game, NvSceneManager* loader);
 std::string MapTitleOf(const std::string& scene);

@@ -40,7 +40,7 @@ constexpr Color kBannerColor{0.16f, 0.42f, 0.7f, 1};
 
 // Every house ad carries a way to the privacy page, as ads do.
 void PrivacyLink(Transform* panel) {
-  Button* b = kit::LabelButton("Privacy", panel, Tr("privacy"), {330, 110}, {0.2f, 0.07f}, {}, kit::kPaper);
+  Button* b = kit::LabelButton("Privacy", panel, Tr("privacy"), {330, kit::kMinTouch}, {0.2f, 0.07f}, {}, kit::kPaper);
   b->onClick.AddListener([] {
     NVManager* nv = NVManager::instance.get();
     if (nv && nv->adsManager) nv->adsManager->DisplayGDPR();
@@ -158,6 +158,7 @@ void AddHouseAds(GameObject& adsObject, AdsManager& ads) {
   house->interstitialClose =
       Ref<Button>(LabelButton("Close", inter->transform(), "X", {170, 170}, {0.9f, 0.93f}, {}, kPaper));
   PrivacyLink(inter->transform());
+  KeepContentInSafeArea(inter->rectTransform());
   inter->gameObject()->SetActive(false);
   house->interstitialPanel = Ref<GameObject>(inter->gameObject());
 
@@ -174,6 +175,7 @@ void AddHouseAds(GameObject& adsObject, AdsManager& ads) {
   house->rewardedClose = Ref<Button>(close);
   house->rewardedCloseLabel = Ref<Text>(close->GetComponentInChildren<Text>(true));
   PrivacyLink(rewarded->transform());
+  KeepContentInSafeArea(rewarded->rectTransform());
   rewarded->gameObject()->SetActive(false);
   house->rewardedPanel = Ref<GameObject>(rewarded->gameObject());
 

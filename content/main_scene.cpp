@@ -241,6 +241,7 @@ void BuildMainScene(Scene&) {
 
   BuildMenus(game, loader);
   BuildCollectionMenus(game, player);
+  KeepMenusInSafeArea(game, player);
 }
 
 }  // namespace cf::content

@@ -6,6 +6,7 @@
 #include "engine/resources/resources.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
+#include "game/framework/screen_layout.h"
 #include "game/services/i18n_manager.h"
 #include "game/services/setting_manager.h"
 
@@ -67,7 +68,8 @@ GameObject* BuildSettingsPanel(SettingManager* s) {
 
   Image* card = Card("Panel", content->transform(), {1040, 1800});
   Label("Title", card->transform(), Tr("settings"), 100, {800, 160}, {0.5f, 0.93f});
-  s->bClose = Ref<Button>(LabelButton("Close", card->transform(), "X", {150, 150}, {0.9f, 0.93f}, {}, kPaper));
+  s->bClose =
+      Ref<Button>(LabelButton("Close", card->transform(), "X", {kMinTouch, kMinTouch}, {0.9f, 0.93f}, {}, kPaper));
 
   GameObject* group = ui::CreateUIObject("PanelBts", card->transform());
   RectTransform::Of(group)->Stretch();
@@ -79,11 +81,17 @@ GameObject* BuildSettingsPanel(SettingManager* s) {
   Label("Label", card->transform(), Tr("language"), 56, {600, 80}, {0.5f, 0.335f});
   s->bLang = Ref<Button>(lang);
 
-  s->bDataPrivacy = Ref<Button>(LabelButton("DataPrivacy", card->transform(), Tr("privacy"), {640, 170}, {0.5f, 0.2f}));
-  Button* version = LabelButton("Version", card->transform(), "", {700, 120}, {0.5f, 0.07f}, {}, Color(1, 1, 1, 0));
+  s->bDataPrivacy =
+      Ref<Button>(LabelButton("DataPrivacy", card->transform(), Tr("privacy"), {640, kMinTouch}, {0.5f, 0.2f}));
+  Button* version =
+      LabelButton("Version", card->transform(), "", {700, kMinTouch}, {0.5f, 0.07f}, {}, Color(1, 1, 1, 0));
   Text* v = Label("Text", version->transform(), "", 44, {680, 80}, {0.5f, 0.5f});
   s->bVersion = Ref<Button>(version);
   s->tVersion = Ref<Text>(v);
+  // The dark background runs to the screen's edges; the card keeps to the
+  // safe area and shrinks on a screen shorter than itself.
+  KeepContentInSafeArea(RectTransform::Of(content), {black->gameObject()});
+  card->gameObject()->AddComponent<FitInParent>();
   content->SetActive(false);
   return content;
 }

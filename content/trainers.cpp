@@ -188,7 +188,7 @@ MenuBadge* BuildBadgeMenu(MenuGame* menuGame) {
     auto* b = slot->gameObject()->AddComponent<ImageBadge>();
     b->iBadge = Ref<Image>(picture);
   }
-  menu->bBack = Ref<Button>(LabelButton("Back", card->transform(), Tr("close"), {500, 170}, {0.5f, 0.15f}));
+  menu->bBack = Ref<Button>(LabelButton("Back", card->transform(), Tr("close"), {500, kMinTouch}, {0.5f, 0.15f}));
   menu->gameObject()->SetActive(false);
 
   // The menu button hangs in the HUD's left column.

@@ -1,8 +1,11 @@
 #include "game/framework/screen_layout.h"
 
+#include <algorithm>
+
 #include "engine/tween/tweens.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_factory.h"
 
 namespace cf {
 
@@ -10,6 +13,25 @@ Tween DOAnchorPosX(RectTransform* rt, float x, float duration) {
   std::function<float()> get = [rt] { return rt->anchoredPosition().x; };
   std::function<void(float)> set = [rt](float v) { rt->SetAnchoredPosition({v, rt->anchoredPosition().y}); };
   return Tweens::To(rt, get, set, x, duration);
+}
+
+Tween DOAnchorPosY(RectTransform* rt, float y, float duration) {
+  std::function<float()> get = [rt] { return rt->anchoredPosition().y; };
+  std::function<void(float)> set = [rt](float v) { rt->SetAnchoredPosition({rt->anchoredPosition().x, v}); };
+  return Tweens::To(rt, get, set, y, duration);
+}
+
+Tween SlideMenuIn(Transform* panel, float duration) {
+  DOKill(panel);
+  return DOAnchorPosY(RectTransform::Of(panel->gameObject()), 0, duration).SetTarget(panel);
+}
+
+Tween SlideMenuOut(Transform* panel, float duration) {
+  DOKill(panel);
+  RectTransform* rt = RectTransform::Of(panel->gameObject());
+  const RectTransform* parent = rt->parentRect();
+  const float below = parent ? parent->rect().height : rt->rect().height;
+  return DOAnchorPosY(rt, -below, duration).SetTarget(panel);
 }
 
 float CanvasScale(const RectTransform* rt) {
@@ -42,6 +64,48 @@ void SafeArea::Fit() {
   _applied = in;
   _appliedScale = scale;
   rt->Stretch({in.left / scale, in.bottom / scale}, {in.right / scale, in.top / scale});
+}
+
+RectTransform* KeepContentInSafeArea(RectTransform* panel, const std::vector<const GameObject*>& stay) {
+  Transform* t = panel->transform();
+  std::vector<Transform*> moving;
+  for (Transform* c : t->children())
+    if (std::find(stay.begin(), stay.end(), c->gameObject()) == stay.end()) moving.push_back(c);
+  GameObject* area = ui::CreateUIObject("SafeArea", t);
+  RectTransform* rt = RectTransform::Of(area);
+  rt->Stretch();
+  if (!moving.empty()) area->transform()->SetSiblingIndex(moving.front()->GetSiblingIndex());
+  for (Transform* c : moving) {
+    RectTransform* crt = RectTransform::Beside(c);
+    const Vector2 at = crt ? crt->anchoredPosition() : Vector2{};
+    c->SetParent(area->transform(), false);
+    if (crt) crt->SetAnchoredPosition(at);
+  }
+  area->AddComponent<SafeArea>();
+  return rt;
+}
+
+// ---- FitInParent ------------------------------------------------------------
+
+void FitInParent::Awake() {
+  NVBehaviour::Awake();
+  Fit();
+}
+
+void FitInParent::Update() { Fit(); }
+
+void FitInParent::Fit() {
+  RectTransform* rt = RectTransform::Of(gameObject());
+  const RectTransform* parent = rt->parentRect();
+  if (!parent) return;
+  const Rect room = parent->rect(), own = rt->rect();
+  if (own.width <= 0 || own.height <= 0) return;
+  // A shrunk card keeps a little of the backdrop showing round it.
+  constexpr float kRoom = 0.94f;
+  const float s = std::min({1.0f, kRoom * room.width / own.width, kRoom * room.height / own.height});
+  if (s == _applied) return;
+  _applied = s;
+  transform()->SetLocalScale({s, s, 1});
 }
 
 // ---- OrientationCard --------------------------------------------------------

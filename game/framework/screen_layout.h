@@ -3,6 +3,8 @@
 // element's anchors (so a resize mid-slide still ends on screen), a container
 // kept inside the screen's safe area, panels that take every touch, and the
 // card that asks to turn a phone held sideways.
+#include <vector>
+
 #include "engine/tween/tween.h"
 #include "engine/ui/event_interfaces.h"
 #include "game/framework/nv_behaviour.h"
@@ -14,6 +16,14 @@ class RectTransform;
 
 // Slides an element's anchored x (canvas units from its anchors) to x.
 Tween DOAnchorPosX(RectTransform* rt, float x, float duration);
+Tween DOAnchorPosY(RectTransform* rt, float y, float duration);
+
+// A full-screen menu slides up to rest on the screen, or down one screen
+// height out of view, by its anchored y: a resize during the slide (a phone's
+// address bar folding away) still ends in place. Stops the panel's earlier
+// slides; the tween's target is the panel's transform, as DOKill expects.
+Tween SlideMenuIn(Transform* panel, float duration);
+Tween SlideMenuOut(Transform* panel, float duration);
 
 // Screen pixels per canvas unit of the root canvas above rt (1 without one).
 float CanvasScale(const RectTransform* rt);
@@ -34,6 +44,26 @@ class SafeArea : public NVBehaviour {
  private:
   Screen::Insets _applied;
   float _appliedScale = -1;
+};
+
+// Moves a full-screen panel's children, all but `stay`, into a new child
+// "SafeArea" stretched over it and kept to the safe area: the panel's own
+// picture (the background) still reaches the screen's edges, while what lies
+// on it keeps clear of the notch and the home bar. Draw order is kept. The
+// panel must cover the screen where it rests. Returns the new child.
+RectTransform* KeepContentInSafeArea(RectTransform* panel, const std::vector<const GameObject*>& stay = {});
+
+// Shrinks its rectangle evenly (never past its own size) so that it fits in
+// its parent with a small margin: a fixed-size card on a screen shorter than the card. Rechecked
+// every frame, like SafeArea.
+class FitInParent : public NVBehaviour {
+ public:
+  void Awake() override;
+  void Update() override;
+  void Fit();
+
+ private:
+  float _applied = -1;
 };
 
 // A full-screen panel that takes every touch that lands on it, so nothing

@@ -7,6 +7,7 @@
 #include "game/framework/game.h"
 #include "game/framework/main_hud.h"
 #include "game/framework/menus.h"
+#include "game/framework/screen_layout.h"
 #include "game/items/badge_data_manager.h"
 #include "game/items/image_badge.h"
 #include "game/services/sound_manager.h"
@@ -68,15 +69,13 @@ void MenuBadge::Open() {
 void MenuBadge::Display() {
   AMenu::Display();
   if (MainHUD* hud = Hud()) hud->Hide();
-  DOKill(transform());
-  DOMoveY(transform(), static_cast<float>(Screen::height() / 2), SLIDE_TIME);
+  SlideMenuIn(transform(), SLIDE_TIME);
 }
 
 void MenuBadge::Hide() {
   if (MainHUD* hud = Hud()) hud->Display();
-  DOKill(transform());
   Ref<MenuBadge> self(this);
-  DOMoveY(transform(), -static_cast<float>(Screen::height() / 2), SLIDE_TIME).OnComplete([self] {
+  SlideMenuOut(transform(), SLIDE_TIME).OnComplete([self] {
     if (self) self->AMenu::Hide();
   });
   if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Free);

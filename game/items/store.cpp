@@ -8,6 +8,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/framework/data_manager.h"
+#include "game/framework/screen_layout.h"
 #include "game/framework/stored_count.h"
 #include "game/items/inventory_items.h"
 #include "game/services/i18n_manager.h"
@@ -44,15 +45,13 @@ void MenuShop::Display() {
   HoldMenuMode();
   if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Menu);
   if (verticalScrollBar) verticalScrollBar->SetValue(1);
-  DOKill(transform());
-  DOMoveY(transform(), static_cast<float>(Screen::height() / 2), SLIDE_DURATION);
+  SlideMenuIn(transform(), SLIDE_DURATION);
 }
 
 void MenuShop::Hide() {
   _open = false;
-  DOKill(transform());
   Ref<MenuShop> self(this);
-  DOMoveY(transform(), -static_cast<float>(Screen::height() / 2), SLIDE_DURATION).OnComplete([self] {
+  SlideMenuOut(transform(), SLIDE_DURATION).OnComplete([self] {
     if (!self) return;
     self->AMenu::Hide();
     if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Free);

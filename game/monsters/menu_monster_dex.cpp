@@ -6,6 +6,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
+#include "game/framework/screen_layout.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/button_monster_dex.h"
 #include "game/monsters/view_monster_ui.h"
@@ -15,10 +16,6 @@ namespace cf {
 
 float MenuMonsterDex::Width() const {
   return static_cast<float>(CAM && CAM->nvCamera ? CAM->nvCamera->pixelWidth() : Screen::width());
-}
-
-float MenuMonsterDex::Height() const {
-  return static_cast<float>(CAM && CAM->nvCamera ? CAM->nvCamera->scaledPixelHeight() : Screen::height());
 }
 
 void MenuMonsterDex::Awake() {
@@ -38,8 +35,7 @@ void MenuMonsterDex::Display() {
     if (self && self->_scrollBar) self->_scrollBar->SetValue(1);
   });
   InitMenu();
-  DOKill(transform());
-  DOMoveY(transform(), static_cast<float>(static_cast<int>(Height()) / 2), 0.8f);
+  SlideMenuIn(transform(), 0.8f);
 }
 
 void MenuMonsterDex::InitMenu() {
@@ -71,9 +67,8 @@ void MenuMonsterDex::Hide() {
   for (const Ref<ButtonMonsterDex>& b : _buttons)
     if (b && b->button) b->button->onClick.RemoveAllListeners();
   if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Free);
-  DOKill(transform());
   Ref<MenuMonsterDex> self(this);
-  DOMoveY(transform(), static_cast<float>(-(static_cast<int>(Height()) / 2)), 0.8f).OnComplete([self] {
+  SlideMenuOut(transform(), 0.8f).OnComplete([self] {
     if (!self) return;
     if (self->_stock) self->_stock->SetActive(false);
     if (self->_viewMonsterUI) self->_viewMonsterUI->Hide();

@@ -43,7 +43,6 @@ class MenuMonsterDex : public AMenu {
  private:
   void Refresh(int id);
   float Width() const;
-  float Height() const;
 };
 
 }  // namespace cf

@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/ui.h"
+#include "game/framework/screen_layout.h"
 #include "game/monsters/monster.h"
 #include "game/ui/button_capsule_monster.h"
 #include "game/ui/candy_pex_ui.h"
@@ -31,8 +32,7 @@ void MenuInventory::Display() {
   if (PLAYER) PLAYER->SaveMonster();
   if (_candy) _candy->RefreshButton();
   InitMenu();
-  DOKill(transform());
-  DOMoveY(transform(), static_cast<float>(Screen::height() / 2), 0.8f);
+  SlideMenuIn(transform(), 0.8f);
 }
 
 void MenuInventory::Hide() {
@@ -40,9 +40,8 @@ void MenuInventory::Hide() {
   if (!gameObject()->activeSelf()) return;
   _slotDragging = false;
   if (PLAYER && PLAYER->character) PLAYER->character->RefreshMonster();
-  DOKill(transform());
   Ref<MenuInventory> self(this);
-  DOMoveY(transform(), static_cast<float>(-(Screen::height() / 2)), 0.8f).OnComplete([self] {
+  SlideMenuOut(transform(), 0.8f).OnComplete([self] {
     if (!self) return;
     self->ResetGroup();
     self->AMenu::Hide();

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 #include "game/battle/menu_battle.h"
+#include "game/battle/menu_capture.h"
 #include "game/framework/game.h"
 #include "game/framework/main_hud.h"
 #include "game/framework/map_banner.h"
@@ -17,6 +18,10 @@
 #include "game/framework/menus.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/framework/screen_layout.h"
+#include "game/items/ui_trade.h"
+#include "game/monsters/evolution_system.h"
+#include "game/monsters/menu_monster_dex.h"
+#include "game/ui/menu_inventory.h"
 #include "game/services/ads_manager.h"
 #include "game/services/house_ad_network.h"
 #include "game/services/nv_manager.h"
@@ -40,6 +45,14 @@ const Phone kPhones[] = {{"390x844@3", 1170, 2532, 3},
                          {"768x1024@2", 1536, 2048, 2},
                          {"reference", 1248, 2688, 2.5f}};
 
+// The full-screen menus the HUD opens, and the button that closes each.
+struct HudMenu {
+  const char* opener;
+  const char* closer;
+};
+const HudMenu kHudMenus[] = {
+    {"Team", "Back"}, {"Register", "Back"}, {"Store", "Back"}, {"BadgesButton", "Back"}, {"Settings", "Close"}};
+
 class ScreenLayoutTest : public cf::testing::GameFixture {
  protected:
   // Before a boot the next run starts on this phone; in a run the phone turns.
@@ -50,6 +63,24 @@ class ScreenLayoutTest : public cf::testing::GameFixture {
     Screen::SetDpi(96 * ratio);
   }
   Game* game() { return NVBehaviour::GAME.get(); }
+  // Taps the menu's opener and lets it slide in; returns its closing button.
+  Button* OpenFromHud(const HudMenu& m) {
+    Button* open = Tappable(m.opener);
+    if (!open || !ui::TapObject(world(), open->gameObject())) {
+      ADD_FAILURE() << "cannot tap " << m.opener;
+      return nullptr;
+    }
+    StepSeconds(1.0f);
+    Button* close = Tappable(m.closer);
+    if (!close) ADD_FAILURE() << m.opener << ": nothing to close the menu with";
+    return close;
+  }
+  // The button of that name a finger can reach now, if any.
+  Button* Tappable(const std::string& name) {
+    for (Button* b : world().FindObjectsOfType<Button>(false))
+      if (b->gameObject()->name == name && ui::CanTap(world(), b->gameObject())) return b;
+    return nullptr;
+  }
   void StartPlaying() {
     Boot();
     Step(2);
@@ -153,17 +184,6 @@ TEST_F(ScreenLayoutTest, TheBannerIsThumbSizedAndStepsAsideForFullScreenMenus) {
   auto overlap = [](const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
   };
-  auto tappable = [&](const std::string& name) -> Button* {
-    for (Button* b : world().FindObjectsOfType<Button>(false))
-      if (b->gameObject()->name == name && ui::CanTap(world(), b->gameObject())) return b;
-    return nullptr;
-  };
-  struct Menu {
-    const char* opener;
-    const char* closer;
-  };
-  const Menu kMenus[] = {
-      {"Team", "Back"}, {"Register", "Back"}, {"Store", "Back"}, {"BadgesButton", "Back"}, {"Settings", "Close"}};
   for (const Phone& p : kPhones) {
     SCOPED_TRACE(p.name);
     SetPhone(p.w, p.h, p.ratio);
@@ -181,20 +201,161 @@ TEST_F(ScreenLayoutTest, TheBannerIsThumbSizedAndStepsAsideForFullScreenMenus) {
     for (Button* b : game()->menuGame->gameObject()->GetComponentsInChildren<Button>(false))
       EXPECT_FALSE(overlap(RectTransform::Of(b->gameObject())->screenRect(), strip)) << b->gameObject()->name;
 
-    for (const Menu& m : kMenus) {
+    for (const HudMenu& m : kHudMenus) {
       SCOPED_TRACE(m.opener);
-      Button* open = tappable(m.opener);
-      ASSERT_TRUE(open);
-      ASSERT_TRUE(ui::TapObject(world(), open->gameObject()));
-      StepSeconds(1.0f);
+      Button* close = OpenFromHud(m);
+      ASSERT_TRUE(close);
       EXPECT_FALSE(banner->activeInHierarchy()) << "the banner stays over the menu";
-      Button* close = tappable(m.closer);
-      ASSERT_TRUE(close) << "nothing to close the menu with";
       ASSERT_TRUE(ui::TapObject(world(), close->gameObject()));
       StepSeconds(1.2f);
       EXPECT_TRUE(banner->activeInHierarchy()) << "the banner did not come back on the map";
       EXPECT_EQ(NVBehaviour::PLAYER->currentGameMode(), GameMode::Free);
     }
+    session.reset();
+  }
+}
+
+// Phones with a notch (47 points) and a home bar (34 points): each full-screen
+// menu, opened the way a player opens it, shows every button and text inside
+// the safe area, after its slide, after the phone is turned sideways and back,
+// and when the screen grows shorter mid-slide (an address bar coming back).
+// Backgrounds may run to the edges; the settings' dark backdrop is one.
+TEST_F(ScreenLayoutTest, FullScreenMenusKeepToTheSafeAreaOfNotchedPhones) {
+  for (const Phone& p : kPhones) {
+    SCOPED_TRACE(p.name);
+    store = std::make_shared<MemoryStore>();
+    const Screen::Insets notch{0, 34 * p.ratio, 0, 47 * p.ratio};
+    SetPhone(p.w, p.h, p.ratio);
+    StartPlaying();
+    Screen::SetSafeInsets(notch);
+    StepSeconds(1.5f);
+    // What shows of a rectangle once the scroll views above it clip it.
+    auto shown = [](GameObject* go, Rect& r) {
+      r = RectTransform::Of(go)->screenRect();
+      for (Transform* t = go->transform()->parent(); t; t = t->parent()) {
+        if (!t->gameObject()->GetComponent<RectMask2D>()) continue;
+        const Rect m = RectTransform::Of(t->gameObject())->screenRect();
+        const float x0 = std::max(r.x, m.x), y0 = std::max(r.y, m.y);
+        const float x1 = std::min(r.x + r.width, m.x + m.width), y1 = std::min(r.y + r.height, m.y + m.height);
+        if (x1 <= x0 || y1 <= y0) return false;
+        r = Rect{x0, y0, x1 - x0, y1 - y0};
+      }
+      return true;
+    };
+    auto expectInside = [&](GameObject* root, const std::string& what) {
+      const Screen::Insets in = Screen::safeInsets();
+      int seen = 0;
+      auto check = [&](GameObject* go, bool button) {
+        if (go->name == "BlackBG") return;
+        for (Transform* t = go->transform(); t; t = t->parent())
+          if (t->localScale().x == 0) return;
+        Rect r;
+        if (!shown(go, r)) return;
+        // Slid wholly off the screen (the register's grid beside its detail view).
+        if (r.x >= Screen::width() || r.y >= Screen::height() || r.x + r.width <= 0 || r.y + r.height <= 0) return;
+        ++seen;
+        const std::string name = what + ": " + go->name;
+        EXPECT_GE(r.x, in.left - 0.5f) << name;
+        EXPECT_GE(r.y, in.bottom - 0.5f) << name << " lies on the home bar";
+        EXPECT_LE(r.x + r.width, Screen::width() - in.right + 0.5f) << name;
+        EXPECT_LE(r.y + r.height, Screen::height() - in.top + 0.5f) << name << " reaches into the notch";
+        if (button && go->GetComponentInParent<ScrollRect>() == nullptr) {
+          // (A list's entry may peek in at the edge of its view.)
+          EXPECT_GE(r.width, MinTouchPixels() - 0.5f) << name << " is under 44 points";
+          EXPECT_GE(r.height, MinTouchPixels() - 0.5f) << name << " is under 44 points";
+        }
+      };
+      for (Button* b : root->GetComponentsInChildren<Button>(false)) check(b->gameObject(), true);
+      for (Text* t : root->GetComponentsInChildren<Text>(false))
+        if (!t->text.empty()) check(t->gameObject(), false);
+      EXPECT_GT(seen, 0) << what << ": nothing to check";
+    };
+    auto turnAndBack = [&] {
+      SetPhone(p.h, p.w, p.ratio);
+      Screen::SetSafeInsets({47 * p.ratio, 21 * p.ratio, 47 * p.ratio, 0});
+      Step(3);
+      SetPhone(p.w, p.h, p.ratio);
+      Screen::SetSafeInsets(notch);
+      StepSeconds(1.0f);
+    };
+
+    for (const HudMenu& m : kHudMenus) {
+      SCOPED_TRACE(m.opener);
+      Button* close = OpenFromHud(m);
+      ASSERT_TRUE(close);
+      // The menu's own root: the closer's highest ancestor under a canvas or the in-game screen.
+      GameObject* menu = close->gameObject();
+      while (menu->transform()->parent() && !menu->transform()->parent()->gameObject()->GetComponent<Canvas>() &&
+             menu->transform()->parent()->gameObject() != game()->menuGame->gameObject())
+        menu = menu->transform()->parent()->gameObject();
+      expectInside(menu, std::string(m.opener) + " menu");
+      turnAndBack();
+      expectInside(menu, std::string(m.opener) + " menu turned back");
+      ASSERT_TRUE(ui::TapObject(world(), close->gameObject()));
+      StepSeconds(1.2f);
+    }
+
+    // The register's detail view of the starter's species.
+    ASSERT_TRUE(ui::TapObject(world(), Tappable("Register")->gameObject()));
+    StepSeconds(1.0f);
+    Button* species = Tappable("Species0");
+    ASSERT_TRUE(species);
+    ASSERT_TRUE(ui::TapObject(world(), species->gameObject()));
+    StepSeconds(1.0f);
+    expectInside(game()->menuGame->menuMonsterDex->gameObject(), "register detail");
+    ASSERT_TRUE(ui::TapObject(world(), Tappable("Back")->gameObject()));
+    StepSeconds(1.0f);
+    ASSERT_TRUE(ui::TapObject(world(), Tappable("Back")->gameObject()));
+    StepSeconds(1.2f);
+
+    // The screen grows shorter while the team menu slides up: it still comes to
+    // rest inside the new screen's safe area.
+    ASSERT_TRUE(ui::TapObject(world(), Tappable("Team")->gameObject()));
+    StepSeconds(0.3f);
+    SetPhone(p.w, p.h * 9 / 10, p.ratio);
+    StepSeconds(1.0f);
+    expectInside(game()->menuGame->menuInventory->gameObject(), "team menu after a resize mid-slide");
+    ASSERT_TRUE(ui::TapObject(world(), Tappable("Back")->gameObject()));
+    StepSeconds(1.2f);
+    SetPhone(p.w, p.h, p.ratio);
+    Step(2);
+
+    // The screens the game itself brings up.
+    for (AMenu* m : {static_cast<AMenu*>(game()->menuWin.get()), static_cast<AMenu*>(game()->menuLose.get())}) {
+      m->gameObject()->SetActive(true);
+      Step(2);
+      expectInside(m->gameObject(), m->gameObject()->name);
+      m->gameObject()->SetActive(false);
+    }
+    game()->ratePopup->Show(0);
+    Step(2);
+    expectInside(game()->ratePopup->gameObject(), "rate popup");
+    game()->ratePopup->Close();
+    MenuCapture* capture = game()->menuGame->menuCapture.get();
+    capture->gameObject()->SetActive(true);
+    for (Button* b : {capture->butBaieCapture.get(), capture->butReward.get(), capture->butNoThank.get()})
+      b->gameObject()->SetActive(true);
+    Step(2);
+    expectInside(capture->gameObject(), "capture menu");
+    capture->gameObject()->SetActive(false);
+    UITrade* trade = game()->menuGame->uiTrade.get();
+    trade->gameObject()->SetActive(true);
+    StepSeconds(1.0f);
+    expectInside(trade->gameObject(), "trade offer");
+    trade->gameObject()->SetActive(false);
+    GameObject* evolution = NVBehaviour::PLAYER->evolutionSystem->gameObject();
+    evolution->SetActive(true);
+    Step(2);
+    expectInside(evolution, "evolution");
+    evolution->SetActive(false);
+    NvSceneManager* loader = game()->nvSceneManager.get();
+    loader->LoadScene("Map1", nullptr);
+    StepSeconds(0.3f);
+    expectInside(loader->loadingScreen->gameObject(), "loading screen");
+    for (int i = 0; i < 600 && (loader->loading() || loader->loadingScreen->gameObject()->activeSelf()); ++i) Step();
+    game()->SetState(Game::States::Home);
+    StepSeconds(1.0f);
+    expectInside(game()->menuHome->gameObject(), "home");
     session.reset();
   }
 }

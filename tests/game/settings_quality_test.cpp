@@ -112,7 +112,7 @@ TEST_F(SettingsTest, TheLanguageButtonSwitchesEveryVisibleTextAndIsSaved) {
   EXPECT_EQ(flag->sprite, Resources::Load<Sprite>("Flags/fr"));
   EXPECT_EQ(PlayLabel(), "Jouer") << "home's texts change at once";
   EXPECT_EQ(panel()->tSoundMusic->text, "Activé") << "and the panel's own";
-  EXPECT_EQ(NVBehaviour::GAME->menuWin->transform()->Find("Title")->GetComponent<Text>()->text, "Victoire !")
+  EXPECT_EQ(NVBehaviour::GAME->menuWin->transform()->Find("SafeArea/Title")->GetComponent<Text>()->text, "Victoire !")
       << "hidden screens too";
   panel()->Close();
   Tap(NVBehaviour::GAME->menuHome->bPlay->gameObject());

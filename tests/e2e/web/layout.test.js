@@ -1,9 +1,11 @@
 // The layout on phones of several sizes, with real touches and the house ads:
 // every button a finger can reach lies inside the screen and is at least 44
-// points on a side, on the home screen, in play and in the team menu, before
-// and after the phone is turned sideways (where a card asks to turn it back
-// and the game waits) and back; the ad banner lies over none of them and steps
-// aside for the team menu; on a notched phone the HUD keeps out of the notch.
+// points on a side, on the home screen, in play and in each full-screen menu
+// (team, register, store, badges, settings), before and after the phone is
+// turned sideways (where a card asks to turn it back and the game waits) and
+// back, all inside the safe area; the ad banner lies over none of them and
+// steps aside for the menus; on a notched phone nothing reaches into the notch
+// or onto the home bar.
 // Run through tests/e2e/web/run; screenshots go to build/e2e/web/layout-*.png.
 'use strict';
 const assert = require('assert');
@@ -28,16 +30,23 @@ const drawRatio = (phone) => ((phone.query || '').includes('fullres') ? phone.dp
 
 const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 
-// Every tappable button inside the screen (on the map, inside its safe area:
-// the full-screen menus do not keep to it yet) and 44 points
-// or more each way; the named ones there to tap (a covered button is not
-// tappable); none under the house ad banner.
-function checkButtons(s, what, expected = [], { safe = true } = {}) {
+// Full-screen backdrops that close their panel: backgrounds, which run to the
+// screen's edges.
+const BACKDROPS = ['BlackBG'];
+
+// Every tappable button inside the screen's safe area (the map's and every
+// full-screen menu's) and 44 points or more each way; the named ones there to
+// tap (a covered button is not tappable); none under the house ad banner.
+// With slidAway, buttons whose middle is off the screen (the HUD slid out
+// beside a menu) are left out: no finger reaches them.
+function checkButtons(s, what, expected = [], {slidAway = false} = {}) {
   const [w, h] = s.screen;
-  const [il, ib, ir, it] = safe && s.safe_insets || [0, 0, 0, 0];
+  const [il, ib, ir, it] = s.safe_insets || [0, 0, 0, 0];
   const min = (44 * s.dpi) / 96 - 0.5;
   assert.ok(s.buttons.length > 0, `${what}: no button to check`);
   for (const b of s.buttons) {
+    if (BACKDROPS.includes(b.name)) continue;
+    if (slidAway && (b.x < 0 || b.y < 0 || b.x > w || b.y > h)) continue;
     const [x, y, bw, bh] = b.rect;
     const where = `${what}: ${b.name} at ${b.rect.map((v) => v.toFixed(0))} on ${w}x${h}`;
     assert.ok(x >= il - 0.5 && y >= ib - 0.5 && x + bw <= w - ir + 0.5 && y + bh <= h - it + 0.5,
@@ -54,6 +63,28 @@ function checkButtons(s, what, expected = [], { safe = true } = {}) {
   }
   return banner;
 }
+
+// Waits until the named button stands still (a menu's slide has ended).
+async function restingOn(page, name, what) {
+  let last = null;
+  for (let i = 0; i < 60; i++) {
+    const s = await lib.waitForState(page, what, (st) => st.buttons.some((b) => b.name === name));
+    const rect = JSON.stringify(s.buttons.find((b) => b.name === name).rect);
+    if (rect === last) return s;
+    last = rect;
+    await page.waitForTimeout(300);
+  }
+  throw new Error(`${what}: ${name} never came to rest`);
+}
+
+// The full-screen menus the HUD opens, each by touch, and what closes them.
+const MENUS = [
+  {opener: 'Team', closer: 'Back'},
+  {opener: 'Register', closer: 'Back'},
+  {opener: 'Store', closer: 'Back'},
+  {opener: 'BadgesButton', closer: 'Back'},
+  {opener: 'Settings', closer: 'Close'},
+];
 
 async function settle(page, ms = 1200) {
   await page.waitForTimeout(ms);
@@ -113,12 +144,27 @@ async function onePhone(browser, server, phone, problems) {
     // The menu slides up on game time: wait until its Back has arrived.
     s = await lib.waitForState(page, 'the team menu', (st) => st.buttons.some((b) => b.name === 'Back' && b.rect[1] >= 0));
     s = await settle(page, 600);
-    assert.ok(!checkButtons(s, `${phone.name} team menu`, ['Back'], { safe: false }), `${phone.name}: the banner stays over the team menu`);
+    assert.ok(
+        !checkButtons(s, `${phone.name} team menu`, ['Back']), `${phone.name}: the banner stays over the team menu`);
     await shot('2b-team-menu');
     await lib.tapButton(page, 'Back');
     // The HUD slides back in on game time (a slow page runs few frames a second).
     const hudIn = (st) => hud.every((n) => st.buttons.some((b) => b.name === n && b.rect[0] >= 0 && b.rect[0] + b.rect[2] <= st.screen[0]));
     s = await lib.waitForState(page, 'the map again', (st) => st.buttons.some((b) => b.name === 'Banner') && hudIn(st));
+
+    // Every full-screen menu, opened by touch: its controls keep to the safe
+    // area (clear of a notch and the home bar) once its slide has ended.
+    for (const m of MENUS) {
+      await lib.tapButton(page, m.opener);
+      s = await restingOn(page, m.closer, `${phone.name} ${m.opener} menu`);
+      assert.ok(
+          !checkButtons(s, `${phone.name} ${m.opener} menu`, [m.closer], {slidAway: true}),
+          `${phone.name}: the banner stays over the ${m.opener} menu`);
+      await shot(`2c-${m.opener.toLowerCase()}-menu`);
+      await lib.tapButton(page, m.closer);
+      s = await lib.waitForState(
+          page, 'the map again', (st) => st.buttons.some((b) => b.name === 'Banner') && hudIn(st));
+    }
 
     // Sideways: the card covers every button and the game's clock stands still.
     await page.setViewportSize({ width: phone.height, height: phone.width });
