@@ -1,6 +1,6 @@
 #include "content/command_line.h"
 #include "content/session.h"
-#include "game/framework/save_keys.h"
+#include "game/base/save_keys.h"
 
 namespace cf::content {
 
