@@ -32,7 +32,7 @@ async function run({ browser, server, lib, toClient, tapButton, drag, started, s
   const end = Date.now() + 240000;
   for (;;) {
     s = await lib.debugState(page);
-    if (s.capture && s.capture.aiming) break;
+    if (s.capture && s.capture.aiming && has(s, 'BaieCapture')) break;
     assert.ok(Date.now() < end, 'no capture offered in time; last state: ' + JSON.stringify(s));
     const fighting = s.battles_started > s.battles_won + s.battles_lost;
     // A full-screen ad covers the rest; each tap gets a moment to land
@@ -41,6 +41,9 @@ async function run({ browser, server, lib, toClient, tapButton, drag, started, s
     if (has(s, 'Close')) { await tapped('Close'); continue; }
     if (has(s, 'Retry')) { await tapped('Retry'); continue; }
     if (has(s, 'Next')) { await tapped('Next'); continue; }
+    // On a slow page a joystick drag meant for the hunt can land just as a
+    // capture opens and spend its one judging tap: give that one up and hunt on.
+    if (has(s, 'NoThank')) { await tapped('NoThank'); continue; }
     if (fighting) {
       if (!sawRewarded && has(s, 'RewardHeal')) {
         if (!(await tapButton(page, 'RewardHeal').then(() => true, () => false))) continue;
@@ -92,14 +95,16 @@ async function run({ browser, server, lib, toClient, tapButton, drag, started, s
 
   // The capture panel: the berry button shows the three berries.
   await page.screenshot({ path: path.join(shots, '6-capture.png') });
+  // A stray tap may already have caught one on the way: count from here.
+  const ownedBefore = s.monsters_owned, capturesBefore = s.captures_made, berriesBefore = s.berries;
   await tapButton(page, 'BaieCapture');
   s = await lib.waitForState(page, 'the berry to open the window', (st) => st.capture && st.capture.window > 0.999);
-  assert.strictEqual(s.berries, 2);
+  assert.strictEqual(s.berries, berriesBefore - 1);
   // A tap anywhere off the buttons stops the cursor: inside the whole bar.
   await page.touchscreen.tap(css.w * 0.5, css.h * 0.45);
   s = await lib.waitForState(page, 'the win screen after the capture', (st) => has(st, 'Next'), 15000);
-  assert.strictEqual(s.monsters_owned, 2, 'the capture did not join: ' + JSON.stringify(s));
-  assert.strictEqual(s.captures_made, 1);
+  assert.strictEqual(s.monsters_owned, ownedBefore + 1, 'the capture did not join: ' + JSON.stringify(s));
+  assert.strictEqual(s.captures_made, capturesBefore + 1);
   await tapButton(page, 'Next');
   // After a long enough fight the next screen comes with a house interstitial.
   const ad = await lib.waitForState(page, 'an interstitial', (st) => has(st, 'Privacy') || st.ads_shown.interstitial > 0, 3000).catch(() => null);
@@ -114,9 +119,9 @@ async function run({ browser, server, lib, toClient, tapButton, drag, started, s
   // Still ours after a reload.
   await page.reload();
   s = await started(page);
-  assert.strictEqual(s.monsters_owned, 2, 'the captured monster was lost on reload');
+  assert.strictEqual(s.monsters_owned, ownedBefore + 1, 'the captured monster was lost on reload');
   const roster = await page.evaluate(() => localStorage.getItem('critterfield.MONSTERS1'));
-  assert.strictEqual((roster.match(/"monsterID"/g) || []).length, 2, 'the store does not hold the capture: ' + roster);
+  assert.strictEqual((roster.match(/"monsterID"/g) || []).length, ownedBefore + 1, 'the store does not hold the capture: ' + roster);
   console.log(`captured by taps: roster ${roster}`);
   await context.close();
 }
