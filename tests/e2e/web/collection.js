@@ -86,7 +86,8 @@ async function run(browser, server, shots, h) {
   await page.reload();
   await h.started(page);
   s = await lib.debugState(page);
-  assert.deepStrictEqual(s.roster.map((r) => r[0]), [6, 2, 4, 0, 12], 'the new order was not kept');
+  // (A monster caught on the walk joins at the end.)
+  assert.deepStrictEqual(s.roster.slice(0, 5).map((r) => r[0]), [6, 2, 4, 0, 12], 'the new order was not kept');
   assert.strictEqual(s.roster[1][1], 7, 'the candy level was not kept');
 
   // -- An evolution: the last candy takes the level-9 Sproutle in storage to
