@@ -459,31 +459,25 @@ void AutoplayBot::AtHome(GameSession& s, Game& g, Player& p) {
   if (g.menuHome && g.menuHome->bPlay && TapIfShown(s, g.menuHome->bPlay->gameObject())) activity_ = "play";
 }
 
+// A win or lose screen: counted once, both fingers lifted (a potion aim still
+// held when the fight ended would stay the stick's finger for good, and no
+// walk could begin), then its button tapped.
+bool AutoplayBot::EndScreen(GameSession& s, bool shown, bool& seen, int& count, const char* activity,
+                            const Ref<Button>& button) {
+  if (shown && !seen) ++count;
+  seen = shown;
+  if (!shown) return false;
+  ReleaseStick(s);
+  ReleaseAim(s);
+  inFight_ = false;
+  activity_ = activity;
+  TapIfShown(s, button ? button->gameObject() : nullptr);
+  return true;
+}
+
 void AutoplayBot::WhilePlaying(GameSession& s, Game& g, Player& p) {
-  bool win = Shown(g.menuWin);
-  if (win && !winSeen_) ++winsOnMap_;
-  winSeen_ = win;
-  if (win) {
-    // A potion aim still held when the fight ended would stay the stick's
-    // finger for good, and no walk could begin.
-    ReleaseStick(s);
-    ReleaseAim(s);
-    inFight_ = false;
-    activity_ = "won";
-    TapIfShown(s, g.menuWin->bNext ? g.menuWin->bNext->gameObject() : nullptr);
-    return;
-  }
-  bool lose = Shown(g.menuLose);
-  if (lose && !loseSeen_) ++lossesOnMap_;
-  loseSeen_ = lose;
-  if (lose) {
-    ReleaseStick(s);
-    ReleaseAim(s);
-    inFight_ = false;
-    activity_ = "lost";
-    TapIfShown(s, g.menuLose->bRetry ? g.menuLose->bRetry->gameObject() : nullptr);
-    return;
-  }
+  if (EndScreen(s, Shown(g.menuWin), winSeen_, winsOnMap_, "won", g.menuWin->bNext)) return;
+  if (EndScreen(s, Shown(g.menuLose), loseSeen_, lossesOnMap_, "lost", g.menuLose->bRetry)) return;
   if (collection_.Step(s, p.currentGameMode() == GameMode::Free && aim_ == Aim::None)) {
     ReleaseStick(s);
     activity_ = "looking at the collection";

@@ -9,6 +9,7 @@
 #include "content/bot/collection_bot.h"
 
 namespace cf {
+class Button;
 class Character;
 class Game;
 class CombatCharacter;
@@ -84,6 +85,7 @@ class AutoplayBot {
   enum class Aim { None, Armed, Dragging };
 
   bool TapIfShown(GameSession& s, const GameObject* go);
+  bool EndScreen(GameSession& s, bool shown, bool& seen, int& count, const char* activity, const Ref<Button>& button);
   void Walk(GameSession& s, Vector2 screenDirection);
   void ReleaseStick(GameSession& s);
   // Lifts a potion aim that is still held.

@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
+#include "game/framework/keep_on_screen.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
 
@@ -27,7 +28,7 @@ bool OccluderFade::IsFaded(const GameObject* obstacle) const {
 }
 
 void OccluderFade::LateUpdate() {
-  Camera* camera = CAM && CAM->nvCamera ? CAM->nvCamera.get() : Camera::main();
+  Camera* camera = WorldCamera();
   Character* avatar = PLAYER ? PLAYER->character.get() : nullptr;
   if (!camera || !avatar) return;
   const Vector3 eye = camera->transform()->position();
