@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/world.h"
+
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 #elif defined(__unix__) || defined(__APPLE__)
@@ -19,10 +21,17 @@ EM_JS(double, cf_js_device_memory, (), { return (typeof navigator !== 'undefined
 namespace cf {
 
 namespace {
-int g_overrideSystem = 0, g_overrideGraphics = 0;
 // Browsers that do not report their memory are taken as a 4 GB phone.
 constexpr double kDefaultBrowserGb = 4;
-int g_level = 2;
+
+// Each world has its own level and pretend device: a test that boots a small
+// phone, or cycles the level, leaves the next run on the real machine at High.
+struct QualityState : WorldModule {
+  explicit QualityState(World&) {}
+  int level = 2;
+  int overrideSystem = 0, overrideGraphics = 0;
+};
+QualityState& State() { return World::Current().Module<QualityState>(); }
 
 int MachineMemoryMb() {
 #if defined(__EMSCRIPTEN__)
@@ -40,11 +49,18 @@ int MachineMemoryMb() {
 }  // namespace
 
 namespace SystemInfo {
-int systemMemorySize() { return g_overrideSystem > 0 ? g_overrideSystem : MachineMemoryMb(); }
-int graphicsMemorySize() { return g_overrideGraphics > 0 ? g_overrideGraphics : systemMemorySize(); }
+int systemMemorySize() {
+  const int mb = State().overrideSystem;
+  return mb > 0 ? mb : MachineMemoryMb();
+}
+int graphicsMemorySize() {
+  const int mb = State().overrideGraphics;
+  return mb > 0 ? mb : systemMemorySize();
+}
 void SetMemoryOverride(int systemMb, int graphicsMb) {
-  g_overrideSystem = systemMb;
-  g_overrideGraphics = graphicsMb;
+  QualityState& s = State();
+  s.overrideSystem = systemMb;
+  s.overrideGraphics = graphicsMb;
 }
 }  // namespace SystemInfo
 
@@ -57,9 +73,9 @@ const std::vector<QualityLevel>& levels() {
   };
   return list;
 }
-int GetQualityLevel() { return g_level; }
-void SetQualityLevel(int index) { g_level = std::clamp(index, 0, static_cast<int>(levels().size()) - 1); }
-const QualityLevel& current() { return levels()[static_cast<std::size_t>(g_level)]; }
+int GetQualityLevel() { return State().level; }
+void SetQualityLevel(int index) { State().level = std::clamp(index, 0, static_cast<int>(levels().size()) - 1); }
+const QualityLevel& current() { return levels()[static_cast<std::size_t>(State().level)]; }
 }  // namespace QualitySettings
 
 }  // namespace cf

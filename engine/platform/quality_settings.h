@@ -13,6 +13,7 @@ int systemMemorySize();
 // and desktop drivers do not say: the graphics figure is the system one.
 int graphicsMemorySize();
 // Tests and tools pretend to be another device (0, 0 goes back to the real one).
+// The pretence is the current world's: the next run starts on the real machine.
 void SetMemoryOverride(int systemMb, int graphicsMb);
 }  // namespace SystemInfo
 
@@ -24,7 +25,8 @@ struct QualityLevel {
   float resolutionScale = 1;  // drawing-buffer pixels per screen pixel (the browser's canvas)
 };
 
-// The project's quality list (Low, Medium, High) and the current level index.
+// The project's quality list (Low, Medium, High) and the current level index,
+// one level per world (the current one is read and set), High until set.
 namespace QualitySettings {
 const std::vector<QualityLevel>& levels();
 int GetQualityLevel();

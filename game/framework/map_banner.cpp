@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/world_slot.h"
 #include "engine/ui/text.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
@@ -26,8 +27,11 @@ MapLevels WildLevelsOf(Scene* scene) {
 }
 
 std::function<std::string(const std::string&)>& MapTitleSource() {
-  static std::function<std::string(const std::string&)> source;
-  return source;
+  // The run's content fills it in: a bare world (a test's) reads scene names.
+  struct Source {
+    std::function<std::string(const std::string&)> fn;
+  };
+  return PerWorld<Source>().fn;
 }
 
 std::string MapTitle(const std::string& scene) {

@@ -17,7 +17,7 @@ struct MapLevels {
 MapLevels WildLevelsOf(Scene* scene);
 
 // The player-facing name of a map scene ("Map1" -> "Whispering Forest");
-// content fills it in, unset answers the scene name.
+// each run's content fills it in (it is kept per world), unset answers the scene name.
 std::function<std::string(const std::string& scene)>& MapTitleSource();
 std::string MapTitle(const std::string& scene);
 

@@ -16,6 +16,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/prefab.h"
 #include "engine/core/touch_keyboard.h"
+#include "engine/platform/quality_settings.h"
 #include "engine/resources/resources.h"
 
 using namespace cf;
@@ -559,6 +560,37 @@ TEST(WorldOwnerTest, HooksAndResourcesOfARunStayInItsWorld) {
   EXPECT_FALSE(Resources::Exists("Test/Other")) << "b's registration went with b";
 }
 
+// The quality level and a pretend device belong to the run that set them: a
+// run on a small phone at Low leaves the next one on the real machine at High.
+TEST(WorldOwnerTest, TwoWorldsKeepTheirOwnQualityLevelAndDevice) {
+  const int machineMb = [] {
+    World probe;
+    return SystemInfo::systemMemorySize();
+  }();
+  auto a = std::make_unique<World>(1);
+  QualitySettings::SetQualityLevel(0);
+  SystemInfo::SetMemoryOverride(1024, 512);
+  {
+    World b(2);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 2) << "a new world starts at High";
+    EXPECT_TRUE(QualitySettings::current().shadows);
+    EXPECT_EQ(SystemInfo::systemMemorySize(), machineMb);
+    EXPECT_EQ(SystemInfo::graphicsMemorySize(), machineMb);
+    QualitySettings::SetQualityLevel(1);
+    SystemInfo::SetMemoryOverride(8192, 8192);
+  }
+  ASSERT_EQ(World::CurrentOrNull(), a.get());
+  EXPECT_EQ(QualitySettings::GetQualityLevel(), 0) << "b's level stayed in b";
+  EXPECT_FALSE(QualitySettings::current().shadows);
+  EXPECT_EQ(SystemInfo::systemMemorySize(), 1024);
+  EXPECT_EQ(SystemInfo::graphicsMemorySize(), 512);
+
+  a.reset();
+  World c(3);
+  EXPECT_EQ(QualitySettings::GetQualityLevel(), 2) << "a torn-down world's level went with it";
+  EXPECT_EQ(SystemInfo::systemMemorySize(), machineMb);
+}
+
 TEST(WorldOwnerTest, WithoutAWorldThereIsNoStateToReach) {
   {
     World w;
@@ -566,6 +598,7 @@ TEST(WorldOwnerTest, WithoutAWorldThereIsNoStateToReach) {
   }
   ASSERT_EQ(World::CurrentOrNull(), nullptr);
   EXPECT_THROW(Screen::width(), std::logic_error) << "no hidden world of last resort";
+  EXPECT_THROW(QualitySettings::GetQualityLevel(), std::logic_error);
   // Objects made outside every world (assets of a tool) are numbered apart.
   auto a = std::make_shared<Asset>(), b = std::make_shared<Asset>();
   EXPECT_LT(a->GetInstanceID(), 0);

@@ -418,6 +418,10 @@ TEST_F(ScreenLayoutTest, TheWayToAMapAndTheArrivalNameIt) {
   EXPECT_EQ(banner->announced(), "Map1");
   EXPECT_EQ(banner->title->text, "Whispering Forest");
   EXPECT_EQ(banner->levels->text, "Wild monsters Lv 3-8");
+
+  session.reset();
+  World bare;
+  EXPECT_EQ(MapTitle("Map1"), "Map1") << "the titles were the ended run's content's";
 }
 
 }  // namespace

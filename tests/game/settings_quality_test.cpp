@@ -203,16 +203,14 @@ TEST(QualityLevel, IsChosenFromTheDevicesMemory) {
 
 class QualityTest : public cf::testing::GameFixture {
  protected:
-  void TearDown() override {
-    GameFixture::TearDown();
-    SystemInfo::SetMemoryOverride(0, 0);
-  }
+  // Boots on a pretend device of that much memory (0: the real machine).
   void BootDevice(int gigabytes, bool developer) {
-    SystemInfo::SetMemoryOverride(gigabytes * 1024, gigabytes * 1024);
     session = std::make_unique<content::GameSession>();
     content::SessionOptions o;
     o.store = store;
     o.developer = developer;
+    if (gigabytes > 0)
+      o.setUpWorld = [gigabytes] { SystemInfo::SetMemoryOverride(gigabytes * 1024, gigabytes * 1024); };
     std::string err;
     ASSERT_TRUE(session->Boot(o, &err)) << err;
     StepSeconds(3);
@@ -240,6 +238,18 @@ TEST_F(QualityTest, TheDeviceSetsTheLevelAndTheLevelSetsTheRenderer) {
   EXPECT_EQ(ShadowDiscs(), 0u) << "Low draws no shadows";
   EXPECT_LT(QualitySettings::levels()[0].particleScale, QualitySettings::levels()[2].particleScale);
   EXPECT_LT(QualitySettings::levels()[0].resolutionScale, QualitySettings::levels()[2].resolutionScale);
+}
+
+TEST_F(QualityTest, ASmallPhoneRunLeavesTheNextRunOnTheRealMachine) {
+  BootDevice(1, false);
+  ASSERT_EQ(SystemInfo::systemMemorySize(), 1024);
+  ASSERT_EQ(QualitySettings::GetQualityLevel(), 0);
+  session.reset();
+  BootDevice(0, false);
+  EXPECT_NE(SystemInfo::systemMemorySize(), 1024) << "the pretend phone ended with its run";
+  const Quality real =
+      ManagerQualitySetting::QualityForMemory(SystemInfo::systemMemorySize(), SystemInfo::graphicsMemorySize());
+  EXPECT_EQ(QualitySettings::GetQualityLevel(), static_cast<int>(real) - 1);
 }
 
 TEST_F(QualityTest, DeveloperOverlaysShowOnlyInDeveloperModeAndTheButtonCycles) {
