@@ -68,7 +68,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& a, std::st
     }
     static const char* const kValued[] = {"--frames", "--seconds", "--store",      "--seed",
                                           "--record", "--replay",  "--screenshot", "--screenshot-frame",
-                                          "--visit",  "--bot",     "--ads"};
+                                          "--visit",  "--bot",     "--ads",        "--memory"};
     bool valued = false;
     for (const char* v : kValued) valued = valued || flag == v;
     if (!valued) return fail("unknown option " + flag);
@@ -102,6 +102,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& a, std::st
       if (value != "house" && value != "none" && value != "nofill" && value != "fail")
         return fail("--ads wants house, none, nofill or fail, not \"" + value + "\"");
       a.ads = value;
+    } else if (flag == "--memory") {
+      if (!ParseWhole(value, kMaxMemoryMb, &whole) || whole == 0)
+        return fail("--memory needs megabytes from 1 to " + std::to_string(kMaxMemoryMb) + ", not \"" + value + "\"");
+      a.memoryMb = static_cast<int>(whole);
     } else if (flag == "--seed") {
       if (!ParseWhole(value, std::numeric_limits<std::uint64_t>::max(), &whole))
         return fail("--seed needs a whole number from 0 to 18446744073709551615, not \"" + value + "\"");

@@ -30,7 +30,11 @@ struct CommandLine {
   std::string screenshot;
   long screenshotFrame = 0;
   std::string ads = "house";  // house, none, nofill or fail
+  int memoryMb = 0;           // a pretend device's memory (0: the machine's)
 };
+
+// The most memory --memory may pretend: 1 TB.
+inline constexpr int kMaxMemoryMb = 1 << 20;
 
 // The longest run a command line or a tape may ask for: 46 hours at 60 Hz.
 inline constexpr long kMaxRunFrames = InputTape::kMaxFrames;

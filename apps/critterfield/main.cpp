@@ -28,6 +28,7 @@
 #include "engine/app/app_loop.h"
 #include "engine/app/debug_query.h"
 #include "engine/platform/open_url.h"
+#include "engine/platform/quality_settings.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/storage/store_path.h"
 #if defined(CF_HAVE_LOCAL_STORAGE)
@@ -174,6 +175,7 @@ void Usage() {
       "  --record F   write the seed, settings, screen, frame times and every input event to F\n"
       "  --replay F   play F back headless and print the summary\n"
       "  --ads MODE   house (our own ads, the default), none, nofill (nothing loads) or fail (ads fail to show)\n"
+      "  --memory MB  pretend to be a device with MB of memory: the quality level is picked as it would be\n"
       "  --screenshot F  (window) save frame --screenshot-frame N (default 60) as a PNG\n"
       "  --list-save-keys  print every key the game keeps in its store and whether it holds a number or text\n"
       "Valued options also take --option=VALUE. Exit codes: 1 a file that cannot be used (a tape, a save\n"
@@ -251,6 +253,16 @@ void InstallPlatformBackends([[maybe_unused]] const Args& args, [[maybe_unused]]
   if (windowed) cf::InstallOpenALBackend();
 #endif
 #endif
+}
+
+// --memory: the run's world takes the pretend device's memory before the
+// quality manager reads it.
+void PretendDevice(const Args& args, cf::content::SessionOptions& opts) {
+  if (args.memoryMb <= 0) return;
+  opts.setUpWorld = [mb = args.memoryMb, before = std::move(opts.setUpWorld)] {
+    if (before) before();
+    cf::SystemInfo::SetMemoryOverride(mb, mb);
+  };
 }
 
 bool IsInteractive([[maybe_unused]] const Args& args) {
@@ -464,6 +476,7 @@ int main(int argc, char** argv) {
   g_adsMode = args.ads;
   cf::content::SessionOptions opts = SessionOptionsFor(args);
   InstallPlatformBackends(args, opts);
+  PretendDevice(args, opts);
   const bool interactive = IsInteractive(args);
   SetUpDrawing(opts, interactive);
   auto wall0 = std::chrono::steady_clock::now();

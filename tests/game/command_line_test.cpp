@@ -38,6 +38,9 @@ TEST(CommandLineTest, BadValuesAreRefusedNamingTheFlag) {
       {"--record", ""},
       {"--replay="},
       {"--screenshot-frame", "-1"},
+      {"--memory", "0"},
+      {"--memory", "4GB"},
+      {"--memory", "1048577"},
       {"--frames"},
       {"--headless=yes"},
       {"--bogus"},
@@ -54,9 +57,10 @@ TEST(CommandLineTest, BadValuesAreRefusedNamingTheFlag) {
 TEST(CommandLineTest, GoodValuesInBothForms) {
   CommandLine c;
   std::string error;
-  ASSERT_TRUE(Parse({"--headless", "--frames=120", "--seconds", "2.5", "--seed", "18446744073709551615",
-                     "--store=/tmp/a=b.db", "--record", "r.json", "--summary", "--check", "--autoplay"},
-                    c, &error))
+  ASSERT_TRUE(
+      Parse({"--headless", "--frames=120", "--seconds", "2.5", "--seed", "18446744073709551615", "--store=/tmp/a=b.db",
+             "--record", "r.json", "--summary", "--check", "--autoplay", "--memory=1024"},
+            c, &error))
       << error;
   EXPECT_TRUE(c.headless && c.summary && c.check && c.autoplay);
   EXPECT_EQ(c.frames, 120);
@@ -64,6 +68,7 @@ TEST(CommandLineTest, GoodValuesInBothForms) {
   EXPECT_EQ(c.seed, 18446744073709551615ull);
   EXPECT_EQ(c.store, "/tmp/a=b.db") << "only the first = splits";
   EXPECT_EQ(c.record, "r.json");
+  EXPECT_EQ(c.memoryMb, 1024);
   ASSERT_TRUE(Parse({"--frames", "0", "--frames", "10000000", "--store", ":memory:"}, c, &error)) << error;
   EXPECT_EQ(c.frames, kMaxRunFrames) << "the last of a repeated flag wins";
 }

@@ -3,6 +3,8 @@
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/app/app_loop.h"
 #include "engine/app/debug_query.h"
+#include "engine/platform/quality_settings.h"
 #include "engine/render/backends/gles3/gles3_backend.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_module.h"
@@ -29,6 +32,10 @@ struct NativeState {
   std::shared_ptr<Gles3Backend> backend;
   bool mouseDown = false;
   const AppConfig* config = nullptr;
+  // The window's framebuffer and the part of it the quality level draws.
+  int windowWidth = 0, windowHeight = 0;
+  int drawWidth = 0, drawHeight = 0;
+  float windowDpi = 0;
 };
 
 KeyCode MapKey(int key) {
@@ -79,21 +86,47 @@ KeyCode MapKey(int key) {
   }
 }
 
-// Window coordinates (top-left origin) to framebuffer pixels with the origin at the bottom left.
-Vector2 ToScreen(GLFWwindow* win, double x, double y) {
-  int ww = 1, wh = 1, fw = 1, fh = 1;
-  glfwGetWindowSize(win, &ww, &wh);
-  glfwGetFramebufferSize(win, &fw, &fh);
-  float sx = static_cast<float>(fw) / static_cast<float>(ww > 0 ? ww : 1);
-  float sy = static_cast<float>(fh) / static_cast<float>(wh > 0 ? wh : 1);
-  return {static_cast<float>(x) * sx, static_cast<float>(fh) - static_cast<float>(y) * sy};
-}
-
 NativeState* StateOf(GLFWwindow* w) { return static_cast<NativeState*>(glfwGetWindowUserPointer(w)); }
 
+// Window coordinates (top-left origin) to drawn pixels with the origin at the bottom left.
+Vector2 ToScreen(GLFWwindow* win, double x, double y) {
+  int ww = 1, wh = 1;
+  glfwGetWindowSize(win, &ww, &wh);
+  const NativeState* s = StateOf(win);
+  float sx = static_cast<float>(s->drawWidth) / static_cast<float>(ww > 0 ? ww : 1);
+  float sy = static_cast<float>(s->drawHeight) / static_cast<float>(wh > 0 ? wh : 1);
+  return {static_cast<float>(x) * sx, static_cast<float>(s->drawHeight) - static_cast<float>(y) * sy};
+}
+
+// Draws the window at the current quality level's resolution scale, as the
+// browser does with its canvas: fewer pixels drawn, stretched over the whole
+// window. The screen and its dpi are the drawn ones, so the UI and touches
+// follow; checked every frame, since the developer overlay can change the level.
+void FollowQualityLevel(NativeState& s) {
+  const bool world = World::CurrentOrNull() != nullptr;
+  const float scale = world && s.backend->canScale() ? QualitySettings::current().resolutionScale : 1.0f;
+  const int w = std::max(1, static_cast<int>(std::lround(s.windowWidth * scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(s.windowHeight * scale)));
+  if (w == s.drawWidth && h == s.drawHeight) return;
+  s.drawWidth = w;
+  s.drawHeight = h;
+  if (world) {
+    Screen::SetSize(w, h);
+    if (s.windowDpi > 0)
+      Screen::SetDpi(s.windowDpi * static_cast<float>(w) / static_cast<float>(std::max(s.windowWidth, 1)));
+  }
+  s.backend->SetFramebufferSize(w, h);
+  s.backend->SetPresentSize(s.windowWidth, s.windowHeight);
+  Debug::Log("Drawing " + std::to_string(w) + "x" + std::to_string(h) + " for a " + std::to_string(s.windowWidth) +
+             "x" + std::to_string(s.windowHeight) + " window");
+}
+
 void OnFramebufferSize(GLFWwindow* w, int fw, int fh) {
-  Screen::SetSize(fw, fh);
-  if (auto* s = StateOf(w)) s->backend->SetFramebufferSize(fw, fh);
+  NativeState* s = StateOf(w);
+  if (!s) return;
+  s->windowWidth = fw;
+  s->windowHeight = fh;
+  FollowQualityLevel(*s);
 }
 
 void OnMouseButton(GLFWwindow* w, int button, int action, int) {
@@ -194,10 +227,9 @@ int RunNative(const AppConfig& config, const FrameFn& frame) {
     glfwTerminate();
     return headless("The GL renderer could not start");
   }
-  int fw = 0, fh = 0;
-  glfwGetFramebufferSize(state.window, &fw, &fh);
-  Screen::SetSize(fw, fh);
-  state.backend->SetFramebufferSize(fw, fh);
+  glfwGetFramebufferSize(state.window, &state.windowWidth, &state.windowHeight);
+  if (World::CurrentOrNull()) state.windowDpi = Screen::dpi();
+  FollowQualityLevel(state);
   Graphics::SetBackend(state.backend);
 
   glfwSetWindowUserPointer(state.window, &state);
@@ -218,6 +250,7 @@ int RunNative(const AppConfig& config, const FrameFn& frame) {
     last = now;
     // A world that only has UI still needs its render layer to draw.
     if (World* w = World::CurrentOrNull()) w->Module<RenderModule>();
+    FollowQualityLevel(state);
     if (!frame(dt)) break;
     DebugQuery::CountFrame();
     ++frames;

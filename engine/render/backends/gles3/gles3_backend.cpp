@@ -169,6 +169,7 @@ Gles3Backend::~Gles3Backend() {
   glDeleteBuffers(1, &uiVbo_);
   glDeleteBuffers(1, &uiIbo_);
   glDeleteTextures(1, &white_);
+  FreeTarget();
   glDeleteProgram(world_.id);
   glDeleteProgram(ui_.id);
 }
@@ -256,6 +257,11 @@ bool Gles3Backend::Init(std::string* error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  // The window's own multisampling, which a scaled frame keeps.
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  samples_ = std::max(0, static_cast<int>(samples));
 
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
@@ -362,6 +368,11 @@ void Gles3Backend::Submit(const RenderFrame& frame) {
   uploadedBytes_ = 0;
   int w = fbWidth_ > 0 ? fbWidth_ : frame.width;
   int h = fbHeight_ > 0 ? fbHeight_ : frame.height;
+  const bool scaled =
+      presentWidth_ > 0 && presentHeight_ > 0 && (presentWidth_ != w || presentHeight_ != h) && EnsureTarget(w, h);
+  if (scaled) glBindFramebuffer(GL_FRAMEBUFFER, target_.msFbo ? target_.msFbo : target_.fbo);
+  drawnWidth_ = w;
+  drawnHeight_ = h;
   glViewport(0, 0, w, h);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -379,7 +390,111 @@ void Gles3Backend::Submit(const RenderFrame& frame) {
   if (cover < 0)
     for (const RenderView& v : frame.views) DrawView(v);
   DrawUi(frame.ui, uiW, uiH, cover < 0 ? 0 : static_cast<std::size_t>(cover));
+  if (scaled) Present(w, h);
   if (frames_ % 120 == 0) Sweep();
+}
+
+bool Gles3Backend::EnsureTarget(int w, int h) {
+  if (scaleFailed_) return false;
+  if (target_.fbo && target_.width == w && target_.height == h) return true;
+  FreeTarget();
+  Target& t = target_;
+  t.width = w;
+  t.height = h;
+  glGenTextures(1, &t.color);
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Linear: the stretch over the window blends neighbours rather than doubling pixels.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  auto makeDepth = [&](unsigned& rb, int samples) {
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
+  };
+  if (samples_ > 0) {
+    glGenFramebuffers(1, &t.msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.msFbo);
+    glGenRenderbuffers(1, &t.msColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.msColor);
+    makeDepth(t.msDepth, samples_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      // This many samples off screen is too many for the driver: draw without.
+      Debug::LogWarning("Renderer: no multisampled off-screen target with " + std::to_string(samples_) +
+                        " samples; the scaled frame is drawn without");
+      samples_ = 0;
+      glDeleteFramebuffers(1, &t.msFbo);
+      glDeleteRenderbuffers(1, &t.msColor);
+      glDeleteRenderbuffers(1, &t.msDepth);
+      t.msFbo = t.msColor = t.msDepth = 0;
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  if (!t.msFbo) makeDepth(t.depth, 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (complete) return true;
+  Debug::LogError("Renderer: no off-screen target of " + std::to_string(w) + "x" + std::to_string(h) +
+                  "; drawing at the window's size");
+  FreeTarget();
+  scaleFailed_ = true;
+  return false;
+}
+
+void Gles3Backend::FreeTarget() {
+  Target& t = target_;
+  // Deleting name 0 is a no-op in GL, so a half-made target goes too.
+  glDeleteFramebuffers(1, &t.fbo);
+  glDeleteFramebuffers(1, &t.msFbo);
+  glDeleteRenderbuffers(1, &t.depth);
+  glDeleteRenderbuffers(1, &t.msColor);
+  glDeleteRenderbuffers(1, &t.msDepth);
+  glDeleteTextures(1, &t.color);
+  t = Target{};
+}
+
+void Gles3Backend::Present(int w, int h) {
+  if (target_.msFbo) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.fbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  // A quad through the UI's shader rather than a blit: a blit cannot stretch
+  // into a multisampled window.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  const float pw = static_cast<float>(presentWidth_), ph = static_cast<float>(presentHeight_);
+  glViewport(0, 0, presentWidth_, presentHeight_);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(ui_.id);
+  glUniform2f(ui_.uScreen, pw, ph);
+  glUniform1i(ui_.uSdf, 0);
+  glUniform1i(ui_.uTex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, target_.color);
+  const Color white = Color::white();
+  const UiVertex quad[4] = {
+      {{0, 0}, {0, 0}, white}, {{pw, 0}, {1, 0}, white}, {{pw, ph}, {1, 1}, white}, {{0, ph}, {0, 1}, white}};
+  const std::uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+  glEnable(GL_DEPTH_TEST);
+  ++lastDrawCalls_;
 }
 
 void Gles3Backend::DrawView(const RenderView& v) {
@@ -549,7 +664,8 @@ void Gles3Backend::Sweep() {
 }
 
 std::vector<std::uint8_t> Gles3Backend::ReadPixels(int* width, int* height) const {
-  int w = fbWidth_, h = fbHeight_;
+  const bool scaled = presentWidth_ > 0 && presentHeight_ > 0;
+  int w = scaled ? presentWidth_ : fbWidth_, h = scaled ? presentHeight_ : fbHeight_;
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
   if (w <= 0 || h <= 0) return {};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -23,12 +23,25 @@ class Gles3Backend : public IRenderBackend {
   void Submit(const RenderFrame& frame) override;
   const char* name() const override { return "gles3"; }
 
-  // Size of the default framebuffer in pixels; Submit draws into it.
+  // Size in pixels of what Submit draws: the default framebuffer's, unless a
+  // present size is set.
   void SetFramebufferSize(int w, int h) {
     fbWidth_ = w;
     fbHeight_ = h;
   }
-  // The last drawn frame's pixels, RGBA8, top row first.
+  // The window's framebuffer when it is not the drawn size (a resolution
+  // scale): frames are drawn off screen at the framebuffer size and stretched
+  // over the window. 0, 0 draws straight into the window.
+  void SetPresentSize(int w, int h) {
+    presentWidth_ = w;
+    presentHeight_ = h;
+  }
+  // False once an off-screen target could not be made: draw at the window's size.
+  bool canScale() const { return !scaleFailed_; }
+  // The size the last frame was drawn at.
+  int drawnWidth() const { return drawnWidth_; }
+  int drawnHeight() const { return drawnHeight_; }
+  // The window's last frame's pixels, RGBA8, top row first.
   std::vector<std::uint8_t> ReadPixels(int* width, int* height) const;
 
   // Frees each mesh's CPU copy once it is on the GPU (the browser does; the
@@ -67,6 +80,24 @@ class Gles3Backend : public IRenderBackend {
   void DrawUi(const UiDrawList& ui, int width, int height, std::size_t first);
   void Sweep();
   bool Build(Program& p, const char* vs, const char* fs, std::string* error);
+  // The off-screen target of a scaled frame, made for this size (false when
+  // the driver refuses it).
+  bool EnsureTarget(int w, int h);
+  void FreeTarget();
+  // Stretches the drawn frame over the window.
+  void Present(int w, int h);
+
+  // Multisampled like the window when it is (resolved into the texture).
+  struct Target {
+    int width = 0, height = 0;
+    unsigned fbo = 0, color = 0, depth = 0;
+    unsigned msFbo = 0, msColor = 0, msDepth = 0;
+  };
+  Target target_;
+  int samples_ = 0;
+  bool scaleFailed_ = false;
+  int presentWidth_ = 0, presentHeight_ = 0;
+  int drawnWidth_ = 0, drawnHeight_ = 0;
 
   Program world_, ui_;
   unsigned dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
