@@ -30,7 +30,8 @@ CF_WEB_PACKAGES=(emscripten node-acorn nlohmann-json3-dev libstb-dev fonts-dejav
 # The browser test (npm comes with Debian's npm package or with a nodejs that bundles it).
 CF_BROWSER_TEST_PACKAGES=(chromium nodejs)
 # The native window test under a virtual X server (Mesa draws in software).
-CF_XVFB_PACKAGES=(xvfb xauth libgl1-mesa-dri)
+# libxtst6 lets tests/e2e/native/x_click.py click in the window as a mouse would.
+CF_XVFB_PACKAGES=(xvfb xauth libgl1-mesa-dri libx11-6 libxtst6)
 
 # The reliability suite (scripts/soak): Python's sqlite3 module drives it,
 # setpriv runs the read-only cases as an ordinary user when we are root.
