@@ -13,8 +13,9 @@ namespace cf {
 // JSON records are layered over the store's ints and strings.
 class ADataManager {
  public:
-  static inline std::string _prefix;
-  static inline int _version = 1;
+  // Fixed for the game: every save ever written uses them, so they never change.
+  static inline const std::string _prefix;
+  static inline const int _version = 1;
 
   static std::string GetKey(const std::string& key) { return _prefix + key + std::to_string(_version); }
   static bool HasKey(const std::string& key) { return PlayerPrefs::HasKey(GetKey(key)); }
