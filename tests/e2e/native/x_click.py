@@ -2,14 +2,16 @@
 """Clicks in the game's window on the X display: waits for a WIDTHxHEIGHT
 window, lets the game settle, then presses and releases the left button at
 (X, Y) in window coordinates, through the XTEST extension as a person's
-mouse would.
-  x_click.py WIDTH HEIGHT X Y [SETTLE_SECONDS]"""
+mouse would. It clicks TIMES times, 1.5 s apart, for a loaded machine where
+the screen under the spot may not be up yet at the first one.
+  x_click.py WIDTH HEIGHT X Y [SETTLE_SECONDS] [TIMES]"""
 import ctypes
 import sys
 import time
 
 w_want, h_want, cx, cy = (int(a) for a in sys.argv[1:5])
 settle = float(sys.argv[5]) if len(sys.argv) > 5 else 2.0
+times = int(sys.argv[6]) if len(sys.argv) > 6 else 1
 
 x11 = ctypes.CDLL("libX11.so.6")
 xtst = ctypes.CDLL("libXtst.so.6")
@@ -62,12 +64,15 @@ while at is None and time.time() < deadline:
 if at is None:
     sys.exit(f"x_click: no {w_want}x{h_want} window appeared")
 time.sleep(settle)
-xtst.XTestFakeMotionEvent(display, -1, at[0] + cx, at[1] + cy, 0)
-x11.XFlush(display)
-time.sleep(0.3)
-xtst.XTestFakeButtonEvent(display, 1, 1, 0)
-x11.XFlush(display)
-time.sleep(0.3)
-xtst.XTestFakeButtonEvent(display, 1, 0, 0)
-x11.XFlush(display)
-print(f"x_click: clicked ({cx}, {cy}) in the window at {at}")
+for i in range(times):
+    if i:
+        time.sleep(0.9)
+    xtst.XTestFakeMotionEvent(display, -1, at[0] + cx, at[1] + cy, 0)
+    x11.XFlush(display)
+    time.sleep(0.3)
+    xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+    x11.XFlush(display)
+    time.sleep(0.3)
+    xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+    x11.XFlush(display)
+print(f"x_click: clicked ({cx}, {cy}) {times} times in the window at {at}")
