@@ -11,7 +11,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "game/framework/game.h"
 #include "game/framework/menus.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 #include "game/ui/menu_inventory.h"
 #include "game/world/player.h"
 

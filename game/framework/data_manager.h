@@ -5,7 +5,7 @@
 #include "game/framework/data_game.h"
 #include "game/framework/nv_behaviour.h"
 #include "game/base/save_keys.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 
 namespace cf {
 

@@ -4,7 +4,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/framework/resources_manager.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 #include "game/services/i18n_manager.h"
 #include "game/world/player.h"
 #include "game/framework/data_manager.h"

@@ -5,7 +5,7 @@
 #include "engine/ui/ui.h"
 #include "engine/storage/json.h"
 #include "game/framework/resources_manager.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/game.h"
 #include "game/framework/menu_home.h"
