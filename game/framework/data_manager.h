@@ -16,6 +16,7 @@ class BadgeDataManager;
 // setter writes the store at once.
 class DataManager : public NVBehaviour {
  public:
+  void ClaimServiceSlot() override { Claim(DATAMANAGER, this); }
   static inline const std::string& PSEUDO = SaveKey::PSEUDO;
   static inline const std::string& LEVEL = SaveKey::LEVEL;
   static inline const std::string& NUMCHARACTER = SaveKey::NUMCHARACTER;

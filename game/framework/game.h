@@ -35,6 +35,7 @@ class Game : public NVBehaviour {
 
   // Game never triggers the service search itself.
   void Awake() override {}
+  void ClaimServiceSlot() override { Claim(GAME, this); }
   // When first active: gestures survive scene unloads, state Home, and the
   // rate popup's completion pays 3 candies.
   void Start() override;

@@ -40,6 +40,7 @@ class Player : public NVBehaviour {
 
   // On creation: loads the roster and creates the followers.
   void Awake() override;
+  void ClaimServiceSlot() override { Claim(PLAYER, this); }
   // Pausing saves the roster.
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
