@@ -512,7 +512,9 @@ void BuildCollectionMenus(Game* game, Player* player) {
   MenuMonsterDex* dex = BuildDex(menuGame);
   if (MainHUD* hud = menuGame->mainHUD.get()) {
     // Under the badges button at the top of the column.
-    HudButton("Team", Tr("team"), hud, -330, inventory, &menuGame->bInventory);
+    Ref<Button> team;
+    HudButton("Team", Tr("team"), hud, -330, inventory, &team);
+    menuGame->bInventory = team;
     HudButton("Register", Tr("dex_short"), hud, -530, dex, nullptr);
   }
 }

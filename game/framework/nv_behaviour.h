@@ -10,6 +10,7 @@
 namespace cf {
 
 class Game;
+class AGame;
 class DataManager;
 class ResourcesManager;
 class Player;
@@ -29,6 +30,8 @@ class NVBehaviour : public Component {
   // one place its service is kept: NVMANAGER is NVManager::instance, and a
   // singleton's Instance() is its own slot of the same kind.
   static inline WorldSlot<Game> GAME;
+  // The same game, as the layers below it see it.
+  static inline WorldSlot<AGame> AGAME;
   static inline WorldSlot<DataManager> DATAMANAGER;
   static inline WorldSlot<ResourcesManager> RESOURCESMANAGER;
   static inline WorldSlot<NVManager> NVMANAGER;
