@@ -11,7 +11,7 @@
 #include "game/battle/trainer_battle_zone.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/a_game.h"
-#include "game/items/badge_data_manager.h"
+#include "game/framework/badge_data_manager.h"
 #include "game/monsters/monster.h"
 #include "game/services/sound_manager.h"
 #include "game/world/character.h"

@@ -2,7 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "game/base/a_data_manager.h"
-#include "game/framework/main_hud.h"
+#include "game/world/main_hud.h"
 #include "game/framework/resources_manager.h"
 #include "game/items/ui_trade.h"
 #include "game/monsters/monster.h"

@@ -4,7 +4,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/tween/tweens.h"
 #include "game/monsters/stage.h"
-#include "game/framework/main_hud.h"
+#include "game/world/main_hud.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/color_changer.h"
 #include "game/monsters/monster.h"

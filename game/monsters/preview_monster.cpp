@@ -2,7 +2,7 @@
 
 #include "engine/tween/tweens.h"
 #include "game/monsters/stage.h"
-#include "game/framework/main_hud.h"
+#include "game/world/main_hud.h"
 #include "game/framework/resources_manager.h"
 
 namespace cf {

@@ -4,7 +4,7 @@
 
 #include "game/framework/data_manager.h"
 #include "game/framework/a_game.h"
-#include "game/framework/main_hud.h"
+#include "game/world/main_hud.h"
 #include "game/monsters/monster.h"
 #include "game/world/character.h"
 

@@ -6,7 +6,7 @@
 #include "engine/storage/player_prefs.h"
 #include "game/base/a_data_manager.h"
 #include "game/framework/data_manager.h"
-#include "game/items/badge_data_manager.h"
+#include "game/framework/badge_data_manager.h"
 #include "game/items/inventory_items.h"
 #include "support/game_fixture.h"
 

@@ -1,9 +1,9 @@
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 
 #include "engine/input/gesture_recognizers.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/menu_home.h"
-#include "game/framework/menus.h"
+#include "game/flow/menu_home.h"
+#include "game/flow/menus.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/items/inventory_items.h"
 #include "game/services/analytics_manager.h"

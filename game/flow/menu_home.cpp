@@ -1,4 +1,4 @@
-#include "game/framework/menu_home.h"
+#include "game/flow/menu_home.h"
 
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -8,8 +8,8 @@
 #include "game/services/i18n_manager.h"
 #include "game/world/player.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
-#include "game/framework/menu_start.h"
+#include "game/flow/game.h"
+#include "game/flow/menu_start.h"
 #include "game/services/ads_manager.h"
 #include "game/services/nv_manager.h"
 #include "game/services/setting_manager.h"
