@@ -27,7 +27,7 @@
 #include "game/framework/nv_scene_manager.h"
 #include "game/framework/resources_manager.h"
 #include "game/framework/badge_data_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/services/nv_rate_popup.h"
 #include "game/world/character.h"
 #include "game/world/ui_joystick.h"

@@ -13,7 +13,7 @@
 #include "game/battle/menu_battle.h"
 #include "game/battle/menu_capture.h"
 #include "game/framework/data_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/monsters/pick_up_monster.h"
 #include "game/services/ads_manager.h"
 #include "game/world/ui_joystick.h"

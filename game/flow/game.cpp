@@ -5,7 +5,7 @@
 #include "game/flow/menu_home.h"
 #include "game/flow/menus.h"
 #include "game/framework/nv_scene_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/services/analytics_manager.h"
 #include "game/services/nv_manager.h"
 #include "game/services/nv_rate_popup.h"

@@ -8,7 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/framework/data_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/evolution_system.h"
 #include "game/monsters/monster_level_ui.h"

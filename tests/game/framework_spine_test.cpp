@@ -11,7 +11,7 @@
 #include "game/flow/menus.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/framework/resources_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/services/nv_manager.h"
 #include "game/services/nv_rate_popup.h"
 #include "game/ui/button_menu.h"

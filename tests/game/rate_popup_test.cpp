@@ -10,7 +10,7 @@
 #include "game/flow/game.h"
 #include "game/flow/menu_home.h"
 #include "game/flow/menu_start.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/services/nv_rate_popup.h"
 #include "support/game_fixture.h"
 
