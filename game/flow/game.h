@@ -7,8 +7,6 @@ class MenuHome;
 class MenuGame;
 class MenuLose;
 class MenuWin;
-class NvSceneManager;
-class NVRatePopup;
 
 // The top-level state and the four top-level menus.
 class Game : public AGame {
