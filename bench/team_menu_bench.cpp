@@ -9,9 +9,9 @@
 #include "engine/core/log.h"
 #include "engine/storage/memory_store.h"
 #include "engine/ui/scroll_rect.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
-#include "game/monsters/data_monster.h"
+#include "game/flow/game.h"
+#include "game/flow/menus.h"
+#include "game/base/data_monster.h"
 #include "game/ui/menu_inventory.h"
 #include "game/world/player.h"
 

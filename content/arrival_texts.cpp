@@ -4,9 +4,9 @@
 #include "content/ui_kit.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
-#include "game/framework/game.h"
-#include "game/framework/map_banner.h"
-#include "game/framework/menus.h"
+#include "game/flow/game.h"
+#include "game/flow/map_banner.h"
+#include "game/flow/menus.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/framework/screen_layout.h"
 

@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 #include "game/battle/menu_battle.h"
-#include "game/framework/menus.h"
+#include "game/flow/menus.h"
 
 namespace cf::content {
 

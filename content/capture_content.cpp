@@ -14,7 +14,7 @@
 #include "engine/ui/ui.h"
 #include "game/battle/launch_berry.h"
 #include "game/battle/menu_capture.h"
-#include "game/framework/menus.h"
+#include "game/flow/menus.h"
 #include "game/monsters/pick_up_monster.h"
 #include "game/services/i18n_manager.h"
 

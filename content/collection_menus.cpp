@@ -15,9 +15,9 @@
 #include "engine/render/material.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/ui.h"
-#include "game/framework/game.h"
-#include "game/framework/main_hud.h"
-#include "game/framework/menus.h"
+#include "game/flow/game.h"
+#include "game/world/main_hud.h"
+#include "game/flow/menus.h"
 #include "game/monsters/button_monster_dex.h"
 #include "game/monsters/evolution_system.h"
 #include "game/monsters/menu_monster_dex.h"
@@ -512,7 +512,9 @@ void BuildCollectionMenus(Game* game, Player* player) {
   MenuMonsterDex* dex = BuildDex(menuGame);
   if (MainHUD* hud = menuGame->mainHUD.get()) {
     // Under the badges button at the top of the column.
-    HudButton("Team", Tr("team"), hud, -330, inventory, &menuGame->bInventory);
+    Ref<Button> team;
+    HudButton("Team", Tr("team"), hud, -330, inventory, &team);
+    menuGame->bInventory = team;
     HudButton("Register", Tr("dex_short"), hud, -530, dex, nullptr);
   }
 }

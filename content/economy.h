@@ -8,7 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/storage/json.h"
 #include "engine/storage/pref_store.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 
 namespace cf {
 class Game;

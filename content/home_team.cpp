@@ -5,7 +5,7 @@
 #include "content/ui_kit.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
-#include "game/framework/menu_home.h"
+#include "game/flow/menu_home.h"
 
 namespace cf::content {
 

@@ -4,7 +4,7 @@
 
 #include "content/session.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/world/character.h"
 #include "game/world/player.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/prefab.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 
 namespace cf {
 class EnemyTrainer;

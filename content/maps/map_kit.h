@@ -18,7 +18,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/nav/nav_mesh_data.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 #include "game/world/monster_spawner.h"
 #include "game/world/scene_transition.h"
 

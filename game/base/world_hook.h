@@ -32,4 +32,26 @@ class WorldHook<Owner, R(Args...)> {
   static Function& fn() { return PerWorld<Value>().fn; }
 };
 
+// A handle kept per world, like WorldSlot<T> but told apart by Owner: for a
+// handle of a common type (a button, an image) that a lower layer reads and
+// the layer above sets. Every WorldHandle<Owner, T> reads the same one.
+template <typename Owner, typename T>
+class WorldHandle {
+ public:
+  Ref<T>& ref() const { return PerWorld<Value>().ref; }
+  T* get() const { return ref().get(); }
+  T* operator->() const { return ref().operator->(); }
+  explicit operator bool() const { return static_cast<bool>(ref()); }
+  operator Ref<T>() const { return ref(); }
+  WorldHandle& operator=(const Ref<T>& r) {
+    ref() = r;
+    return *this;
+  }
+
+ private:
+  struct Value {
+    Ref<T> ref;
+  };
+};
+
 }  // namespace cf

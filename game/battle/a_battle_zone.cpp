@@ -7,8 +7,7 @@
 #include "game/battle/battle_system.h"
 #include "game/battle/combat_character.h"
 #include "game/battle/menu_battle.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
+#include "game/framework/a_game.h"
 #include "game/framework/ui_tweens.h"
 #include "game/monsters/monster.h"
 #include "game/services/nv_manager.h"
@@ -25,10 +24,7 @@ constexpr float kTeleportDelay = 0.1f;
 constexpr float kFadeBackDelay = 0.7f;
 constexpr float kRegrowTime = 1.0f;
 
-Image* BlackTransition() {
-  Game* game = NVBehaviour::GAME.get();
-  return game && game->menuGame ? game->menuGame->blackTransition.get() : nullptr;
-}
+Image* BlackTransition() { return ABattleZone::blackTransition.get(); }
 
 // Shown over everything else on the in-game screen: panels added after it
 // (the battle menu, later sub-menus) must not show through the black.
@@ -119,20 +115,17 @@ void ABattleZone::OnDestroy() {
 }
 
 void ABattleZone::LooseBattle() {
-  Game* game = GAME.get();
-  if (game && game->menuGame && game->menuGame->menuBattle) game->menuGame->menuBattle->Hide();
+  if (MenuBattle::current) MenuBattle::current->Hide();
   if (PLAYER) PLAYER->SetCurrentGameMode(GameMode::Loose);
   if (SoundManager* s = Sounds()) s->PlayEffect("Lose");
   if (Image* black = BlackTransition()) ShowBlack(black);
+  AGame* game = AGAME.get();
   CF_FAIL_NULL(game);
   game->Lose();
-  if (game->menuLose) {
-    Ref<ABattleZone> self(this);
-    game->menuLose->onLose.RemoveAllListeners();
-    game->menuLose->onLose.AddListener([self] {
-      if (ABattleZone* zone = self.get()) zone->OnLoseRetry();
-    });
-  }
+  Ref<ABattleZone> self(this);
+  game->SetLoseRetry([self] {
+    if (ABattleZone* zone = self.get()) zone->OnLoseRetry();
+  });
 }
 
 void ABattleZone::OnLoseRetry() {

@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "game/base/world_hook.h"
 #include "game/framework/nv_behaviour.h"
 
 namespace cf {
 
 class Character;
+class Image;
 class Monster;
 
 // Base of the places where fights happen: a scene object resting inactive in
@@ -19,6 +21,8 @@ class Monster;
 // opponent; the zone only reacts to deaths and ends the fight.
 class ABattleZone : public NVBehaviour {
  public:
+  // The full-screen black the fights fade through, set where the in-game screen is built.
+  static inline WorldHandle<ABattleZone, Image> blackTransition;
   // Seconds a monster takes to shrink away when it leaves a fight.
   static constexpr float DEAD_TIME = 0.5f;
   // The scale of the avatar and the monsters inside a zone.

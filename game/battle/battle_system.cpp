@@ -4,8 +4,6 @@
 #include "game/battle/menu_battle.h"
 #include "game/battle/trainer_battle_zone.h"
 #include "game/battle/wild_battle_zone.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/monsters/monster.h"
 #include "game/services/sound_manager.h"
@@ -61,8 +59,8 @@ void BattleSystem::ConnectHooks() {
   Character::startWildBattle = [](Monster* m) {
     if (BattleSystem* bs = Instance()) bs->StartWildBattle(m);
   };
-  if (GAME && GAME->menuGame && GAME->menuGame->menuBattle) {
-    GAME->menuGame->menuBattle->isFightRunning = [] {
+  if (MenuBattle::current) {
+    MenuBattle::current->isFightRunning = [] {
       BattleSystem* bs = Instance();
       return bs && bs->state != State::None;
     };

@@ -3,8 +3,7 @@
 #include "engine/render/trail_renderer.h"
 #include "game/battle/menu_battle.h"
 #include "game/battle/potion.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
+#include "game/framework/a_game.h"
 #include "game/world/player.h"
 #include "game/world/ui_joystick.h"
 
@@ -13,8 +12,8 @@ namespace cf {
 void CombatCharacter::Awake() {
   _line = Ref<LineRenderer>(GetComponent<LineRenderer>());
   NVBehaviour::Awake();
-  if (GAME && GAME->menuGame && GAME->menuGame->uiJoystick) {
-    _joystick = GAME->menuGame->uiJoystick;
+  if (UiJoystick::current) {
+    _joystick = UiJoystick::current;
     Ref<CombatCharacter> self(this);
     _gestureListener = _joystick->onClick.AddListener([self](GestureRecognizer& g, GestureRecognizerState s) {
       if (CombatCharacter* c = self.get()) c->OnGesture(g, s);
@@ -31,9 +30,9 @@ void CombatCharacter::OnDestroy() {
 }
 
 void CombatCharacter::ConnectMenu() {
-  if (!GAME || !GAME->menuGame || !GAME->menuGame->menuBattle) return;
+  if (!MenuBattle::current) return;
   Ref<CombatCharacter> self(this);
-  PotionThrowerHooks& hooks = GAME->menuGame->menuBattle->potionThrower;
+  PotionThrowerHooks& hooks = MenuBattle::current->potionThrower;
   hooks.SetPrediction = [self](TypeEffect effect, bool isBig) {
     if (CombatCharacter* c = self.get()) c->SetPrediction(effect, isBig);
   };
@@ -43,7 +42,7 @@ void CombatCharacter::ConnectMenu() {
 }
 
 void CombatCharacter::OnGesture(GestureRecognizer& gesture, GestureRecognizerState state) {
-  if (!GAME || GAME->state() != Game::States::Playing) return;
+  if (!AGAME || AGAME->state() != AGame::States::Playing) return;
   if (!PLAYER || PLAYER->currentGameMode() != GameMode::Battle) return;
   if (!_isReadyToLaunch) return;
   switch (state) {
@@ -128,8 +127,8 @@ void CombatCharacter::ResetPred() {
   _isReadyToLaunch = false;
   if (_line) _line->SetEnabled(false);
   if (_predictionView) _predictionView->SetActive(false);
-  if (GAME)
-    for (Potion* p : GAME->gameObject()->GetComponentsInChildren<Potion>()) Destroy(p->gameObject());
+  if (AGAME)
+    for (Potion* p : AGAME->gameObject()->GetComponentsInChildren<Potion>()) Destroy(p->gameObject());
   // An armed potion waits at the scene root, out of the search above.
   if (GameObject* armed = _armed.get()) Destroy(armed);
   _armed.reset();

@@ -10,8 +10,8 @@
 #include "game/battle/launcher_monster_trainer.h"
 #include "game/battle/trainer_battle_zone.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
-#include "game/items/badge_data_manager.h"
+#include "game/framework/a_game.h"
+#include "game/framework/badge_data_manager.h"
 #include "game/monsters/monster.h"
 #include "game/services/sound_manager.h"
 #include "game/world/character.h"
@@ -32,7 +32,7 @@ float VoicePitch() { return Random::Range(0.8f, 1.2f); }
 
 // Behind the home menu the map is only scenery: nobody challenges anyone there.
 bool Playing() {
-  return NVBehaviour::GAME && NVBehaviour::GAME->state() == Game::States::Playing && NVBehaviour::PLAYER;
+  return NVBehaviour::AGAME && NVBehaviour::AGAME->state() == AGame::States::Playing && NVBehaviour::PLAYER;
 }
 
 TrainerBattleZone* RunningTrainerZone() {

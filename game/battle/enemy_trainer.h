@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/core/prefab.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 #include "game/world/game_mode.h"
 #include "game/world/pnj.h"
 

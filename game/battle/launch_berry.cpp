@@ -9,8 +9,6 @@
 #include "game/battle/battle_system.h"
 #include "game/battle/menu_capture.h"
 #include "game/battle/wild_battle_zone.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
 
 namespace cf {
 
@@ -41,8 +39,7 @@ void LaunchBerry::OnDestroy() {
 
 Vector3 LaunchBerry::GetPosUIButtonBerry() const {
   Camera* cam = MainCamera();
-  Game* game = GAME.get();
-  MenuCapture* menu = game && game->menuGame ? game->menuGame->menuCapture.get() : nullptr;
+  MenuCapture* menu = MenuCapture::current.get();
   if (!cam) return transform()->position();
   Vector2 p = menu && menu->butBaieCapture ? ui::ScreenCenter(menu->butBaieCapture->gameObject())
                                            : Vector2(cam->pixelWidth() * 0.5f, 0.0f);

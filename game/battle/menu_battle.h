@@ -16,6 +16,8 @@ class Button;
 // or flying and back when its burst ends.
 class MenuBattle : public AMenu {
  public:
+  // The in-game menu of this world, set where the in-game screen is built.
+  static inline WorldSlot<MenuBattle> current;
   Ref<Button> bHeal;
   Ref<Button> bBoost;
   Ref<Button> bRewardHeal;

@@ -7,7 +7,7 @@
 #include "game/battle/wild_battle_zone.h"
 #include "game/framework/data_manager.h"
 #include "game/framework/dev_keys.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/monsters/monster.h"
 
 namespace cf {

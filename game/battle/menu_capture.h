@@ -16,6 +16,8 @@ class Text;
 // its buttons come and go.
 class MenuCapture : public AMenu {
  public:
+  // The in-game menu of this world, set where the in-game screen is built.
+  static inline WorldSlot<MenuCapture> current;
   static inline const std::string& KEY_BAIE = ItemName::BAIE;
 
   Ref<Button> butReward;

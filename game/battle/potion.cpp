@@ -7,8 +7,6 @@
 #include "engine/render/particle_system.h"
 #include "engine/tween/tweens.h"
 #include "game/battle/menu_battle.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
 #include "game/monsters/monster.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
@@ -70,7 +68,7 @@ Task Potion::SphereIncress() {
     t += Time::deltaTime();
     co_await EndOfFrame{};
   }
-  if (GAME && GAME->menuGame && GAME->menuGame->menuBattle) GAME->menuGame->menuBattle->SetPosButton();
+  if (MenuBattle::current) MenuBattle::current->SetPosButton();
   Destroy(gameObject());
 }
 

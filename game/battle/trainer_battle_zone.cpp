@@ -8,8 +8,7 @@
 #include "game/battle/combat_character.h"
 #include "game/battle/enemy_trainer.h"
 #include "game/battle/menu_battle.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
+#include "game/framework/a_game.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/text_xp_effect.h"
 #include "game/services/nv_manager.h"
@@ -25,10 +24,7 @@ constexpr Vector3 kGone{0.001f, 0.001f, 0.001f};
 
 Character* Avatar() { return NVBehaviour::PLAYER ? NVBehaviour::PLAYER->character.get() : nullptr; }
 
-MenuBattle* BattleMenu() {
-  Game* game = NVBehaviour::GAME.get();
-  return game && game->menuGame ? game->menuGame->menuBattle.get() : nullptr;
-}
+MenuBattle* BattleMenu() { return MenuBattle::current.get(); }
 
 Vector3 MarkerPosition(const Ref<GameObject>& marker, const Transform* fallback) {
   return marker ? marker->transform()->position() : fallback->position();
@@ -181,7 +177,7 @@ void TrainerBattleZone::WinBattle() {
     });
   });
   if (NVManager* nv = NVManager::instance.get()) nv->OnGameFinished(true, 0);
-  if (GAME) GAME->Win();
+  if (AGAME) AGAME->Win();
   if (MenuBattle* menu = BattleMenu()) menu->Hide();
 }
 

@@ -13,12 +13,11 @@
 #include "game/battle/menu_battle.h"
 #include "game/battle/menu_capture.h"
 #include "game/framework/data_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/monsters/pick_up_monster.h"
 #include "game/services/ads_manager.h"
 #include "game/world/ui_joystick.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
+#include "game/framework/a_game.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/text_xp_effect.h"
 #include "game/services/nv_manager.h"
@@ -44,10 +43,7 @@ void Cry(Monster* m) { m->Shout(Random::Range(1.0f, 1.2f)); }
 
 Character* Avatar() { return NVBehaviour::PLAYER ? NVBehaviour::PLAYER->character.get() : nullptr; }
 
-MenuCapture* CaptureMenu() {
-  Game* g = NVBehaviour::GAME.get();
-  return g && g->menuGame ? g->menuGame->menuCapture.get() : nullptr;
-}
+MenuCapture* CaptureMenu() { return MenuCapture::current.get(); }
 
 Vector3 ChildPosition(const GameObject* holder, int index) {
   if (!holder || index >= holder->transform()->childCount())
@@ -119,8 +115,7 @@ void WildBattleZone::StartBattle() {
       if (ally) Cry(ally.get());
     });
   }
-  Game* game = GAME.get();
-  if (game && game->menuGame && game->menuGame->menuBattle) game->menuGame->menuBattle->Display();
+  if (MenuBattle::current) MenuBattle::current->Display();
   for (const Ref<Monster>& a : monsterAllies())
     if (a) a->isWaiting = false;
   for (const Ref<Monster>& e : _monsterEnemies)
@@ -183,22 +178,20 @@ void WildBattleZone::KnockDown(Monster* m) {
 }
 
 void WildBattleZone::CloseMenuBattle() {
-  Game* game = GAME.get();
-  if (game && game->menuGame && game->menuGame->menuBattle) game->menuGame->menuBattle->Hide();
+  if (MenuBattle::current) MenuBattle::current->Hide();
 }
 
 CaptureCounts& WildBattleZone::counts() { return PerWorld<CaptureCounts>(); }
 
 void WildBattleZone::Awake() {
   ABattleZone::Awake();
-  Game* g = GAME.get();
-  UiJoystick* stick = g && g->menuGame ? g->menuGame->uiJoystick.get() : nullptr;
+  UiJoystick* stick = UiJoystick::current.get();
   CF_FAIL_NULL(stick);
   _joystickOwner = Ref<GameObject>(stick->gameObject());
   Ref<WildBattleZone> self(this);
   _moveListener = stick->onMove.AddListener([self](Vector2, UiJoystick::e_Action action) {
     WildBattleZone* z = self.get();
-    if (!z || action != UiJoystick::e_Action::BEGAN || !GAME || GAME->state() != Game::States::Playing) return;
+    if (!z || action != UiJoystick::e_Action::BEGAN || !AGAME || AGAME->state() != AGame::States::Playing) return;
     if (z->_captureMode && !z->_monsterEnemies.empty()) z->Capture();
   });
 }
@@ -456,7 +449,7 @@ void WildBattleZone::KeepCaughtMonster(Monster* e) {
     DOScale(e->transform(), Vector3::one(), kRegrowTime);
     e->ResetBattleMonster();
     e->ChangeStateMonster(State::Follow);
-    if (GAME) e->transform()->SetParent(GAME->transform(), true);
+    if (AGAME) e->transform()->SetParent(AGAME->transform(), true);
   } else {
     // Storage keeps only the record, saved here before anything can be
     // cut short; the monster itself stays ours to shrink, and once it is
@@ -477,7 +470,7 @@ void WildBattleZone::FinishReset() {
   if (BattleSystem* bs = BattleSystem::Instance()) bs->EndBattle();
   if (PLAYER) PLAYER->SaveMonster();
   gameObject()->SetActive(false);
-  if (GAME) GAME->Win();
+  if (AGAME) AGAME->Win();
 }
 
 }  // namespace cf

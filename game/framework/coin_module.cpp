@@ -6,7 +6,7 @@
 #include "engine/storage/player_prefs.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/text.h"
-#include "game/framework/game.h"
+#include "game/framework/a_game.h"
 #include "game/framework/stored_count.h"
 
 namespace cf {
@@ -46,7 +46,7 @@ void CoinModule::Add(int toAdd) {
   auto clampSum = [](long long a, long long b) {
     return static_cast<int>(std::clamp(a + b, 0LL, static_cast<long long>(INT_MAX)));
   };
-  if (GAME && GAME->state() == Game::States::Playing) {
+  if (AGAME && AGAME->state() == AGame::States::Playing) {
     total = clampSum(total, toAdd);
     current = static_cast<int>(std::clamp(static_cast<long long>(current) + toAdd, static_cast<long long>(INT_MIN),
                                           static_cast<long long>(INT_MAX)));
@@ -72,10 +72,10 @@ void CoinModule::Awake() {
   ISingleton<CoinModule>::Awake();
   if (Instance() != this) return;
   total = previous = Stored();
-  if (GAME) {
+  if (AGAME) {
     Ref<CoinModule> self(this);
-    _stateListener = GAME->onStateChange.AddListener([self](Game::States s) {
-      if (self && s == Game::States::Home) self->_save();
+    _stateListener = AGAME->onStateChange.AddListener([self](AGame::States s) {
+      if (self && s == AGame::States::Home) self->_save();
     });
   }
 }
@@ -92,7 +92,7 @@ void CoinModule::OnApplicationQuit() {
 }
 
 void CoinModule::OnDestroy() {
-  if (GAME && _stateListener) GAME->onStateChange.RemoveListener(_stateListener);
+  if (AGAME && _stateListener) AGAME->onStateChange.RemoveListener(_stateListener);
   _stateListener = 0;
   ISingleton<CoinModule>::OnDestroy();
 }

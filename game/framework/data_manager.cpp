@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/base/a_data_manager.h"
-#include "game/items/badge_data_manager.h"
+#include "game/framework/badge_data_manager.h"
 
 namespace cf {
 

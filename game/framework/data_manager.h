@@ -5,7 +5,7 @@
 #include "game/framework/data_game.h"
 #include "game/framework/nv_behaviour.h"
 #include "game/base/save_keys.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 
 namespace cf {
 
@@ -16,6 +16,7 @@ class BadgeDataManager;
 // setter writes the store at once.
 class DataManager : public NVBehaviour {
  public:
+  void ClaimServiceSlot() override { Claim(DATAMANAGER, this); }
   static inline const std::string& PSEUDO = SaveKey::PSEUDO;
   static inline const std::string& LEVEL = SaveKey::LEVEL;
   static inline const std::string& NUMCHARACTER = SaveKey::NUMCHARACTER;

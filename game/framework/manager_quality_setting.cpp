@@ -4,7 +4,7 @@
 #include "engine/platform/quality_settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "game/framework/game.h"
+#include "game/framework/a_game.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/services/analytics_manager.h"
 #include "game/services/nv_manager.h"
@@ -79,8 +79,8 @@ void DebugScene::Awake() {
   Ref<DebugScene> self(this);
   if (button)
     button->onClick.AddListener([self] {
-      if (!self || !self->inputField || !GAME) return;
-      NvSceneManager* loader = GAME->GetComponentInChildren<NvSceneManager>(true);
+      if (!self || !self->inputField || !AGAME) return;
+      NvSceneManager* loader = AGAME->GetComponentInChildren<NvSceneManager>(true);
       if (loader) loader->LoadScene(self->inputField->text, nullptr);
     });
   if (inputButton)

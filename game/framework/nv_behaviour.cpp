@@ -1,20 +1,16 @@
 #include "game/framework/nv_behaviour.h"
 
 #include "engine/storage/player_prefs.h"
-#include "game/framework/data_manager.h"
-#include "game/framework/game.h"
-#include "game/framework/resources_manager.h"
-#include "game/services/nv_manager.h"
-#include "game/world/player.h"
 
 namespace cf {
 
 bool NVBehaviour::IsInit() { return GAME && DATAMANAGER && RESOURCESMANAGER && PLAYER && CAM; }
 
 namespace {
-template <typename T>
-void Fill(WorldSlot<T>& slot, GameObject* root) {
-  if (!slot) slot = Ref<T>(root->GetComponentInChildren<T>(true));
+// Inactive objects too, in the order GetComponentInChildren looks.
+void ClaimSlots(GameObject* go) {
+  go->ForEachComponent<NVBehaviour>([](NVBehaviour* b) { b->ClaimServiceSlot(); });
+  for (Transform* child : go->transform()->children()) ClaimSlots(child->gameObject());
 }
 }  // namespace
 
@@ -23,11 +19,7 @@ void NVBehaviour::Awake() {
   SceneManager& sm = gameObject()->world().scenes();
   for (int i = 0; i < sm.sceneCount(); ++i) {
     for (GameObject* root : sm.GetSceneAt(i)->GetRootGameObjects()) {
-      Fill(GAME, root);
-      Fill(DATAMANAGER, root);
-      Fill(RESOURCESMANAGER, root);
-      Fill(PLAYER, root);
-      Fill(CAM, root);
+      ClaimSlots(root);
       if (IsInit()) return;
     }
   }

@@ -10,6 +10,7 @@
 namespace cf {
 
 class Game;
+class AGame;
 class DataManager;
 class ResourcesManager;
 class Player;
@@ -18,8 +19,9 @@ class NVManager;
 class Camera;
 
 // Base of every game component. It is the service locator (static slots filled
-// by a search of the loaded scenes on creation), tells a real destruction from
-// the tear-down at quit, and offers delayed callbacks and screen scale factors.
+// by a search of the loaded scenes on creation, in which each service claims its
+// own slot), tells a real destruction from the tear-down at quit, and offers
+// delayed callbacks and screen scale factors.
 class NVBehaviour : public Component {
  public:
   // Static service slots, kept by the current world: each run (each test) has
@@ -28,6 +30,8 @@ class NVBehaviour : public Component {
   // one place its service is kept: NVMANAGER is NVManager::instance, and a
   // singleton's Instance() is its own slot of the same kind.
   static inline WorldSlot<Game> GAME;
+  // The same game, as the layers below it see it.
+  static inline WorldSlot<AGame> AGAME;
   static inline WorldSlot<DataManager> DATAMANAGER;
   static inline WorldSlot<ResourcesManager> RESOURCESMANAGER;
   static inline WorldSlot<NVManager> NVMANAGER;
@@ -43,6 +47,10 @@ class NVBehaviour : public Component {
 
   // On creation: the service search. Subclasses that override it call it first.
   void Awake() override;
+  // Called by the search for each component of the loaded scenes, depth first
+  // from each root: a service fills its own slot here when it is still empty,
+  // so this base never needs to know the services' types.
+  virtual void ClaimServiceSlot() {}
   // True when the five scene services are all present.
   static bool IsInit();
   // At quit: sets isQuitting. Overrides set it first (call this), then save.
@@ -66,6 +74,12 @@ class NVBehaviour : public Component {
                     const std::string& textPlaceholder = "", int characterLimit = 0);
 
  protected:
+  // For ClaimServiceSlot: the first one found keeps the slot.
+  template <typename T>
+  static void Claim(WorldSlot<T>& slot, T* self) {
+    if (!slot) slot = Ref<T>(self);
+  }
+
   bool isQuitting = false;
 
  private:
@@ -79,6 +93,7 @@ class NVBehaviour : public Component {
 class Cam : public NVBehaviour {
  public:
   Ref<Camera> nvCamera;
+  void ClaimServiceSlot() override { Claim(CAM, this); }
 };
 
 // A component with direct access to the preference store under raw keys.

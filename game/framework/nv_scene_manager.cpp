@@ -3,7 +3,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/image.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
+#include "game/framework/a_game.h"
 #include "game/framework/ui_tweens.h"
 #include "game/services/nv_rate_popup.h"
 
@@ -73,7 +73,7 @@ void NvSceneManager::LoadScene(const std::string& sceneName, std::function<void(
     InvokeCallback(0.5f, display);
   // Level rule: leaving a map whose build index is above the level raises it once.
   int leavingIndex = -1;
-  if (Game* g = game())
+  if (AGame* g = AGAME.get())
     if (g->nvSceneManager && g->nvSceneManager->loadedScene())
       leavingIndex = g->nvSceneManager->loadedScene()->buildIndex();
   if (dataManager()->GetLevel() < leavingIndex) dataManager()->NextLevel();
@@ -102,7 +102,7 @@ void NvSceneManager::OnDisplay(std::string sceneName, std::function<void()> onLo
       // A newer change owns the loading screen now and ends it itself.
       if (!m || m->_change != change) return;
       if (m->loadingScreen) m->loadingScreen->Hide();
-      if (m->dataManager()->GetLevel() >= 2 && m->game() && m->game()->ratePopup) m->game()->ratePopup->Show(-1);
+      if (m->dataManager()->GetLevel() >= 2 && m->AGAME && m->AGAME->ratePopup) m->AGAME->ratePopup->Show(-1);
     });
   });
 }

@@ -31,6 +31,7 @@ class ResourcesManager : public NVBehaviour {
 
   int executionOrder() const override { return -1; }
   void Awake() override;
+  void ClaimServiceSlot() override { Claim(RESOURCESMANAGER, this); }
 
   // Species model template; ids at or above the count wrap around, negative ids
   // wrap the same way (-1 is the last species). Nothing when the count is 0.

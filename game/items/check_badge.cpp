@@ -1,6 +1,6 @@
 #include "game/items/check_badge.h"
 
-#include "game/items/badge_data_manager.h"
+#include "game/framework/badge_data_manager.h"
 
 namespace cf {
 

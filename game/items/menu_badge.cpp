@@ -4,11 +4,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
-#include "game/framework/main_hud.h"
-#include "game/framework/menus.h"
+#include "game/world/main_hud.h"
 #include "game/framework/screen_layout.h"
-#include "game/items/badge_data_manager.h"
+#include "game/framework/badge_data_manager.h"
 #include "game/items/image_badge.h"
 #include "game/services/sound_manager.h"
 #include "game/world/player.h"
@@ -21,10 +19,7 @@ BadgeDataManager* Badges() {
   return dm ? dm->badgeDataManager.get() : nullptr;
 }
 
-MainHUD* Hud() {
-  Game* g = NVBehaviour::GAME.get();
-  return g && g->menuGame ? g->menuGame->mainHUD.get() : nullptr;
-}
+MainHUD* Hud() { return MainHUD::current.get(); }
 }  // namespace
 
 std::vector<ImageBadge*> MenuBadge::Slots() const {

@@ -10,7 +10,7 @@
 #include "game/framework/data_manager.h"
 #include "game/framework/screen_layout.h"
 #include "game/framework/stored_count.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/services/i18n_manager.h"
 #include "game/world/player.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/framework/nv_behaviour.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 
 namespace cf {
 

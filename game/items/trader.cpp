@@ -2,9 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "game/base/a_data_manager.h"
-#include "game/framework/game.h"
-#include "game/framework/main_hud.h"
-#include "game/framework/menus.h"
+#include "game/world/main_hud.h"
 #include "game/framework/resources_manager.h"
 #include "game/items/ui_trade.h"
 #include "game/monsters/monster.h"
@@ -14,9 +12,8 @@
 namespace cf {
 
 namespace {
-MenuGame* InGame() { return NVBehaviour::GAME ? NVBehaviour::GAME->menuGame.get() : nullptr; }
-UITrade* TradeMenu() { return InGame() ? InGame()->uiTrade.get() : nullptr; }
-MainHUD* Hud() { return InGame() ? InGame()->mainHUD.get() : nullptr; }
+UITrade* TradeMenu() { return UITrade::current.get(); }
+MainHUD* Hud() { return MainHUD::current.get(); }
 }  // namespace
 
 void Trader::Start() {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/base/save_keys.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 #include "game/world/pnj.h"
 
 namespace cf {

@@ -13,6 +13,8 @@ class Trader;
 // The trade menu shared by every trader: accept and deny.
 class UITrade : public AMenu {
  public:
+  // The in-game menu of this world, set where the in-game screen is built.
+  static inline WorldSlot<UITrade> current;
   static inline const Color DISABLED_TINT{0.5f, 0.5f, 0.5f, 1};
   Ref<Button> bAcceptTrade;
   Ref<Button> bDenyTrade;

@@ -6,7 +6,7 @@
 
 #include "engine/core/prefab.h"
 #include "game/framework/nv_behaviour.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 #include "game/monsters/type_effect.h"
 #include "game/world/game_mode.h"
 

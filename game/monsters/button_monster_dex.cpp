@@ -2,8 +2,6 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/menu_monster_dex.h"
 #include "game/monsters/preview_monster.h"
@@ -27,10 +25,9 @@ void ButtonMonsterDex::SetButton(std::function<void()> a) {
   Ref<ButtonMonsterDex> self(this);
   button->onClick.AddListener([self, a] {
     if (!self) return;
-    MenuGame* mg = GAME ? GAME->menuGame.get() : nullptr;
-    if (mg && mg->previewMonster) mg->previewMonster->id = self->id;
-    if (mg && mg->menuMonsterDex && mg->menuMonsterDex->viewMonsterUI())
-      mg->menuMonsterDex->viewMonsterUI()->id = self->id;
+    if (PreviewMonster::current) PreviewMonster::current->id = self->id;
+    if (MenuMonsterDex* dex = MenuMonsterDex::current.get(); dex && dex->viewMonsterUI())
+      dex->viewMonsterUI()->id = self->id;
     if (a) a();
   });
 }

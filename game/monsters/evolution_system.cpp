@@ -4,9 +4,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/tween/tweens.h"
 #include "game/monsters/stage.h"
-#include "game/framework/game.h"
-#include "game/framework/main_hud.h"
-#include "game/framework/menus.h"
+#include "game/world/main_hud.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/color_changer.h"
 #include "game/monsters/monster.h"
@@ -58,7 +56,7 @@ void EvolutionSystem::Cry(int id) {
 }
 
 void EvolutionSystem::HideMainHUD() {
-  if (GAME && GAME->menuGame && GAME->menuGame->mainHUD) GAME->menuGame->mainHUD->Hide();
+  if (MainHUD::current) MainHUD::current->Hide();
 }
 
 void EvolutionSystem::NothingToEvolve(int id) {

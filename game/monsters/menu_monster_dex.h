@@ -16,6 +16,8 @@ class ViewMonsterUI;
 // detail view) when the player has ever owned it, else a black silhouette.
 class MenuMonsterDex : public AMenu {
  public:
+  // The in-game menu of this world, set where the in-game screen is built.
+  static inline WorldSlot<MenuMonsterDex> current;
   Ref<Button> bBack;
   Ref<GameObject> _stock;
   Ref<ViewMonsterUI> _viewMonsterUI;

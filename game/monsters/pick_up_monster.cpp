@@ -6,8 +6,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
 #include "game/framework/resources_manager.h"
 
 namespace cf {
@@ -15,10 +13,7 @@ namespace cf {
 namespace {
 Camera* MainCamera() { return NVBehaviour::CAM ? NVBehaviour::CAM->nvCamera.get() : nullptr; }
 
-Button* InventoryButton() {
-  Game* g = NVBehaviour::GAME.get();
-  return g && g->menuGame ? g->menuGame->bInventory.get() : nullptr;
-}
+Button* InventoryButton() { return PickUpMonster::inventoryButton.get(); }
 
 void Streak(PickUpMonster& p, bool on) {
   if (TrailRenderer* t = p._trail.get()) {

@@ -1,9 +1,11 @@
 #pragma once
 #include "engine/core/world_slot.h"
+#include "game/base/world_hook.h"
 #include "game/framework/nv_behaviour.h"
 
 namespace cf {
 
+class Button;
 class Image;
 class TrailRenderer;
 
@@ -12,6 +14,8 @@ class TrailRenderer;
 // in-game screen's inventory button, which pulses once.
 class PickUpMonster : public NVBehaviour {
  public:
+  // The in-game inventory button the icon flies into, set where the in-game screen is built.
+  static inline WorldHandle<PickUpMonster, Button> inventoryButton;
   static constexpr float HOLD_TIME = 1.1f;
   // Depth in front of the camera of the flight's end, under the button.
   static constexpr float END_DEPTH = 20.0f;

@@ -2,9 +2,7 @@
 
 #include "engine/tween/tweens.h"
 #include "game/monsters/stage.h"
-#include "game/framework/game.h"
-#include "game/framework/main_hud.h"
-#include "game/framework/menus.h"
+#include "game/world/main_hud.h"
 #include "game/framework/resources_manager.h"
 
 namespace cf {
@@ -14,7 +12,7 @@ void PreviewMonster::Display() {
   if (_menuInventory) _menuInventory->Hide();
   // The stage shows through a clear window of the register; the HUD under
   // it would show too. It comes back when the register closes (mode Free).
-  if (GAME && GAME->menuGame && GAME->menuGame->mainHUD) GAME->menuGame->mainHUD->Hide();
+  if (MainHUD::current) MainHUD::current->Hide();
   stage::SpinPivot(_pivotCam.get());
   InitMonster();
 }

@@ -7,6 +7,8 @@ namespace cf {
 // (this object, with its camera), far out of the main camera's reach.
 class PreviewMonster : public AMenu {
  public:
+  // The in-game preview of this world, set where the in-game screen is built.
+  static inline WorldSlot<PreviewMonster> current;
   Ref<GameObject> _pivotCam;
   Ref<GameObject> _spawnMonster;
   // The team menu, hidden while the preview shows (set in the scene).

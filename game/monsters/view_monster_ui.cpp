@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "engine/ui/text.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
 #include "game/monsters/button_monster_dex.h"
 #include "game/monsters/menu_monster_dex.h"
 #include "game/monsters/preview_monster.h"
@@ -15,9 +13,7 @@
 namespace cf {
 
 namespace {
-PreviewMonster* Preview() {
-  return NVBehaviour::GAME && NVBehaviour::GAME->menuGame ? NVBehaviour::GAME->menuGame->previewMonster.get() : nullptr;
-}
+PreviewMonster* Preview() { return PreviewMonster::current.get(); }
 }  // namespace
 
 void ViewMonsterUI::Display() {
@@ -33,7 +29,7 @@ void ViewMonsterUI::Init() {
     return;
   }
   if (_notEvolveText) _notEvolveText->SetActive(false);
-  MenuMonsterDex* dex = GAME && GAME->menuGame ? GAME->menuGame->menuMonsterDex.get() : nullptr;
+  MenuMonsterDex* dex = MenuMonsterDex::current.get();
   PrefabRef buttonTemplate = dex ? dex->prefButtonMonsterDex() : nullptr;
   if (!_group || !buttonTemplate) return;
   auto button = [&](int species, bool discovered) {

@@ -4,7 +4,7 @@
 #include "engine/physics/physics.h"
 #include "game/battle/a_battle_zone.h"
 #include "game/battle/battle_system.h"
-#include "game/framework/game.h"
+#include "game/framework/a_game.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/chasing_state.h"
 #include "game/monsters/follow_state.h"
@@ -62,7 +62,7 @@ void WildMonsterAI::Update() {
 bool WildMonsterAI::ShouldSearch() const {
   Monster* m = monster();
   if (!m || m->currentState() != MonsterState::Wild || !isActiveAndEnabled()) return false;
-  if (Game* game = GAME.get(); game && game->state() != Game::States::Playing) return false;
+  if (AGame* game = AGAME.get(); game && game->state() != AGame::States::Playing) return false;
   Player* player = PLAYER.get();
   return !player || player->currentGameMode() == GameMode::Free;
 }

@@ -8,9 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
-#include "game/items/inventory_items.h"
-#include "game/framework/menus.h"
+#include "game/framework/inventory_items.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/evolution_system.h"
 #include "game/monsters/monster_level_ui.h"
@@ -49,7 +47,7 @@ void ButtonCapsuleMonster::OnDestroy() {
 
 MenuInventory* ButtonCapsuleMonster::Menu() const {
   if (menu) return menu.get();
-  return GAME && GAME->menuGame ? GAME->menuGame->menuInventory.get() : nullptr;
+  return MenuInventory::current.get();
 }
 
 DataMonster* ButtonCapsuleMonster::SlotRecord() const {

@@ -5,7 +5,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/framework/data_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 
 namespace cf {
 

@@ -21,6 +21,8 @@ struct DataMonster;
 // behind the avatar and saves the roster.
 class MenuInventory : public AMenu {
  public:
+  // The in-game menu of this world, set where the in-game screen is built.
+  static inline WorldSlot<MenuInventory> current;
   // The menu's team boundary (the roster's MAX_SIZE_TEAM).
   static constexpr int TEAM_SLOTS = 3;
   // Two registrations closer than this (game time) are one exchange.

@@ -7,8 +7,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics.h"
 #include "game/battle/combat_character.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
+#include "game/framework/a_game.h"
 #include "game/monsters/follow_state.h"
 #include "game/monsters/monster.h"
 #include "game/world/player.h"
@@ -29,8 +28,8 @@ void Character::Awake() {
   _anim = Ref<Animator>(GetComponentInChildren<Animator>(true));
 
   Ref<Character> self(this);
-  if (GAME && GAME->menuGame && GAME->menuGame->uiJoystick) {
-    _joystick = GAME->menuGame->uiJoystick;
+  if (UiJoystick::current) {
+    _joystick = UiJoystick::current;
     _moveListener = _joystick->onMove.AddListener([self](Vector2 value, UiJoystick::e_Action action) {
       if (self) self->OnJoystickMove(value, action);
     });
@@ -72,7 +71,7 @@ void Character::OnDestroy() {
 }
 
 void Character::OnJoystickMove(Vector2 value, UiJoystick::e_Action action) {
-  if (!GAME || GAME->state() != Game::States::Playing) return;
+  if (!AGAME || AGAME->state() != AGame::States::Playing) return;
   if (!PLAYER || PLAYER->currentGameMode() != GameMode::Free) {
     StopNav();
     return;
@@ -125,7 +124,7 @@ void Character::TouchObject(Collider* other) {
   Monster* m = go->GetComponentInParent<Monster>(true);
   if (!m) return;
   // Behind the home menu the map is only scenery: no fight starts there.
-  if (!GAME || GAME->state() != Game::States::Playing) return;
+  if (!AGAME || AGAME->state() != AGame::States::Playing) return;
   if (!PLAYER || PLAYER->currentGameMode() != GameMode::Free) return;
   if (startWildBattle) startWildBattle(m);
 }

@@ -1,7 +1,7 @@
 #include "game/world/pan_controller.h"
 
 #include "engine/input/gesture_recognizers.h"
-#include "game/framework/game.h"
+#include "game/framework/a_game.h"
 
 namespace cf {
 
@@ -20,8 +20,8 @@ void PanController::Awake() {
 
 void PanController::Start() {
   _movables.clear();
-  CF_FAIL_NULL(GAME);
-  for (Movable* m : GAME->gameObject()->GetComponentsInChildren<Movable>(false)) _movables.emplace_back(m);
+  CF_FAIL_NULL(AGAME);
+  for (Movable* m : AGAME->gameObject()->GetComponentsInChildren<Movable>(false)) _movables.emplace_back(m);
 }
 
 void PanController::OnDestroy() {

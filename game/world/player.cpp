@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
-#include "game/framework/main_hud.h"
-#include "game/framework/menus.h"
+#include "game/framework/a_game.h"
+#include "game/world/main_hud.h"
 #include "game/monsters/monster.h"
 #include "game/world/character.h"
 
@@ -35,7 +34,7 @@ void Player::SetSpawnPoint(const GameObject* point) {
 void Player::Awake() {
   NVBehaviour::Awake();
   InitMonsterData();
-  if (MainHUD* hud = GAME && GAME->menuGame ? GAME->menuGame->mainHUD.get() : nullptr) {
+  if (MainHUD* hud = MainHUD::current.get()) {
     hud->InitListenerGameMode();
     hud->InitListenerCharacter();
   }
@@ -72,7 +71,7 @@ Monster* Player::CreateMonster(const DataMonster& data) {
     return nullptr;
   }
   Vector3 origin = character ? character->transform()->position() : Vector3::zero();
-  Transform* parent = GAME ? GAME->transform() : nullptr;
+  Transform* parent = AGAME ? AGAME->transform() : nullptr;
   GameObject* go = Instantiate(*_prefMonster, origin - Vector3::forward() * 2.5f, Quaternion::identity(), parent);
   Monster* m = go->GetComponent<Monster>();
   if (!m) {
@@ -201,7 +200,7 @@ void Player::JoinTeam(Monster* m, int index) {
     index = std::clamp(index, 0, static_cast<int>(followers.size()));
     followers.insert(followers.begin() + index, Ref<Monster>(m));
   }
-  if (GAME) m->transform()->SetParent(GAME->transform(), true);
+  if (AGAME) m->transform()->SetParent(AGAME->transform(), true);
   m->ChangeStateMonster(BaseMonster::MonsterState::Follow);
 }
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/framework/nv_behaviour.h"
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 #include "game/world/game_mode.h"
 
 namespace cf {
@@ -40,6 +40,7 @@ class Player : public NVBehaviour {
 
   // On creation: loads the roster and creates the followers.
   void Awake() override;
+  void ClaimServiceSlot() override { Claim(PLAYER, this); }
   // Pausing saves the roster.
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;

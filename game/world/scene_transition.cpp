@@ -1,7 +1,7 @@
 #include "game/world/scene_transition.h"
 
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
+#include "game/framework/a_game.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
@@ -15,7 +15,7 @@ const char* ToString(SceneTransition::DestinationIdentifier id) {
 }
 
 SceneTransition* SceneTransition::FindArrival(DestinationIdentifier id) {
-  Game* g = GAME.get();
+  AGame* g = AGAME.get();
   Scene* map = g && g->nvSceneManager ? g->nvSceneManager->loadedScene() : nullptr;
   CF_FAIL_NULL(map, nullptr);
   // Only the new map counts: the map being left may not have finished unloading.
@@ -26,7 +26,7 @@ SceneTransition* SceneTransition::FindArrival(DestinationIdentifier id) {
 }
 
 void SceneTransition::Transition() {
-  Game* g = game();
+  AGame* g = AGAME.get();
   if (!g || !g->nvSceneManager) return;
   NvSceneManager* loader = g->nvSceneManager.get();
   // A change the scene manager would refuse must not count a loop either.

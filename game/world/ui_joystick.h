@@ -18,6 +18,8 @@ class Image;
 // is taken up on its first move, with the base under it.
 class UiJoystick : public NVBehaviour {
  public:
+  // The in-game stick of this world, set where the in-game screen is built.
+  static inline WorldSlot<UiJoystick> current;
   enum class e_Action { BEGAN = 0, EXECUTING = 1, ENDED = 2 };
 
   // Radius in reference pixels (portrait height 2688).

@@ -7,8 +7,8 @@
 
 #include "engine/ui/ui.h"
 #include "game/battle/menu_battle.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
+#include "game/flow/game.h"
+#include "game/flow/menus.h"
 #include "game/services/ads_manager.h"
 #include "game/services/nv_manager.h"
 #include "support/game_fixture.h"

@@ -10,7 +10,7 @@
 #include "content/bot/novice_bot.h"
 #include "content/session.h"
 #include "engine/storage/memory_store.h"
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 #include "game/monsters/base_monster.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/wild_monster_ai.h"

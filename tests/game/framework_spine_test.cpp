@@ -2,19 +2,31 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
 #include "game/framework/coin_module.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
-#include "game/framework/menu_home.h"
-#include "game/framework/menus.h"
+#include "game/flow/game.h"
+#include "game/flow/menu_home.h"
+#include "game/flow/menus.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/framework/resources_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/services/nv_manager.h"
 #include "game/services/nv_rate_popup.h"
+#include "game/battle/a_battle_zone.h"
+#include "game/battle/menu_battle.h"
+#include "game/battle/menu_capture.h"
+#include "game/items/ui_trade.h"
+#include "game/monsters/menu_monster_dex.h"
+#include "game/monsters/pick_up_monster.h"
+#include "game/monsters/preview_monster.h"
 #include "game/ui/button_menu.h"
+#include "game/ui/menu_inventory.h"
+#include "game/world/main_hud.h"
+#include "game/world/ui_joystick.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
 #include "support/game_fixture.h"
@@ -267,6 +279,37 @@ TEST(RunOwnerTest, TwoSessionsKeepTheirOwnServicesStoreScreenAndIds) {
 // ---- The booted game ----------------------------------------------------------
 
 using GameStateTest = GameFixture;
+
+// The subsystems below the flow never name Game or MenuGame: they read the game
+// as AGame and each in-game widget from a slot of their own layer, which the
+// scene fills through the in-game screen's fields. Each world has its own.
+TEST_F(GameStateTest, TheSubsystemsFindTheGameAndEveryInGameWidgetInTheirOwnSlots) {
+  auto widgets = [] {
+    return std::vector<std::pair<const char*, const Component*>>{
+        {"battle menu", MenuBattle::current.get()},
+        {"capture menu", MenuCapture::current.get()},
+        {"joystick", UiJoystick::current.get()},
+        {"HUD", MainHUD::current.get()},
+        {"register", MenuMonsterDex::current.get()},
+        {"register preview", PreviewMonster::current.get()},
+        {"trade offer", UITrade::current.get()},
+        {"team menu", MenuInventory::current.get()},
+        {"team button", PickUpMonster::inventoryButton.get()},
+        {"fade to black", ABattleZone::blackTransition.get()},
+    };
+  };
+  Boot();
+  ASSERT_TRUE(NVBehaviour::GAME && NVBehaviour::GAME->menuGame);
+  EXPECT_EQ(NVBehaviour::AGAME.get(), static_cast<AGame*>(NVBehaviour::GAME.get()));
+  EXPECT_EQ(MenuBattle::current.get(), NVBehaviour::GAME->menuGame->menuBattle.get());
+  for (int run = 0; run < 2; ++run) {
+    if (run == 1) Restart();
+    for (const auto& [name, w] : widgets()) {
+      ASSERT_TRUE(w) << name << " not set by the scene of run " << run;
+      EXPECT_EQ(&w->gameObject()->world(), &world()) << name << " is not of this run's world";
+    }
+  }
+}
 
 TEST_F(GameStateTest, BootReachesHomeWithOnlyTheHomeMenuAndTheMapLoading) {
   Boot();

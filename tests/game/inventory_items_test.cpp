@@ -8,7 +8,7 @@
 
 #include "engine/input/input.h"
 #include "game/framework/data_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "support/game_fixture.h"
 
 using namespace cf;

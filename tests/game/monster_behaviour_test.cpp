@@ -18,7 +18,7 @@
 #include "engine/nav/nav.h"
 #include "game/battle/a_battle_zone.h"
 #include "game/battle/battle_system.h"
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/event_anim_monster.h"

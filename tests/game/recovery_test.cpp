@@ -13,9 +13,9 @@
 #include "engine/ui/ui.h"
 #include "game/base/a_data_manager.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
-#include "game/framework/menu_home.h"
-#include "game/framework/menu_start.h"
+#include "game/flow/game.h"
+#include "game/flow/menu_home.h"
+#include "game/flow/menu_start.h"
 #include "game/world/player.h"
 #include "support/game_fixture.h"
 

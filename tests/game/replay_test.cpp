@@ -5,9 +5,9 @@
 #include "engine/core/screen.h"
 #include "engine/storage/memory_store.h"
 #include "engine/ui/ui.h"
-#include "game/framework/game.h"
-#include "game/framework/menu_home.h"
-#include "game/framework/menu_start.h"
+#include "game/flow/game.h"
+#include "game/flow/menu_home.h"
+#include "game/flow/menu_start.h"
 #include "support/game_fixture.h"
 
 using namespace cf;

@@ -9,7 +9,7 @@
 #include "content/species.h"
 #include "engine/core/engine.h"
 #include "engine/resources/resources.h"
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 #include "game/framework/resources_manager.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/monster_stat.h"

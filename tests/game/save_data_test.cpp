@@ -6,8 +6,8 @@
 #include "engine/storage/player_prefs.h"
 #include "game/base/a_data_manager.h"
 #include "game/framework/data_manager.h"
-#include "game/items/badge_data_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/badge_data_manager.h"
+#include "game/framework/inventory_items.h"
 #include "support/game_fixture.h"
 
 using namespace cf;

@@ -3,7 +3,7 @@
 
 #include "game/base/a_data_manager.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/services/nv_rate_popup.h"
 #include "engine/ui/image.h"

@@ -11,7 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/resources/resources.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/monsters/monster.h"
 #include "game/world/character.h"

@@ -14,7 +14,7 @@
 #include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
 #include "game/battle/capture_bar.h"
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 #include "game/monsters/color_changer.h"
 #include "game/monsters/fighter_marks.h"
 #include "game/monsters/monster.h"

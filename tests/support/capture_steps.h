@@ -13,8 +13,8 @@
 #include "game/battle/capture_bar.h"
 #include "game/battle/menu_capture.h"
 #include "game/battle/wild_battle_zone.h"
-#include "game/framework/game.h"
-#include "game/framework/menus.h"
+#include "game/flow/game.h"
+#include "game/flow/menus.h"
 
 namespace cf::testing {
 

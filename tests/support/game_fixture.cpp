@@ -1,7 +1,7 @@
 #include "support/game_fixture.h"
 
 #include "content/content.h"
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 #include "game/framework/nv_scene_manager.h"
 
 namespace cf::testing {

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/base/world_hook.h"
 #include "game/framework/nv_behaviour.h"
 
 namespace cf {
@@ -13,21 +14,25 @@ class MenuMonsterDex;
 class MenuBattle;
 class PreviewMonster;
 class UITrade;
+class PickUpMonster;
+class ABattleZone;
 
 // The in-game screen, and the hub through which the in-game sub-menus are reached.
+// The widgets the subsystems below use are kept per world in the slots those
+// subsystems read (MenuBattle::current, ...): setting one here sets that one.
 class MenuGame : public AMenu {
  public:
-  Ref<MainHUD> mainHUD;
+  WorldSlot<MainHUD> mainHUD;
   Ref<Button> bSetting;
-  Ref<Button> bInventory;
-  Ref<UiJoystick> uiJoystick;
-  Ref<MenuCapture> menuCapture;
-  Ref<MenuInventory> menuInventory;
-  Ref<MenuMonsterDex> menuMonsterDex;
-  Ref<MenuBattle> menuBattle;
-  Ref<PreviewMonster> previewMonster;
-  Ref<UITrade> uiTrade;
-  Ref<Image> blackTransition;
+  WorldHandle<PickUpMonster, Button> bInventory;
+  WorldSlot<UiJoystick> uiJoystick;
+  WorldSlot<MenuCapture> menuCapture;
+  WorldSlot<MenuInventory> menuInventory;
+  WorldSlot<MenuMonsterDex> menuMonsterDex;
+  WorldSlot<MenuBattle> menuBattle;
+  WorldSlot<PreviewMonster> previewMonster;
+  WorldSlot<UITrade> uiTrade;
+  WorldHandle<ABattleZone, Image> blackTransition;
 
   // When first active: the settings button opens the settings panel.
   void Start() override;

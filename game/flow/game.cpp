@@ -1,32 +1,18 @@
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 
 #include "engine/input/gesture_recognizers.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/menu_home.h"
-#include "game/framework/menus.h"
+#include "game/flow/menu_home.h"
+#include "game/flow/menus.h"
 #include "game/framework/nv_scene_manager.h"
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 #include "game/services/analytics_manager.h"
 #include "game/services/nv_manager.h"
 #include "game/services/nv_rate_popup.h"
 
 namespace cf {
 
-const char* ToString(Game::States s) {
-  switch (s) {
-    case Game::States::None: return "None";
-    case Game::States::Home: return "Home";
-    case Game::States::Playing: return "Playing";
-    case Game::States::Lose: return "Lose";
-    case Game::States::Win: return "Win";
-  }
-  return "?";
-}
-
-void Game::SetState(States v) {
-  if (v == _state) return;
-  _state = v;
-  onStateChange.Invoke(v);
+void Game::OnStateChanged(States v) {
   NVManager* nv = NVManager::instance.get();
   switch (v) {
     case States::Home: {
@@ -70,6 +56,12 @@ void Game::Win() {
 void Game::Lose() {
   HideAllMenus();
   if (menuLose) menuLose->Display();
+}
+
+void Game::SetLoseRetry(std::function<void()> retry) {
+  if (!menuLose) return;
+  menuLose->onLose.RemoveAllListeners();
+  menuLose->onLose.AddListener(std::move(retry));
 }
 
 void Game::Next() {

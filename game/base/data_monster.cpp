@@ -1,4 +1,4 @@
-#include "game/monsters/data_monster.h"
+#include "game/base/data_monster.h"
 
 #include <algorithm>
 #include <cstdint>

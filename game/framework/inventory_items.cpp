@@ -1,4 +1,4 @@
-#include "game/items/inventory_items.h"
+#include "game/framework/inventory_items.h"
 
 #include "game/base/a_data_manager.h"
 #include "game/framework/dev_keys.h"

@@ -1,4 +1,4 @@
-#include "game/items/badge_data_manager.h"
+#include "game/framework/badge_data_manager.h"
 
 #include "game/base/a_data_manager.h"
 #include "game/framework/dev_keys.h"

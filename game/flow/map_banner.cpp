@@ -1,11 +1,11 @@
-#include "game/framework/map_banner.h"
+#include "game/flow/map_banner.h"
 
 #include <algorithm>
 
 #include "engine/core/world_slot.h"
 #include "engine/ui/text.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 #include "game/framework/nv_scene_manager.h"
 #include "game/services/i18n_manager.h"
 #include "game/world/monster_spawner.h"

@@ -1,7 +1,7 @@
-#include "game/framework/menus.h"
+#include "game/flow/menus.h"
 
 #include "engine/ui/button.h"
-#include "game/framework/game.h"
+#include "game/flow/game.h"
 #include "game/services/ads_manager.h"
 #include "game/services/nv_manager.h"
 #include "game/services/setting_manager.h"

@@ -1,4 +1,4 @@
-#include "game/framework/main_hud.h"
+#include "game/world/main_hud.h"
 
 #include "engine/tween/tweens.h"
 #include "game/framework/screen_layout.h"

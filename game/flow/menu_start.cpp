@@ -1,4 +1,4 @@
-#include "game/framework/menu_start.h"
+#include "game/flow/menu_start.h"
 
 #include "game/battle/menu_capture.h"
 
@@ -6,8 +6,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/framework/data_manager.h"
-#include "game/framework/game.h"
-#include "game/framework/menu_home.h"
+#include "game/flow/game.h"
+#include "game/flow/menu_home.h"
 #include "game/framework/resources_manager.h"
 #include "game/world/player.h"
 

@@ -11,6 +11,8 @@ class RectTransform;
 // avatar walks or fights and slide back when it stops.
 class MainHUD : public AMenu {
  public:
+  // The in-game HUD of this world, set where the in-game screen is built.
+  static inline WorldSlot<MainHUD> current;
   Ref<RectTransform> rightHUD;
   Ref<RectTransform> leftHUD;
 
