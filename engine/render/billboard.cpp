@@ -20,8 +20,9 @@ void Billboard::OnDisable() {
 void Billboard::Face(Vector3 camPos, Quaternion camRot) {
   Transform* t = transform();
   // Compared bit for bit: a skipped turn must be exactly the one it stands for.
+  const std::uint64_t hierarchy = gameObject()->world().hierarchyVersion();
   if (faced_ && facedMode_ == mode && facedLock_ == lockUpAxis && t->changeStamp() == facedStamp_ &&
-      std::memcmp(&facedPosition_, &camPos, sizeof camPos) == 0 &&
+      hierarchy == facedHierarchy_ && std::memcmp(&facedPosition_, &camPos, sizeof camPos) == 0 &&
       std::memcmp(&facedRotation_, &camRot, sizeof camRot) == 0)
     return;
   Vector3 fwd = mode == Mode::AlignWithView ? camRot * Vector3::forward() : t->position() - camPos;
@@ -41,6 +42,7 @@ void Billboard::Face(Vector3 camPos, Quaternion camRot) {
   facedPosition_ = camPos;
   facedRotation_ = camRot;
   facedStamp_ = t->changeStamp();
+  facedHierarchy_ = hierarchy;
 }
 
 }  // namespace cf

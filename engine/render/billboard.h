@@ -32,6 +32,7 @@ class Billboard : public Component {
   Vector3 facedPosition_;
   Quaternion facedRotation_;
   std::uint32_t facedStamp_ = 0;
+  std::uint64_t facedHierarchy_ = 0;  // a move in the tree can give the same stamp sum
 };
 
 }  // namespace cf
