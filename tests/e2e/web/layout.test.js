@@ -86,6 +86,24 @@ const MENUS = [
   {opener: 'Settings', closer: 'Close'},
 ];
 
+// Back on the map with the HUD in and the banner up. Standing still for a
+// minute on a slow page, a roaming monster may catch the avatar: that fight
+// (and whatever follows it) is played out first.
+async function onTheMap(page, what, hud) {
+  const hudIn = (st) => hud.every((n) => st.buttons.some((b) => b.name === n && b.rect[0] >= 0 && b.rect[0] + b.rect[2] <= st.screen[0]));
+  const end = Date.now() + 120000;
+  for (;;) {
+    const s = await lib.debugState(page);
+    if (s && s.game_mode === 'Free' && s.buttons.some((b) => b.name === 'Banner') && hudIn(s)) return s;
+    if (s && ['Battle', 'Loose', 'Trainer'].includes(s.game_mode)) {
+      console.log(`${what}: a fight (${s.game_mode}) came first; played out`);
+      await lib.backToFreeWalk(page);
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(200);
+  }
+}
+
 async function settle(page, ms = 1200) {
   await page.waitForTimeout(ms);
   return lib.debugState(page);
@@ -140,6 +158,7 @@ async function onePhone(browser, server, phone, problems) {
 
     // A full-screen menu reaches down to the bottom edge: the banner steps
     // aside while it is open, and comes back on the map.
+    await onTheMap(page, 'the map before the team menu', hud);
     await lib.tapButton(page, 'Team');
     // The menu slides up on game time: wait until its Back has arrived.
     s = await lib.waitForState(page, 'the team menu', (st) => st.buttons.some((b) => b.name === 'Back' && b.rect[1] >= 0));
@@ -149,12 +168,12 @@ async function onePhone(browser, server, phone, problems) {
     await shot('2b-team-menu');
     await lib.tapButton(page, 'Back');
     // The HUD slides back in on game time (a slow page runs few frames a second).
-    const hudIn = (st) => hud.every((n) => st.buttons.some((b) => b.name === n && b.rect[0] >= 0 && b.rect[0] + b.rect[2] <= st.screen[0]));
-    s = await lib.waitForState(page, 'the map again', (st) => st.buttons.some((b) => b.name === 'Banner') && hudIn(st));
+    s = await onTheMap(page, 'the map again', hud);
 
     // Every full-screen menu, opened by touch: its controls keep to the safe
     // area (clear of a notch and the home bar) once its slide has ended.
     for (const m of MENUS) {
+      await onTheMap(page, `the map before the ${m.opener} menu`, hud);
       await lib.tapButton(page, m.opener);
       s = await restingOn(page, m.closer, `${phone.name} ${m.opener} menu`);
       assert.ok(
@@ -162,10 +181,10 @@ async function onePhone(browser, server, phone, problems) {
           `${phone.name}: the banner stays over the ${m.opener} menu`);
       await shot(`2c-${m.opener.toLowerCase()}-menu`);
       await lib.tapButton(page, m.closer);
-      s = await lib.waitForState(
-          page, 'the map again', (st) => st.buttons.some((b) => b.name === 'Banner') && hudIn(st));
+      s = await onTheMap(page, 'the map again', hud);
     }
 
+    await onTheMap(page, 'the map before turning sideways', hud);
     // Sideways: the card covers every button and the game's clock stands still.
     await page.setViewportSize({ width: phone.height, height: phone.width });
     s = await lib.waitForState(page, 'the landscape screen', (st) => st.screen[0] > st.screen[1]);
@@ -180,7 +199,8 @@ async function onePhone(browser, server, phone, problems) {
 
     // And back upright: the HUD in place again and the game running.
     await page.setViewportSize({ width: phone.width, height: phone.height });
-    await lib.waitForState(page, 'portrait again', (st) => st.screen[1] > st.screen[0] && hudIn(st));
+    await lib.waitForState(page, 'portrait again', (st) => st.screen[1] > st.screen[0]);
+    await onTheMap(page, 'the HUD upright again', hud);
     s = await settle(page);
     assert.ok(s.sim_seconds > t0, `${phone.name}: the game did not carry on after turning back`);
     assert.ok(checkButtons(s, `${phone.name} turned back`, hud), `${phone.name} turned back: no house banner`);
