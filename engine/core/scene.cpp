@@ -76,6 +76,7 @@ Scene* SceneManager::CreateScene(const std::string& name) {
   Scene* raw = s.get();
   all_.push_back(std::move(s));
   loaded_.push_back(raw);
+  world_.TouchSearch();
   if (!active_) active_ = raw;
   return raw;
 }
@@ -167,6 +168,7 @@ Scene* SceneManager::Build(int buildIndex, LoadSceneMode mode) {
   building_ = prevBuilding;
   raw->loaded_ = true;
   loaded_.push_back(raw);
+  world_.TouchSearch();
   if (mode == LoadSceneMode::Single || !active_) SetActiveScene(raw);
   // Awake runs with the scene already counted as loaded, so searches find it.
   world_.EndBuild();
@@ -177,6 +179,7 @@ void SceneManager::Unload(Scene* s) {
   auto roots = s->roots_;
   for (GameObject* g : roots) world_.DestroyImmediate(g);
   loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), s), loaded_.end());
+  world_.TouchSearch();
   s->loaded_ = false;
   s->roots_.clear();
   if (active_ == s) {
@@ -197,6 +200,7 @@ void SceneManager::DontDestroyOnLoad(GameObject* go) {
   if (go->scene_ == ddol_.get()) return;
   if (Scene* s = go->scene_) s->roots_.erase(std::remove(s->roots_.begin(), s->roots_.end(), go), s->roots_.end());
   ddol_->roots_.push_back(go);
+  world_.TouchSearch();
   std::vector<Transform*> stack{t};
   while (!stack.empty()) {
     Transform* x = stack.back();

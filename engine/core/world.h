@@ -137,16 +137,26 @@ class World {
   std::size_t componentCount() const;
 
   // Searches over loaded scenes, scene then root then depth-first order.
+  // The answer is kept until the structure moves or a scene is loaded,
+  // unloaded or an object kept across loads: nothing else changes it.
   template <typename T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    Found& kept = found_[{&kFoundTag<T>, includeInactive}];
+    if (const std::uint64_t version = structureVersion() + searchVersion_; !kept.known || kept.version != version) {
+      kept.objects.clear();
+      for (Scene* s : scenes_->SearchOrder())
+        for (GameObject* r : s->GetRootGameObjects())
+          for (T* t : r->GetComponentsInChildren<T>(includeInactive)) kept.objects.push_back(t);
+      kept.version = version;
+      kept.known = true;
+    }
     std::vector<T*> out;
-    for (Scene* s : scenes_->SearchOrder())
-      for (GameObject* r : s->GetRootGameObjects()) {
-        auto part = r->GetComponentsInChildren<T>(includeInactive);
-        out.insert(out.end(), part.begin(), part.end());
-      }
+    out.reserve(kept.objects.size());
+    for (void* o : kept.objects) out.push_back(static_cast<T*>(o));
     return out;
   }
+  // Which scenes are searched, and in what order, moved.
+  void TouchSearch() { ++searchVersion_; }
   template <typename T>
   T* FindObjectOfType(bool includeInactive = false) {
     for (Scene* s : scenes_->SearchOrder())
@@ -212,6 +222,15 @@ class World {
   bool listsStale_ = false;
   std::uint64_t hierarchyVersion_ = 0;
   std::uint64_t componentVersion_ = 0;
+  std::uint64_t searchVersion_ = 0;
+  template <typename T>
+  static inline const char kFoundTag = 0;
+  struct Found {
+    bool known = false;
+    std::uint64_t version = 0;
+    std::vector<void*> objects;  // T*
+  };
+  std::map<std::pair<const void*, bool>, Found> found_;
   std::vector<Component*> pendingAdd_;
   std::vector<Component*> pendingStart_;
   std::uint64_t nextSeq_ = 1;

@@ -1,5 +1,7 @@
 #include "engine/render/billboard.h"
 
+#include <cstring>
+
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -7,21 +9,40 @@
 
 namespace cf {
 
-void Billboard::OnEnable() { gameObject()->world().Module<RenderModule>().Add(this); }
+void Billboard::OnEnable() {
+  faced_ = false;
+  gameObject()->world().Module<RenderModule>().Add(this);
+}
 void Billboard::OnDisable() {
   if (auto* m = gameObject()->world().FindModule<RenderModule>()) m->Remove(this);
 }
 
 void Billboard::Face(Vector3 camPos, Quaternion camRot) {
   Transform* t = transform();
+  // Compared bit for bit: a skipped turn must be exactly the one it stands for.
+  const std::uint64_t hierarchy = gameObject()->world().hierarchyVersion();
+  if (faced_ && facedMode_ == mode && facedLock_ == lockUpAxis && t->changeStamp() == facedStamp_ &&
+      hierarchy == facedHierarchy_ && std::memcmp(&facedPosition_, &camPos, sizeof camPos) == 0 &&
+      std::memcmp(&facedRotation_, &camRot, sizeof camRot) == 0)
+    return;
   Vector3 fwd = mode == Mode::AlignWithView ? camRot * Vector3::forward() : t->position() - camPos;
   Vector3 up = camRot * Vector3::up();
   if (lockUpAxis) {
     fwd.y = 0;
     up = Vector3::up();
   }
-  if (fwd.sqrMagnitude() < 1e-10f) return;
+  if (fwd.sqrMagnitude() < 1e-10f) {
+    faced_ = false;
+    return;
+  }
   t->SetRotation(Quaternion::LookRotation(fwd, up));
+  faced_ = true;
+  facedMode_ = mode;
+  facedLock_ = lockUpAxis;
+  facedPosition_ = camPos;
+  facedRotation_ = camRot;
+  facedStamp_ = t->changeStamp();
+  facedHierarchy_ = hierarchy;
 }
 
 }  // namespace cf

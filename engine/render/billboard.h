@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -20,6 +22,17 @@ class Billboard : public Component {
   void OnDisable() override;
   // Applies the rotation for a camera at this pose.
   void Face(Vector3 cameraPosition, Quaternion cameraRotation);
+
+ private:
+  // The last pose faced and the transform's stamp right after: while neither
+  // moves, facing again would set the very same rotation.
+  bool faced_ = false;
+  Mode facedMode_ = Mode::AlignWithView;
+  bool facedLock_ = false;
+  Vector3 facedPosition_;
+  Quaternion facedRotation_;
+  std::uint32_t facedStamp_ = 0;
+  std::uint64_t facedHierarchy_ = 0;  // a move in the tree can give the same stamp sum
 };
 
 }  // namespace cf

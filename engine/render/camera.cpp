@@ -49,15 +49,20 @@ Matrix4x4 Camera::projectionMatrix() const {
   return Matrix4x4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
 }
 
-Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
-  Vector3 v = worldToCameraMatrix().MultiplyPoint(world);  // camera space, +z in front
-  Matrix4x4 p = projectionMatrix();
+namespace {
+Vector3 ViewportOf(const Matrix4x4& view, const Matrix4x4& p, bool orthographic, Vector3 world) {
+  Vector3 v = view.MultiplyPoint(world);  // camera space, +z in front
   float cx = p.at(0, 0) * v.x + p.at(0, 2) * v.z + p.at(0, 3);
   float cy = p.at(1, 1) * v.y + p.at(1, 2) * v.z + p.at(1, 3);
   float w = orthographic ? 1.0f : v.z;
   // Points behind the camera mirror through it, as common engines do.
   if (std::fabs(w) < 1e-7f) w = 1e-7f;
   return {(cx / w) * 0.5f + 0.5f, (cy / w) * 0.5f + 0.5f, v.z};
+}
+}  // namespace
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+  return ViewportOf(worldToCameraMatrix(), projectionMatrix(), orthographic, world);
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 vp) const {
@@ -85,6 +90,12 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+
+void Camera::WorldToScreenPoints(const Vector3* world, Vector3* screen, int count) const {
+  const Matrix4x4 view = worldToCameraMatrix(), p = projectionMatrix();
+  for (int i = 0; i < count; ++i) screen[i] = ViewportToScreenPoint(ViewportOf(view, p, orthographic, world[i]));
+}
+
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
 
 Ray Camera::ViewportPointToRay(Vector3 vp) const {

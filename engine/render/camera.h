@@ -43,6 +43,8 @@ class Camera : public Component {
   Matrix4x4 projectionMatrix() const;
 
   Vector3 WorldToScreenPoint(Vector3 world) const;
+  // Several points at once: the camera's matrices are made once for all.
+  void WorldToScreenPoints(const Vector3* world, Vector3* screen, int count) const;
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
   Vector3 WorldToViewportPoint(Vector3 world) const;
   Vector3 ViewportToWorldPoint(Vector3 viewport) const;

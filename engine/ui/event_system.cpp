@@ -35,8 +35,7 @@ GameObject* ParentObject(GameObject* g) {
 }  // namespace
 
 struct EventSystem::Visit {
-  bool hit = false;  // hit testing (else drawing)
-  Vector2 point;
+  Vector2 point;  // hit testing
   Canvas* canvas = nullptr;
   GameObject* root = nullptr;
   int depth = 0;
@@ -173,45 +172,27 @@ void EventSystem::UpdateLayout() {
   }
 }
 
-void EventSystem::Walk(GameObject* go, Visit& v, bool blocks, Rect clip, bool clipped) {
+void EventSystem::Walk(GameObject* go, Visit& v, Rect clip, bool clipped) {
   if (!go->activeInHierarchy()) return;
   if (go != v.root)
     if (auto* nested = go->GetComponent<Canvas>(); nested && !nested->enabled()) return;
-  go->ForEachComponent<CanvasGroup>([&](CanvasGroup* cg) {
-    if (!cg->enabled()) return;
-    blocks = cg->ignoreParentGroups ? cg->blocksRaycasts : (blocks && cg->blocksRaycasts);
-  });
   RectMask2D* mask = nullptr;
   go->ForEachComponent<RectMask2D>([&](RectMask2D* m) {
     if (!mask && m->enabled()) mask = m;
   });
-  if (mask && v.hit && !mask->IsRaycastLocationValid(v.point)) return;
   const auto* visibleMask = dynamic_cast<const Mask*>(mask);
   go->ForEachComponent<Graphic>([&](Graphic* g) {
     if (!g->enabled()) return;
-    if (v.hit) {
-      int depth = v.depth++;
-      if (g->raycastTarget && blocks && g->Raycast(v.point)) {
-        RaycastResult r;
-        r.gameObject = go;
-        r.graphic = g;
-        r.screenPosition = v.point;
-        r.sortingOrder = v.canvas->sortingOrder;
-        r.depth = depth;
-        v.hits->push_back(r);
-      }
-    } else {
-      if (visibleMask && !visibleMask->showMaskGraphic) return;
-      v.depth++;
-      v.draws->push_back(DrawItem{g, v.canvas, clip, clipped});
-    }
+    if (visibleMask && !visibleMask->showMaskGraphic) return;
+    v.depth++;
+    v.draws->push_back(DrawItem{g, v.canvas, clip, clipped});
   });
-  if (mask && !v.hit) {
+  if (mask) {
     Rect r = mask->clipRect();
     clip = clipped ? Intersect(clip, r) : r;
     clipped = true;
   }
-  for (Transform* c : go->transform()->children()) Walk(c->gameObject(), v, blocks, clip, clipped);
+  for (Transform* c : go->transform()->children()) Walk(c->gameObject(), v, clip, clipped);
 }
 
 void EventSystem::CollectDrawList(std::vector<DrawItem>& out, bool includeWorldSpace) {
@@ -221,11 +202,81 @@ void EventSystem::CollectDrawList(std::vector<DrawItem>& out, bool includeWorldS
     v.canvas = c;
     v.root = c->gameObject();
     v.draws = &out;
-    Walk(c->gameObject(), v, true, Rect{}, false);
+    Walk(c->gameObject(), v, Rect{}, false);
   }
 }
 
 // ---- Hit testing -----------------------------------------------------------------
+
+// The same choices Walk makes before it reads any field or position.
+void EventSystem::BuildHitTree(HitTree& tree, GameObject* go, GameObject* root, std::uint32_t parent) {
+  if (!go->activeInHierarchy()) return;
+  if (go != root)
+    if (auto* nested = go->GetComponent<Canvas>(); nested && !nested->enabled()) return;
+  const auto index = static_cast<std::uint32_t>(tree.nodes.size());
+  HitNode node;
+  node.go = go;
+  node.parent = parent;
+  node.groups = static_cast<std::uint32_t>(tree.groups.size());
+  go->ForEachComponent<CanvasGroup>([&](CanvasGroup* cg) {
+    if (cg->enabled()) tree.groups.push_back(cg);
+  });
+  node.groupCount = static_cast<std::uint32_t>(tree.groups.size()) - node.groups;
+  go->ForEachComponent<RectMask2D>([&](RectMask2D* m) {
+    if (!node.mask && m->enabled()) node.mask = m;
+  });
+  node.graphics = static_cast<std::uint32_t>(tree.graphics.size());
+  go->ForEachComponent<Graphic>([&](Graphic* g) {
+    if (g->enabled()) tree.graphics.push_back(g);
+  });
+  node.graphicCount = static_cast<std::uint32_t>(tree.graphics.size()) - node.graphics;
+  tree.nodes.push_back(node);
+  for (Transform* c : go->transform()->children()) BuildHitTree(tree, c->gameObject(), root, index);
+  tree.nodes[index].end = static_cast<std::uint32_t>(tree.nodes.size());
+}
+
+const EventSystem::HitTree& EventSystem::HitTreeOf(Canvas* c) {
+  if (const std::uint64_t version = world_.structureVersion(); version != hitTreesVersion_) {
+    hitTrees_.clear();
+    hitTreesVersion_ = version;
+  }
+  auto [it, made] = hitTrees_.try_emplace(c);
+  if (made) BuildHitTree(it->second, c->gameObject(), c->gameObject(), kNoParent);
+  return it->second;
+}
+
+// Walk's hit test over the kept tree: a mask that refuses the point skips its subtree.
+void EventSystem::HitWalk(const HitTree& tree, Visit& v) {
+  const std::size_t n = tree.nodes.size();
+  hitBlocks_.resize(n);
+  for (std::size_t i = 0; i < n;) {
+    const HitNode& node = tree.nodes[i];
+    bool blocks = node.parent == kNoParent || hitBlocks_[node.parent];
+    for (std::uint32_t k = 0; k < node.groupCount; ++k) {
+      const CanvasGroup* cg = tree.groups[node.groups + k];
+      blocks = cg->ignoreParentGroups ? cg->blocksRaycasts : (blocks && cg->blocksRaycasts);
+    }
+    hitBlocks_[i] = blocks;
+    if (node.mask && !node.mask->IsRaycastLocationValid(v.point)) {
+      i = node.end;
+      continue;
+    }
+    for (std::uint32_t k = 0; k < node.graphicCount; ++k) {
+      Graphic* g = tree.graphics[node.graphics + k];
+      const int depth = v.depth++;
+      if (g->raycastTarget && blocks && g->Raycast(v.point)) {
+        RaycastResult r;
+        r.gameObject = node.go;
+        r.graphic = g;
+        r.screenPosition = v.point;
+        r.sortingOrder = v.canvas->sortingOrder;
+        r.depth = depth;
+        v.hits->push_back(r);
+      }
+    }
+    ++i;
+  }
+}
 
 void EventSystem::RaycastAll(Vector2 p, std::vector<RaycastResult>& out) {
   out.clear();
@@ -236,12 +287,11 @@ void EventSystem::RaycastAll(Vector2 p, std::vector<RaycastResult>& out) {
     if (!gr || !gr->enabled()) continue;
     std::vector<RaycastResult> hits;
     Visit v;
-    v.hit = true;
     v.point = p;
     v.canvas = c;
     v.root = c->gameObject();
     v.hits = &hits;
-    Walk(c->gameObject(), v, true, Rect{}, false);
+    HitWalk(HitTreeOf(c), v);
     out.insert(out.end(), hits.rbegin(), hits.rend());
   }
 }

@@ -11,9 +11,11 @@
 namespace cf {
 
 class Canvas;
+class CanvasGroup;
 class ContentSizeFitter;
 class Graphic;
 class LayoutGroup;
+class RectMask2D;
 class Selectable;
 struct Touch;
 
@@ -107,7 +109,11 @@ class EventSystem : public WorldModule {
   void Release(PointerEventData& d, Ref<GameObject> over, bool cancelled);
   void ProcessDrag(PointerEventData& d);
   void HandleEnterExit(PointerEventData& d, GameObject* newEnter);
-  void Walk(GameObject* go, Visit& v, bool blocks, Rect clip, bool clipped);
+  void Walk(GameObject* go, Visit& v, Rect clip, bool clipped);  // drawing
+  struct HitTree;
+  const HitTree& HitTreeOf(Canvas* c);
+  void BuildHitTree(HitTree& tree, GameObject* go, GameObject* root, std::uint32_t parent);
+  void HitWalk(const HitTree& tree, Visit& v);
   template <typename T>
   static void Prune(std::vector<Ref<T>>& v);
 
@@ -131,6 +137,26 @@ class EventSystem : public WorldModule {
   std::vector<std::pair<int, LayoutGroup*>> layoutGroups_;
   std::uint64_t layoutOrderVersion_ = 0;
   bool layoutOrderKnown_ = false;
+  // What a hit test visits under each root canvas (the active objects and
+  // their enabled groups, mask and graphics, in walk order), kept until the
+  // world's structure moves; fields and positions are read fresh each test.
+  struct HitNode {
+    GameObject* go = nullptr;
+    std::uint32_t parent = 0;  // index, or kNoParent
+    std::uint32_t end = 0;     // one past the last of its subtree
+    std::uint32_t groups = 0, groupCount = 0;
+    std::uint32_t graphics = 0, graphicCount = 0;
+    RectMask2D* mask = nullptr;
+  };
+  struct HitTree {
+    std::vector<HitNode> nodes;
+    std::vector<CanvasGroup*> groups;
+    std::vector<Graphic*> graphics;
+  };
+  static constexpr std::uint32_t kNoParent = 0xffffffffu;
+  std::map<const Canvas*, HitTree> hitTrees_;
+  std::uint64_t hitTreesVersion_ = 0;
+  std::vector<char> hitBlocks_;
 };
 
 }  // namespace cf

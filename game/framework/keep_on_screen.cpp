@@ -7,13 +7,14 @@
 
 namespace cf {
 
-bool NudgeOnScreen(RectTransform* rect, Transform* mover, Camera* camera, float margin) {
+bool NudgeOnScreen(RectTransform* rect, Transform* mover, Camera* camera, float margin, bool* moved) {
+  if (moved) *moved = false;
   if (!rect || !mover || !camera) return false;
-  Vector3 corners[4];
+  Vector3 corners[4], screen[4];
   rect->GetWorldCorners(corners);
+  camera->WorldToScreenPoints(corners, screen, 4);
   float minX = 1e30f, maxX = -1e30f;
-  for (const Vector3& c : corners) {
-    const Vector3 sp = camera->WorldToScreenPoint(c);
+  for (const Vector3& sp : screen) {
     if (sp.z <= 0) return false;  // behind the camera
     minX = std::min(minX, sp.x);
     maxX = std::max(maxX, sp.x);
@@ -31,6 +32,7 @@ bool NudgeOnScreen(RectTransform* rect, Transform* mover, Camera* camera, float 
   if (shift != 0) {
     const float worldPerPixel = worldWidth / (maxX - minX);
     mover->SetPosition(mover->position() + camera->transform()->right() * (shift * worldPerPixel));
+    if (moved) *moved = true;
   }
   return true;
 }
@@ -49,8 +51,10 @@ void KeepOnScreen::LateUpdate() {
     _baseKnown = true;
   }
   transform()->SetLocalPosition(_base);
-  for (int i = 0; i < 3; ++i)
-    if (!NudgeOnScreen(rt, transform(), camera, SCREEN_MARGIN)) break;
+  // A pass that moved nothing would be repeated exactly by the next one.
+  bool moved = true;
+  for (int i = 0; i < 3 && moved; ++i)
+    if (!NudgeOnScreen(rt, transform(), camera, SCREEN_MARGIN, &moved)) break;
 }
 
 }  // namespace cf

@@ -10,8 +10,8 @@ class RectTransform;
 // inside the screen with margin pixels to spare at each side (centred when it
 // is wider than that). Returns false when nothing sensible can be done (rect
 // behind the camera or degenerate). One call can land a little short under
-// perspective: call it again to settle.
-bool NudgeOnScreen(RectTransform* rect, Transform* mover, Camera* camera, float margin);
+// perspective: call it again to settle; moved tells whether it slid anything.
+bool NudgeOnScreen(RectTransform* rect, Transform* mover, Camera* camera, float margin, bool* moved = nullptr);
 
 // The camera the game's world is seen through (the rig's, else the main one).
 Camera* WorldCamera();

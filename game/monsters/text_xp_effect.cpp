@@ -28,15 +28,19 @@ void TextXpEffect::LateUpdate() {
   canvas->transform()->SetLocalPosition(_canvasBase);
   canvas->transform()->LookAt(camera->transform()->position());
   // Perspective makes one correction a little short: a second one lands it.
-  for (int i = 0; i < 3; ++i) KeepInsideScreen(camera);
+  // A pass that moved nothing would be repeated exactly by the next one.
+  for (int i = 0; i < 3; ++i)
+    if (!KeepInsideScreen(camera)) break;
 }
 
 // A monster at the screen side would show its text half cut off: slide the
 // text along the view's right until its rectangle is on screen.
-void TextXpEffect::KeepInsideScreen(Camera* camera) {
+bool TextXpEffect::KeepInsideScreen(Camera* camera) {
   RectTransform* rt = _canvas ? RectTransform::Of(_canvas.get()) : nullptr;
-  if (!rt || transform()->localScale().x <= 0) return;
-  NudgeOnScreen(rt, _canvas->transform(), camera, SCREEN_MARGIN);
+  if (!rt || transform()->localScale().x <= 0) return false;
+  bool moved = false;
+  NudgeOnScreen(rt, _canvas->transform(), camera, SCREEN_MARGIN, &moved);
+  return moved;
 }
 
 void TextXpEffect::LaunchEffect(int gainXp) {

@@ -34,7 +34,8 @@ class TextXpEffect : public NVBehaviour {
   void LaunchEffect(int gainXp, float delay);
 
  private:
-  void KeepInsideScreen(Camera* camera);
+  // True when it slid the text.
+  bool KeepInsideScreen(Camera* camera);
   bool _baseKnown = false;
   Vector3 _canvasBase;
 };

@@ -33,17 +33,28 @@ void OccluderFade::LateUpdate() {
   if (!camera || !avatar) return;
   const Vector3 eye = camera->transform()->position();
   const Vector3 target = avatar->transform()->position() + Vector3(0, 1, 0);
-  std::vector<GameObject*> blocking;
-  for (Transform* c : transform()->children()) {
+  std::vector<GameObject*>& blocking = _blocking;
+  blocking.clear();
+  // Obstacles stand still: each one's middle and size are kept until it moves.
+  if (const std::uint64_t structure = gameObject()->world().hierarchyVersion(); structure != _keptVersion) {
+    _kept.clear();
+    _keptVersion = structure;
+  }
+  const auto& children = transform()->children();
+  _kept.resize(children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    Transform* c = children[i];
     GameObject* go = c->gameObject();
     if (!go->activeInHierarchy()) continue;
-    // Every obstacle every frame: the scale is walked up for once.
-    const Vector3 scale = c->lossyScale();
-    const float size = std::max(scale.x, scale.z);
+    Kept& k = _kept[i];
+    if (const std::uint32_t stamp = c->changeStamp(); k.obstacle != c || k.stamp != stamp) {
+      const Vector3 scale = c->lossyScale();
+      k = Kept{c, stamp, c->position() + Vector3(0, MID_HEIGHT * scale.y, 0), std::max(scale.x, scale.z)};
+    }
     float along = 0;
-    const float d = SegmentDistance(c->position() + Vector3(0, MID_HEIGHT * scale.y, 0), eye, target, along);
+    const float d = SegmentDistance(k.middle, eye, target, along);
     // Only what stands in front of the avatar, not what it walks past.
-    if (along < 0.95f && d < BLOCK_RADIUS * size) blocking.push_back(go);
+    if (along < 0.95f && d < BLOCK_RADIUS * k.size) blocking.push_back(go);
   }
   for (std::size_t i = 0; i < _faded.size();) {
     GameObject* go = _faded[i].obstacle.get();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,15 @@ class OccluderFade : public NVBehaviour {
   void Fade(GameObject* obstacle);
   void Restore(Faded& f);
   std::vector<Faded> _faded;
+  struct Kept {
+    const Transform* obstacle = nullptr;
+    std::uint32_t stamp = 0;
+    Vector3 middle;
+    float size = 0;
+  };
+  std::vector<Kept> _kept;  // by child index
+  std::uint64_t _keptVersion = 0;
+  std::vector<GameObject*> _blocking;
 };
 
 }  // namespace cf

@@ -1,6 +1,7 @@
 // Scenes, searches, transforms and resources of the host.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,3 +220,48 @@ TEST(ResourcesTest, MissingPathOrWrongKindLoadsNothing) {
 }
 
 }  // namespace
+
+// Searches keep their answer between changes: after each kind of change the
+// kept answer must be the one a fresh walk of the scenes gives.
+TEST_F(ScenesTest, KeptSearchAnswersFollowEveryKindOfChange) {
+  world.scenes().LoadSceneNow("Main");
+  auto walked = [&](bool includeInactive) {
+    std::vector<Tagged*> out;
+    for (Scene* s : world.scenes().SearchOrder())
+      for (GameObject* r : s->GetRootGameObjects())
+        for (Tagged* t : r->GetComponentsInChildren<Tagged>(includeInactive)) out.push_back(t);
+    return out;
+  };
+  GameObject* a = GameObject::Create("A");
+  GameObject* b = GameObject::Create("B");
+  Tagged* onB = nullptr;
+  Scene* map1 = nullptr;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"component added", [&] { onB = b->AddComponent<Tagged>("b"); }},
+      {"object made", [&] { GameObject::Create("C")->AddComponent<Tagged>("c"); }},
+      {"deactivated", [&] { b->SetActive(false); }},
+      {"activated", [&] { b->SetActive(true); }},
+      {"reparented", [&] { b->transform()->SetParent(a->transform()); }},
+      {"sibling order", [&] { GameObject::Find("C")->transform()->SetAsFirstSibling(); }},
+      {"component destroyed", [&] { DestroyImmediate(onB); }},
+      {"scene loaded", [&] { map1 = world.scenes().LoadSceneNow("Map1", LoadSceneMode::Additive); }},
+      {"kept across loads", [&] { DontDestroyOnLoad(GameObject::Find("C")); }},
+      {"object destroyed at the frame's end",
+       [&] {
+         Destroy(GameObject::Find("MainRoot"));
+         Step();
+       }},
+      {"scene unloaded",
+       [&] {
+         world.scenes().UnloadSceneAsync(map1);
+         Step(3);
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    FindObjectsOfType<Tagged>();  // the answer before, kept
+    FindObjectsOfType<Tagged>(true);
+    change();
+    EXPECT_EQ(FindObjectsOfType<Tagged>(), walked(false)) << what;
+    EXPECT_EQ(FindObjectsOfType<Tagged>(true), walked(true)) << what;
+  }
+}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +281,65 @@ TEST_F(UITest, HitTestingPicksTheTopmostEligibleGraphic) {
   EXPECT_EQ(all[0].gameObject->name, "child");
   EXPECT_EQ(all[1].gameObject->name, "panel");
   EXPECT_GT(all[0].depth, all[1].depth);
+}
+
+// Hit tests keep what they visit under each canvas between frames: every
+// change to the tree or its components must show in the very next test.
+TEST_F(UITest, HitTestingSeesTreeAndComponentChangesAtOnce) {
+  EventSystem& es = EventSystem::Of(world);
+  Image* panel = Box("panel", {600, 600}, {0, 0});
+  Image* box = nullptr;
+  Step();
+  const Vector2 centre = Center(panel);  // each case's box sits in the middle
+  auto found = [&] {
+    RaycastResult hit = es.Raycast(centre);
+    return std::string(hit.gameObject ? hit.gameObject->name : "nothing");
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"the box's graphic disabled", [&] { box->SetEnabled(false); }, "panel"},
+      {"the box deactivated", [&] { box->gameObject()->SetActive(false); }, "panel"},
+      {"a group that lets hits through added",
+       [&] { box->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, "panel"},
+      {"a mask elsewhere put above the box",
+       [&] {
+         GameObject* window = ui::CreateUIObject("window", panel->transform());
+         RectTransform::Of(window)->SetSizeDelta({10, 10});
+         RectTransform::Of(window)->SetAnchoredPosition({250, 250});
+         window->AddComponent<RectMask2D>();
+         box->transform()->SetParent(window->transform(), true);
+       },
+       "panel"},
+      {"a disabled canvas put above the box",
+       [&] {
+         GameObject* nested = ui::CreateUIObject("nested", panel->transform());
+         nested->AddComponent<Canvas>()->SetEnabled(false);
+         box->transform()->SetParent(nested->transform(), true);
+       },
+       "panel"},
+      {"a graphic added over the box",
+       [&] {
+         Box("cover", {100, 100}, {0, 0}, panel->transform());
+       },
+       "cover"},
+      {"the box destroyed", [&] { DestroyImmediate(box->gameObject()); }, "panel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box = Box("box", {100, 100}, {0, 0}, panel->transform());
+    Ref<Image> made(box);
+    Step();
+    ASSERT_EQ(found(), "box");
+    c.change();
+    EXPECT_EQ(found(), c.expected);
+    // Each case leaves its own box behind: put it out of the way.
+    if (made) made->gameObject()->SetActive(false);
+    if (GameObject* cover = GameObject::Find("cover")) DestroyImmediate(cover);
+  }
 }
 
 // ---- Buttons --------------------------------------------------------------------------
