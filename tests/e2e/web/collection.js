@@ -8,7 +8,6 @@ const path = require('path');
 const lib = require('./lib');
 
 const ROSTER = [[0, 9], [2, 6], [4, 7], [6, 8], [12, 5]];
-const teamButton = (st) => st.buttons.some((b) => b.name === 'Team' && b.interactable);
 
 async function run(browser, server, problems) {
   const shots = lib.SHOTS;
@@ -29,9 +28,7 @@ async function run(browser, server, problems) {
   await page.waitForTimeout(1500);
 
   // -- The team menu: three team slots, two in storage, slid up into view.
-  await lib.onTheMap(page, 'the map before the team menu', teamButton);
-  await lib.tapButton(page, 'Team');
-  await lib.waitForState(page, 'the team menu', (st) => st.team_menu && st.team_menu.length === 5);
+  await lib.openFromMap(page, 'the team menu', 'Team', (st) => st.team_menu && st.team_menu.length === 5);
   await page.waitForTimeout(1500);
   s = await lib.debugState(page);
   const slot = (i) => s.team_menu.find((x) => x.index === i);
@@ -66,10 +63,7 @@ async function run(browser, server, problems) {
 
   // -- The register: owned species in colour, a species' detail with its preview.
   // (A wild monster may have caught the avatar on that walk.)
-  await lib.backToFreeWalk(page);
-  await lib.waitForState(page, 'the HUD back', (st) => st.buttons.some((b) => b.name === 'Register'));
-  await lib.tapButton(page, 'Register');
-  await lib.waitForState(page, 'the register', (st) => st.buttons.some((b) => b.name === 'Species0'));
+  await lib.openFromMap(page, 'the register', 'Register', (st) => st.buttons.some((b) => b.name === 'Species0'));
   await page.waitForTimeout(1500);
   await page.screenshot({ path: path.join(shots, '8-register.png') });
   await lib.tapButton(page, 'Species0');
@@ -94,9 +88,7 @@ async function run(browser, server, problems) {
   await lib.tapButton(page, 'Play');
   await lib.waitForState(page, 'playing again', (st) => st.state === 'Playing' && st.followers.length === 3);
   await page.waitForTimeout(1500);
-  await lib.onTheMap(page, 'the map before the team menu again', teamButton);
-  await lib.tapButton(page, 'Team');
-  s = await lib.waitForState(page, 'the team menu again', (st) => st.team_menu && st.team_menu.length === 5);
+  s = await lib.openFromMap(page, 'the team menu again', 'Team', (st) => st.team_menu && st.team_menu.length === 5);
   await page.waitForTimeout(1500);
   s = await lib.debugState(page);
   const sprout = s.team_menu.find((x) => x.index === 3);

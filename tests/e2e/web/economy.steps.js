@@ -39,9 +39,7 @@ async function economySteps(page) {
   // -- The store, from the in-game screen (after any fight a roaming monster starts first).
   await tapButton(page, 'Play');
   await lib.waitForState(page, 'playing', (st) => st.state === 'Playing');
-  await lib.onTheMap(page, 'the map before the store', (st) => st.buttons.some((b) => b.name === 'Store' && b.interactable));
-  await tapButton(page, 'Store');
-  s = await lib.waitForState(page, 'the store', (st) => st.buttons.some((b) => b.name === 'Take' && b.interactable));
+  s = await lib.openFromMap(page, 'the store', 'Store', (st) => st.buttons.some((b) => b.name === 'Take' && b.interactable));
   const claims = s.store_claims;
   await page.waitForTimeout(900);  // the menu slides in
   await page.screenshot({ path: path.join(shots, '8-store.png') });

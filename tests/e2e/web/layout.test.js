@@ -88,9 +88,15 @@ const MENUS = [
 
 // Back on the map with the HUD in and the banner up (a fight a roaming
 // monster starts while the test stands still is played out first).
+const hudAndBanner = (hud) => (st) => st.buttons.some((b) => b.name === 'Banner') &&
+  hud.every((n) => st.buttons.some((b) => b.name === n && b.rect[0] >= 0 && b.rect[0] + b.rect[2] <= st.screen[0]));
 function onTheMap(page, what, hud) {
-  const hudIn = (st) => hud.every((n) => st.buttons.some((b) => b.name === n && b.rect[0] >= 0 && b.rect[0] + b.rect[2] <= st.screen[0]));
-  return lib.onTheMap(page, what, (st) => st.buttons.some((b) => b.name === 'Banner') && hudIn(st));
+  return lib.onTheMap(page, what, hudAndBanner(hud));
+}
+
+// Opens a menu from the HUD, once the HUD is in and the banner up.
+function openFromHud(page, what, opener, shown, hud) {
+  return lib.openFromMap(page, what, opener, shown, hudAndBanner(hud));
 }
 
 async function settle(page, ms = 1200) {
@@ -143,10 +149,8 @@ async function onePhone(browser, server, phone, problems) {
 
     // A full-screen menu reaches down to the bottom edge: the banner steps
     // aside while it is open, and comes back on the map.
-    await onTheMap(page, 'the map before the team menu', hud);
-    await lib.tapButton(page, 'Team');
     // The menu slides up on game time: wait until its Back has arrived.
-    s = await lib.waitForState(page, 'the team menu', (st) => st.buttons.some((b) => b.name === 'Back' && b.rect[1] >= 0));
+    s = await openFromHud(page, 'the team menu', 'Team', (st) => st.buttons.some((b) => b.name === 'Back' && b.rect[1] >= 0), hud);
     s = await settle(page, 600);
     assert.ok(
         !checkButtons(s, `${phone.name} team menu`, ['Back']), `${phone.name}: the banner stays over the team menu`);
@@ -158,8 +162,7 @@ async function onePhone(browser, server, phone, problems) {
     // Every full-screen menu, opened by touch: its controls keep to the safe
     // area (clear of a notch and the home bar) once its slide has ended.
     for (const m of MENUS) {
-      await onTheMap(page, `the map before the ${m.opener} menu`, hud);
-      await lib.tapButton(page, m.opener);
+      await openFromHud(page, `the ${m.opener} menu`, m.opener, (st) => st.buttons.some((b) => b.name === m.closer), hud);
       s = await restingOn(page, m.closer, `${phone.name} ${m.opener} menu`);
       assert.ok(
           !checkButtons(s, `${phone.name} ${m.opener} menu`, [m.closer], {slidAway: true}),

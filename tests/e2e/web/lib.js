@@ -255,8 +255,10 @@ async function onTheMap(page, what, ready = () => true, timeoutMs = 120000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const s = await debugState(page);
-    if (s && s.game_mode === 'Free' && ready(s)) return s;
-    if (s && ['Battle', 'Loose', 'Trainer'].includes(s.game_mode)) {
+    // A win or lose screen, or the ad after it, may still be up in free walking.
+    const after = (st) => st.ad_showing || st.buttons.some((b) => ['Next', 'Retry'].includes(b.name) && b.interactable);
+    if (s && s.game_mode === 'Free' && !after(s) && ready(s)) return s;
+    if (s && (['Battle', 'Loose', 'Trainer'].includes(s.game_mode) || after(s))) {
       console.log(`${what}: a fight (${s.game_mode}) came first; played out`);
       await backToFreeWalk(page);
     }
@@ -265,7 +267,27 @@ async function onTheMap(page, what, ready = () => true, timeoutMs = 120000) {
   }
 }
 
+// Taps a HUD button from free walking and waits until shown(state) holds.
+// When a roaming monster's fight starts between the look and the tap (the
+// button goes, or the tap lands in the fight), that fight is played out and
+// the button tapped again. ready(state): what else the map must show first.
+async function openFromMap(page, what, button, shown, ready = () => true) {
+  const offered = (st) => ready(st) && st.buttons.some((b) => b.name === button && b.interactable);
+  for (let tries = 1; ; tries++) {
+    const before = await onTheMap(page, `the map before ${what}`, offered);
+    const tapped = await tapButton(page, button).then(() => true, () => false);
+    const fought = (st) => st.battles_started > before.battles_started;
+    const s = tapped ? await waitForState(page, `${what} (or a fight)`, (st) => fought(st) || shown(st)) : await debugState(page);
+    if (!fought(s)) {
+      if (tapped) return s;
+      throw new Error(`${what}: ${button} could not be tapped; last state: ${JSON.stringify(s)}`);
+    }
+    if (tries >= 3) throw new Error(`${what}: a fight came first ${tries} times`);
+    console.log(`${what}: a fight came first; played out, ${button} tapped again`);
+  }
+}
+
 module.exports = {
   ROOT, SITE, SHOTS, serve, launch, phoneContext, phonePage, PHONE, debugState, waitForState, findChromium, toClient,
-  tapButton, canvasSize, started, pickAndPlay, drag, runTest, backToFreeWalk, onTheMap,
+  tapButton, canvasSize, started, pickAndPlay, drag, runTest, backToFreeWalk, onTheMap, openFromMap,
 };
