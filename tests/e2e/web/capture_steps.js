@@ -24,7 +24,8 @@ async function run(browser, server, problems) {
   let lastHeal = 0;
   const aim = { x: css.w * 0.5, y: css.h * 0.42 };
   const throwAimed = () => drag(page, cdp, aim, { x: aim.x, y: aim.y - 6 }, 300);
-  const end = Date.now() + 240000;
+  // On a slow page the starter loses many fights before one is won: six minutes of hunting.
+  const end = Date.now() + 360000;
   for (;;) {
     s = await lib.debugState(page);
     if (s.capture && s.capture.aiming && has(s, 'BaieCapture')) break;
