@@ -46,6 +46,10 @@ constexpr Vector2 kDexCell{220, 220};
 constexpr float kFootRow = 0.062f * 2688;
 // Titles hang the same way from the top (0.045 of the reference height down).
 constexpr float kTitleRow = 0.045f * 2688;
+// Scroll views end this far above the foot: clear of the bottom row's tallest
+// button (the candy, 240 high) on every screen.
+constexpr float kBandFoot = 0.13f * 2688;
+static_assert(kBandFoot > kFootRow + 240 / 2.0f);
 constexpr Color kMenuBack{0.16f, 0.22f, 0.33f, 1};
 constexpr Color kWell{0.11f, 0.15f, 0.24f, 1};
 constexpr Color kEvolveColor{0.36f, 0.78f, 0.35f, 1};
@@ -207,12 +211,17 @@ RectTransform* ScrollView(const std::string& name, RectTransform* area, ScrollRe
   return content;
 }
 
-RectTransform* Area(const std::string& name, Transform* parent, Vector2 min, Vector2 max) {
+// A band across the menu from `left` to `right` (shares of the width), held
+// `fromTop` below the top and `fromFoot` above the foot (reference units, as
+// the rows around it): on a wide screen, short in reference units, the band
+// gives up height rather than running under the title or the bottom row.
+RectTransform* Area(const std::string& name, Transform* parent, float left, float right, float fromTop,
+                    float fromFoot) {
   GameObject* go = ui::CreateUIObject(name, parent);
   RectTransform* rt = RectTransform::Of(go);
-  rt->SetAnchors(min, max);
-  rt->SetOffsetMin({0, 0});
-  rt->SetOffsetMax({0, 0});
+  rt->SetAnchors({left, 0}, {right, 1});
+  rt->SetOffsetMin({0, fromFoot});
+  rt->SetOffsetMax({0, -fromTop});
   return rt;
 }
 
@@ -234,7 +243,7 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
       FontStyle::Bold;
 
   GameObject* team = ui::CreateUIObject("GroupTeam", root->transform());
-  Place(RectTransform::Of(team), {0.5f, 0.835f}, {1160, 440});
+  Place(RectTransform::Of(team), {0.5f, 1}, {1160, 440}, {0, -0.165f * 2688});
   auto* row = team->AddComponent<HorizontalLayoutGroup>();
   row->spacing = 36;
   row->childAlignment = TextAnchor::MiddleCenter;
@@ -242,8 +251,8 @@ MenuInventory* BuildInventory(MenuGame* menuGame) {
   row->childForceExpandHeight = false;
   menu->_groupTeam = Ref<RectTransform>(RectTransform::Of(team));
 
-  Label("StorageTitle", root->transform(), Tr("storage"), 72, {1100, 100}, {0.5f, 0.7f}, {}, kPaper);
-  RectTransform* storageArea = Area("Storage", root->transform(), {0.03f, 0.13f}, {0.97f, 0.68f});
+  Label("StorageTitle", root->transform(), Tr("storage"), 72, {1100, 100}, {0.5f, 1}, {0, -0.3f * 2688}, kPaper);
+  RectTransform* storageArea = Area("Storage", root->transform(), 0.03f, 0.97f, 0.32f * 2688, kBandFoot);
   ScrollRect* scroll = nullptr;
   RectTransform* content = ScrollView("StorageView", storageArea, &scroll, nullptr);
   auto* grid = content->gameObject()->AddComponent<GridLayoutGroup>();
@@ -426,7 +435,7 @@ MenuMonsterDex* BuildDex(MenuGame* menuGame) {
   Image* stock = Panel("Stock", root->transform(), kMenuBack);
   Label("Title", stock->transform(), Tr("register"), 96, {1100, 130}, {0.5f, 1}, {0, -kTitleRow}, kPaper)->fontStyle =
       FontStyle::Bold;
-  RectTransform* gridArea = Area("Grid", stock->transform(), {0.04f, 0.13f}, {0.96f, 0.9f});
+  RectTransform* gridArea = Area("Grid", stock->transform(), 0.04f, 0.96f, 0.1f * 2688, kBandFoot);
   ScrollRect* scroll = nullptr;
   Scrollbar* bar = nullptr;
   RectTransform* content = ScrollView("DexView", gridArea, &scroll, &bar);

@@ -113,7 +113,7 @@ DynamicBatch& RenderCollector::AddDynamic(DynamicKind kind, const Material* m, D
 
 RenderModule::RenderModule(World& w) : world_(w) {
   hooks_.push_back(w.AddHook(
-      FramePhase::Render, [this] { StepBrains(); }, -100));
+      FramePhase::Render, [this] { StepBrains(); }, kBrainHookOrder));
   hooks_.push_back(w.AddHook(
       FramePhase::Render, [this] { StepBillboards(); }, -90));
   hooks_.push_back(w.AddHook(

@@ -43,6 +43,11 @@ class RenderCollector {
 //   0 collection into a RenderFrame and Submit to the backend.
 class RenderModule : public WorldModule {
  public:
+  // Render-phase hook orders: the brains pose the cameras first; a hook that
+  // places things against this frame's camera goes between them and the billboards.
+  static constexpr int kBrainHookOrder = -100;
+  static constexpr int kCameraPosedHookOrder = -95;
+
   explicit RenderModule(World& w);
   ~RenderModule() override;
 

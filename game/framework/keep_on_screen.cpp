@@ -1,8 +1,10 @@
 #include "game/framework/keep_on_screen.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/render/camera.h"
+#include "engine/render/render_module.h"
 #include "engine/ui/rect_transform.h"
 
 namespace cf {
@@ -42,7 +44,60 @@ Camera* WorldCamera() {
   return cam && cam->nvCamera ? cam->nvCamera.get() : Camera::main();
 }
 
-void KeepOnScreen::LateUpdate() {
+namespace {
+
+// The world's labels, placed by one render hook right after the camera brain.
+class CameraLabels : public WorldModule {
+ public:
+  explicit CameraLabels(World& w) : world_(w) {
+    hook_ = w.AddHook(
+        FramePhase::Render, [this] { Place(); }, RenderModule::kCameraPosedHookOrder);
+  }
+  ~CameraLabels() override { world_.RemoveHook(hook_); }
+
+  void Add(Component* owner, CameraLabel* label, int order) {
+    Remove(label);
+    // After every label of the same order: equal orders keep their joining order.
+    auto at =
+        std::upper_bound(labels_.begin(), labels_.end(), order, [](int o, const Entry& e) { return o < e.order; });
+    labels_.insert(at, Entry{Ref<Component>(owner), label, order});
+  }
+  void Remove(CameraLabel* label) {
+    labels_.erase(std::remove_if(labels_.begin(), labels_.end(), [&](const Entry& e) { return e.label == label; }),
+                  labels_.end());
+  }
+
+ private:
+  struct Entry {
+    Ref<Component> owner;
+    CameraLabel* label;
+    int order;
+  };
+  void Place() {
+    // A label may switch others off (or itself): walk a copy, skipping the gone.
+    const auto labels = labels_;
+    for (const Entry& e : labels) {
+      Component* owner = e.owner.get();
+      if (!owner || !owner->isActiveAndEnabled()) continue;
+      world_.Guard("CameraLabel", [&] { e.label->PlaceForCamera(); });
+    }
+  }
+  World& world_;
+  World::HookId hook_ = 0;
+  std::vector<Entry> labels_;
+};
+
+}  // namespace
+
+void AddCameraLabel(Component* owner, CameraLabel* label, int order) {
+  World::Current().Module<CameraLabels>().Add(owner, label, order);
+}
+
+void RemoveCameraLabel(CameraLabel* label) {
+  if (auto* labels = World::Current().FindModule<CameraLabels>()) labels->Remove(label);
+}
+
+void KeepOnScreen::PlaceForCamera() {
   Camera* camera = WorldCamera();
   RectTransform* rt = RectTransform::Of(gameObject());
   if (!camera || !rt) return;

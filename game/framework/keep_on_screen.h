@@ -16,15 +16,33 @@ bool NudgeOnScreen(RectTransform* rect, Transform* mover, Camera* camera, float 
 // The camera the game's world is seen through (the rig's, else the main one).
 Camera* WorldCamera();
 
+// A world-space label placed against the camera (facing it, kept on screen).
+// The camera brain poses the camera after every LateUpdate, so a label placed
+// there would trail the camera by a frame in a fast move: labels join this
+// list while enabled and are placed right after the brain, in `order` (facing
+// before nudging), each frame.
+class CameraLabel {
+ public:
+  virtual void PlaceForCamera() = 0;
+
+ protected:
+  ~CameraLabel() = default;
+};
+void AddCameraLabel(Component* owner, CameraLabel* label, int order);
+void RemoveCameraLabel(CameraLabel* label);
+constexpr int kFacingLabelOrder = 0;
+constexpr int kNudgedLabelOrder = 100;
+
 // Keeps a world-space label (its own rectangle) inside the screen: a trainer
 // at the screen's side still shows its whole line. It returns to its place
 // first each frame, so it follows the camera without drifting.
-class KeepOnScreen : public NVBehaviour {
+class KeepOnScreen : public NVBehaviour, public CameraLabel {
  public:
   static constexpr float SCREEN_MARGIN = 8.0f;
+  void OnEnable() override { AddCameraLabel(this, this, kNudgedLabelOrder); }
+  void OnDisable() override { RemoveCameraLabel(this); }
   // After the camera and the facing have moved this frame.
-  int executionOrder() const override { return 100; }
-  void LateUpdate() override;
+  void PlaceForCamera() override;
 
  private:
   bool _baseKnown = false;

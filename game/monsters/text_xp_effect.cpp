@@ -16,7 +16,7 @@ void TextXpEffect::Awake() {
   transform()->SetLocalScale(Vector3::zero());
 }
 
-void TextXpEffect::LateUpdate() {
+void TextXpEffect::PlaceForCamera() {
   GameObject* canvas = _canvas.get();
   if (!canvas) return;
   Camera* camera = WorldCamera();

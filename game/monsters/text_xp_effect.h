@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "game/framework/keep_on_screen.h"
 #include "game/framework/nv_behaviour.h"
 
 namespace cf {
@@ -10,7 +11,7 @@ class Text;
 
 // The floating "+N" a battle spawns over each monster that gains experience:
 // it grows in, rises 1.2 above its canvas and goes away.
-class TextXpEffect : public NVBehaviour {
+class TextXpEffect : public NVBehaviour, public CameraLabel {
  public:
   // Set in the template: the canvas holding the text, and the text.
   Ref<GameObject> _canvas;
@@ -23,9 +24,11 @@ class TextXpEffect : public NVBehaviour {
 
   // On creation: invisible (scale 0) until launched.
   void Awake() override;
-  // After every frame: the canvas faces the main camera and is nudged
-  // sideways so the whole text stays inside the screen.
-  void LateUpdate() override;
+  void OnEnable() override { AddCameraLabel(this, this, kNudgedLabelOrder); }
+  void OnDisable() override { RemoveCameraLabel(this); }
+  // Each frame, once the camera is posed: the canvas faces the camera and is
+  // nudged sideways so the whole text stays inside the screen.
+  void PlaceForCamera() override;
   // Screen pixels kept clear between the text and a screen side.
   static constexpr float SCREEN_MARGIN = 8.0f;
 

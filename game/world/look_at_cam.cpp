@@ -2,7 +2,7 @@
 
 namespace cf {
 
-void LookAtCam::LateUpdate() {
+void LookAtCam::PlaceForCamera() {
   if (Cam* c = CAM.get()) transform()->LookAt(c->transform()->position());
 }
 

@@ -853,11 +853,11 @@ TEST_F(AvatarTest, LookAtCamFacesTheCameraAfterEveryFrame) {
   Transform* cam = NVBehaviour::CAM->transform();
   GameObject* plate = GameObject::Create("Plate");
   plate->AddComponent<LookAtCam>();
-  for (Vector3 camAt : {Vector3{0, 9, -7}, Vector3{12, 3, 4}, Vector3{-5, 20, 1}}) {
-    cam->SetPosition(camAt);
-    plate->transform()->SetPosition({2, 1, 3});
+  // Wherever the plate stands, it faces the camera as that frame draws it.
+  for (Vector3 at : {Vector3{2, 1, 3}, Vector3{12, 3, 4}, Vector3{-5, 0, -20}}) {
+    plate->transform()->SetPosition(at);
     Step(1);
-    const Vector3 towards = (camAt - Vector3{2, 1, 3}).normalized();
+    const Vector3 towards = (cam->position() - at).normalized();
     EXPECT_GT(Vector3::Dot(plate->transform()->forward(), towards), 0.9999f);
   }
 }

@@ -4,7 +4,9 @@
 // holds the game still; modal panels take the touches meant for the joystick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
@@ -358,6 +360,57 @@ TEST_F(ScreenLayoutTest, FullScreenMenusKeepToTheSafeAreaOfNotchedPhones) {
     expectInside(game()->menuHome->gameObject(), "home");
     session.reset();
   }
+}
+
+// The team menu and the register stack their rows from the top and the foot:
+// on every phone, notched or not, each scroll view ends above the bottom row
+// (on the upright tablet the storage once ran under Back, which took its taps)
+// and every row keeps clear of the next.
+TEST_F(ScreenLayoutTest, MenuRowsKeepApartAndScrollViewsEndAboveTheBottomRow) {
+  struct Menu {
+    const char* opener;
+    // Top to bottom; a row's names share it (the bottom row: Back and the candy).
+    std::vector<std::vector<std::string>> rows;
+  };
+  const Menu menus[] = {
+      {"Team", {{"Title"}, {"GroupTeam"}, {"StorageTitle"}, {"StorageView"}, {"Back", "Candy", "CandyHint"}}},
+      {"Register", {{"Title"}, {"DexView"}, {"Back"}}}};
+  for (const Phone& p : kPhones)
+    for (bool notched : {false, true}) {
+      SCOPED_TRACE(std::string(p.name) + (notched ? " notched" : ""));
+      store = std::make_shared<MemoryStore>();
+      SetPhone(p.w, p.h, p.ratio);
+      StartPlaying();
+      if (notched) Screen::SetSafeInsets({0, 34 * p.ratio, 0, 47 * p.ratio});
+      StepSeconds(1.5f);
+      for (const Menu& m : menus) {
+        SCOPED_TRACE(m.opener);
+        Button* close = OpenFromHud({m.opener, "Back"});
+        ASSERT_TRUE(close);
+        GameObject* menu = m.opener == std::string("Team") ? game()->menuGame->menuInventory->gameObject()
+                                                           : game()->menuGame->menuMonsterDex->gameObject();
+        // Each row's lowest and highest screen y (bottom-left origin).
+        std::vector<std::pair<float, float>> spans;
+        for (const auto& row : m.rows) {
+          float lo = 1e30f, hi = -1e30f;
+          for (RectTransform* rt : menu->GetComponentsInChildren<RectTransform>(false))
+            if (std::find(row.begin(), row.end(), rt->gameObject()->name) != row.end()) {
+              const Rect r = rt->screenRect();
+              lo = std::min(lo, r.y);
+              hi = std::max(hi, r.y + r.height);
+            }
+          ASSERT_LT(lo, hi) << row[0] << " is not shown";
+          spans.emplace_back(lo, hi);
+        }
+        for (std::size_t i = 0; i + 1 < spans.size(); ++i)
+          EXPECT_GE(spans[i].first, spans[i + 1].second - 0.5f)
+              << m.rows[i][0] << " reaches down over " << m.rows[i + 1][0] << " by "
+              << spans[i + 1].second - spans[i].first << " px";
+        ASSERT_TRUE(ui::TapObject(world(), close->gameObject()));
+        StepSeconds(1.2f);
+      }
+      session.reset();
+    }
 }
 
 // A modal panel over the game: a drag on it walks nobody. The same drag with

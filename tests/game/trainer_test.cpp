@@ -7,7 +7,9 @@
 #include "content/maps/map_kit.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "content/battle_zones.h"
 #include "engine/render/camera.h"
+#include "engine/render/virtual_camera.h"
 #include "engine/ui/rect_transform.h"
 #include "game/world/main_hud.h"
 #include "game/services/nv_rate_popup.h"
@@ -28,6 +30,7 @@
 #include "game/items/image_badge.h"
 #include "game/items/menu_badge.h"
 #include "game/monsters/monster.h"
+#include "game/monsters/text_xp_effect.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
 #include "support/game_fixture.h"
@@ -189,9 +192,7 @@ TEST_F(TrainerTest, SpottedLineStaysInsideTheScreen) {
   EnemyTrainer* trainer = Trainer("Meadow1");
   ASSERT_TRUE(trainer);
   Avatar()->TpCharacter(trainer->transform()->position() + Vector3(3, 0, -3));
-  // The label follows the camera a frame late; once the camera has caught up
-  // with the jump, the whole line must be on screen every frame of the walk up.
-  Step(20);
+  // The whole line must be on screen every frame of the walk up.
   for (int frame = 0; frame < 20; ++frame) {
     Step();
     ASSERT_TRUE(trainer->fxSpotted->activeSelf());
@@ -211,6 +212,66 @@ TEST_F(TrainerTest, SpottedLineStaysInsideTheScreen) {
     ASSERT_LE(maxX, static_cast<float>(camera->pixelWidth())) << "frame " << frame;
     ASSERT_GT(maxX - minX, camera->pixelWidth() * 0.3f) << "the line is drawn at its size";
   }
+}
+
+// World-space labels are placed against the camera of the frame they are drawn
+// in: while the camera sweeps sideways, fast, the trainer's line keeps exactly
+// its margin from the screen's edge, its "!" canvas faces the camera and a
+// "+N" over the trainer stays inside the screen, every frame (placed in
+// LateUpdate, before the brain moves the camera, each trails it by a frame).
+TEST_F(TrainerTest, WorldLabelsFollowTheCameraOfTheSameFrame) {
+  StartPlaying();
+  EnemyTrainer* trainer = Trainer("Meadow1");
+  ASSERT_TRUE(trainer);
+  Avatar()->TpCharacter(trainer->transform()->position() + Vector3(0, 0, -3.5f));
+  ASSERT_TRUE(StepUntil([&] { return trainer->fxSpotted->activeSelf(); }, 20));
+  Transform* line = trainer->fxSpotted->transform()->Find("Face/Line");
+  ASSERT_TRUE(line);
+  GameObject* made = Instantiate(*content::FxGainXpTemplate(), trainer->transform());
+  auto* xp = made ? made->GetComponent<TextXpEffect>() : nullptr;
+  ASSERT_TRUE(xp && xp->_canvas);
+  xp->riseTime = 60;  // it stays up for the whole sweep
+  xp->LaunchEffect(12);
+  auto* brain = WorldCamera()->GetComponent<CameraBrain>();
+  ASSERT_TRUE(brain && brain->ActiveVirtualCamera());
+  VirtualCamera* rig = brain->ActiveVirtualCamera();
+  rig->positionDamping = 0;  // the camera jumps the whole step each frame
+
+  // Screen x extent of a label's rectangle, seen by this frame's camera.
+  auto extent = [](Camera* camera, GameObject* label, float& minX, float& maxX) {
+    Vector3 corners[4];
+    RectTransform::Of(label)->GetWorldCorners(corners);
+    minX = 1e30f, maxX = -1e30f;
+    for (const Vector3& c : corners) {
+      const float x = camera->WorldToScreenPoint(c).x;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+    }
+  };
+  int nudged = 0;
+  for (int frame = 0; frame < 24; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    // A unit a frame to the left and back: the trainer runs off the left side.
+    rig->followOffset.x += frame < 14 ? -1.0f : 1.0f;
+    Step();
+    ASSERT_TRUE(trainer->fxSpotted->activeSelf());
+    Camera* camera = WorldCamera();
+    const float w = static_cast<float>(camera->pixelWidth());
+    const float margin = KeepOnScreen::SCREEN_MARGIN;
+    float minX, maxX;
+    extent(camera, line->gameObject(), minX, maxX);
+    EXPECT_GE(minX, margin - 1.0f) << "the line left of the screen by " << margin - minX << " px";
+    EXPECT_LE(maxX, w - margin + 1.0f) << "the line right of the screen by " << maxX - (w - margin) << " px";
+    // (Moved in from the side, it lies against the margin.)
+    if (minX < margin + 2) ++nudged;
+    const Vector3 toCam = (camera->transform()->position() - trainer->fxSpotted->transform()->position()).normalized();
+    EXPECT_GT(Vector3::Dot(trainer->fxSpotted->transform()->forward(), toCam), 0.99999f)
+        << "the \"!\" faces the camera";
+    extent(camera, xp->_canvas.get(), minX, maxX);
+    EXPECT_GE(minX, TextXpEffect::SCREEN_MARGIN - 1.0f) << "the +N left of the screen";
+    EXPECT_LE(maxX, w - TextXpEffect::SCREEN_MARGIN + 1.0f) << "the +N right of the screen";
+  }
+  EXPECT_GT(nudged, 4) << "the sweep never took the trainer to the screen's side";
 }
 
 TEST_F(TrainerTest, LostFightSendsTheTrainerBackToItsPostReadyAgain) {

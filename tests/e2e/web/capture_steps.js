@@ -6,21 +6,16 @@
 'use strict';
 const assert = require('assert');
 const path = require('path');
+const lib = require('./lib');
 
 const has = (s, name) => s.buttons.some((b) => b.name === name && b.interactable);
 
-async function run({ browser, server, lib, toClient, tapButton, drag, started, shots, problems }) {
-  const context = await lib.phoneContext(browser);
-  const page = await context.newPage();
-  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  const cdp = await context.newCDPSession(page);
-  await page.goto(server.url + '?ads=house');
-  await started(page);
-  await tapButton(page, 'Starter0');
-  await lib.waitForState(page, 'the starter and its berries', (st) => st.monsters_owned === 1 && st.berries === 3);
-  await tapButton(page, 'Play');
-  await lib.waitForState(page, 'play on a map', (st) => st.state === 'Playing' && st.avatar);
-  const css = await page.$eval('#canvas', (el) => { const r = el.getBoundingClientRect(); return { w: r.width, h: r.height }; });
+async function run(browser, server, problems) {
+  const { tapButton, drag, started, SHOTS: shots } = lib;
+  const { context, page, cdp } = await lib.phonePage(browser, server, { query: '?ads=house', problems });
+  const first = await lib.pickAndPlay(page);
+  assert.strictEqual(first.berries, 3, 'a new game starts with three berries');
+  const css = await lib.canvasSize(page);
   const stick = { x: css.w * 0.5, y: css.h * 0.72 };
 
   // Hunt until a beaten monster is offered for capture.
@@ -29,7 +24,8 @@ async function run({ browser, server, lib, toClient, tapButton, drag, started, s
   let lastHeal = 0;
   const aim = { x: css.w * 0.5, y: css.h * 0.42 };
   const throwAimed = () => drag(page, cdp, aim, { x: aim.x, y: aim.y - 6 }, 300);
-  const end = Date.now() + 240000;
+  // On a slow page the starter loses many fights before one is won: six minutes of hunting.
+  const end = Date.now() + 360000;
   for (;;) {
     s = await lib.debugState(page);
     if (s.capture && s.capture.aiming && has(s, 'BaieCapture')) break;

@@ -5,6 +5,7 @@
 'use strict';
 const assert = require('assert');
 const path = require('path');
+const lib = require('./lib');
 
 // Just inside the walkable square, as the native corner pictures.
 const EDGE = 30;
@@ -47,25 +48,40 @@ function measure(page, png, sky) {
   }, { b64: png.toString('base64'), sky });
 }
 
-async function corners({ browser, server, lib, shots, problems }) {
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true });
-  const page = await context.newPage();
-  page.on('pageerror', (e) => problems.push('corners: page error: ' + e.message));
+// One corner's picture once the camera has settled there, or null when a
+// roaming monster caught the avatar first (the fight moves it to an arena).
+async function cornerShot(page, server, map, name, x, z) {
+  const where = `Map${map} ${name}`;
+  await page.goto(`${server.url}?ads=none&visit=Map${map}:${x}:${z}`);
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame, null, { timeout: 30000 });
+  const fight = (st) => ['Battle', 'Loose', 'Trainer'].includes(st.game_mode);
+  const at = (st) => !fight(st) && st.avatar && Math.hypot(st.avatar[0] - x, st.avatar[2] - z) < 2;
+  const arrived = await lib.waitForState(page, `${where}: the avatar at the corner`, (st) => st.state === 'Playing' &&
+    st.active_scene === `Map${map}` && st.avatar && (at(st) || fight(st)), 40000);
+  if (!at(arrived)) return null;
+  // The camera settles behind the avatar and the map's dressing arrives.
+  await page.waitForTimeout(2500);
+  const s = await lib.debugState(page);
+  const png = await page.screenshot({ path: path.join(lib.SHOTS, `corner-Map${map}-${name}.png`) });
+  return at(s) ? { s, png } : null;
+}
+
+async function corners(browser, server, problems) {
+  const { context, page } = await lib.phonePage(browser, server, {
+    phone: { width: 390, height: 844, dpr: 2 }, open: false, label: 'corners', problems });
   const results = [];
   try {
     for (let map = 0; map < 5; map++) {
       for (const [name, x, z] of CORNERS) {
         const where = `Map${map} ${name}`;
-        await page.goto(`${server.url}?ads=none&visit=Map${map}:${x}:${z}`);
-        await page.waitForFunction(() => typeof Module !== 'undefined' && Module.firstFrame, null, { timeout: 30000 });
-        await lib.waitForState(page, `${where}: the avatar at the corner`, (st) => st.state === 'Playing' &&
-          st.active_scene === `Map${map}` && st.avatar && Math.hypot(st.avatar[0] - x, st.avatar[2] - z) < 2, 40000);
-        // The camera settles behind the avatar and the map's dressing arrives.
-        await page.waitForTimeout(2500);
-        const s = await lib.debugState(page);
-        const file = path.join(shots, `corner-Map${map}-${name}.png`);
-        const png = await page.screenshot({ path: file });
-        const m = await measure(page, png, s.sky);
+        // A fight is no picture of the corner: a fresh visit tries again.
+        let shot = null;
+        for (let tries = 0; !shot; tries++) {
+          assert.ok(tries < 3, `${where}: a wild monster caught the avatar at every visit`);
+          shot = await cornerShot(page, server, map, name, x, z);
+          if (!shot) console.log(`${where}: a wild monster caught the avatar; visiting again`);
+        }
+        const m = await measure(page, shot.png, shot.s.sky);
         const pct = (v) => `${(v * 100).toFixed(0)}%`;
         results.push(`${where} ${pct(m.sky)}/${pct(m.skyRows)}`);
         assert.ok(m.colours >= 32, `${where}: the picture looks blank (${m.colours} colours)`);

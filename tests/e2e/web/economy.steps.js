@@ -8,7 +8,8 @@ const lib = require('./lib');
 
 const label = (s, name) => (s.buttons.find((b) => b.name === name) || {}).label;
 
-async function economySteps(page, { tapButton, started, shots }) {
+async function economySteps(page) {
+  const { tapButton, started, SHOTS: shots } = lib;
   let s = await lib.waitForState(page, 'the Play button', (st) => st.buttons.some((b) => b.name === 'Play'));
   assert.strictEqual(label(s, 'Play'), 'Play');
   assert.strictEqual(s.settings.language, 'en');
@@ -35,11 +36,10 @@ async function economySteps(page, { tapButton, started, shots }) {
   assert.strictEqual(label(s, 'Play'), 'Jouer', 'the home screen is not French after a reload');
   await page.screenshot({ path: path.join(shots, '7-home-fr.png') });
 
-  // -- The store, from the in-game screen.
+  // -- The store, from the in-game screen (after any fight a roaming monster starts first).
   await tapButton(page, 'Play');
-  await lib.waitForState(page, 'playing', (st) => st.state === 'Playing' && st.buttons.some((b) => b.name === 'Store'));
-  await tapButton(page, 'Store');
-  s = await lib.waitForState(page, 'the store', (st) => st.buttons.some((b) => b.name === 'Take' && b.interactable));
+  await lib.waitForState(page, 'playing', (st) => st.state === 'Playing');
+  s = await lib.openFromMap(page, 'the store', 'Store', (st) => st.buttons.some((b) => b.name === 'Take' && b.interactable));
   const claims = s.store_claims;
   await page.waitForTimeout(900);  // the menu slides in
   await page.screenshot({ path: path.join(shots, '8-store.png') });

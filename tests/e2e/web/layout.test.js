@@ -86,22 +86,17 @@ const MENUS = [
   {opener: 'Settings', closer: 'Close'},
 ];
 
-// Back on the map with the HUD in and the banner up. Standing still for a
-// minute on a slow page, a roaming monster may catch the avatar: that fight
-// (and whatever follows it) is played out first.
-async function onTheMap(page, what, hud) {
-  const hudIn = (st) => hud.every((n) => st.buttons.some((b) => b.name === n && b.rect[0] >= 0 && b.rect[0] + b.rect[2] <= st.screen[0]));
-  const end = Date.now() + 120000;
-  for (;;) {
-    const s = await lib.debugState(page);
-    if (s && s.game_mode === 'Free' && s.buttons.some((b) => b.name === 'Banner') && hudIn(s)) return s;
-    if (s && ['Battle', 'Loose', 'Trainer'].includes(s.game_mode)) {
-      console.log(`${what}: a fight (${s.game_mode}) came first; played out`);
-      await lib.backToFreeWalk(page);
-    }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(s)}`);
-    await page.waitForTimeout(200);
-  }
+// Back on the map with the HUD in and the banner up (a fight a roaming
+// monster starts while the test stands still is played out first).
+const hudAndBanner = (hud) => (st) => st.buttons.some((b) => b.name === 'Banner') &&
+  hud.every((n) => st.buttons.some((b) => b.name === n && b.rect[0] >= 0 && b.rect[0] + b.rect[2] <= st.screen[0]));
+function onTheMap(page, what, hud) {
+  return lib.onTheMap(page, what, hudAndBanner(hud));
+}
+
+// Opens a menu from the HUD, once the HUD is in and the banner up.
+function openFromHud(page, what, opener, shown, hud) {
+  return lib.openFromMap(page, what, opener, shown, hudAndBanner(hud));
 }
 
 async function settle(page, ms = 1200) {
@@ -109,24 +104,22 @@ async function settle(page, ms = 1200) {
   return lib.debugState(page);
 }
 
+// Sets the page's safe-area stand-ins before its own scripts read them.
+function forceInsets(i) {
+  const set = () => {
+    for (const side of ['top', 'right', 'bottom', 'left']) document.documentElement.style.setProperty(`--cf-safe-${side}`, `${i[side] || 0}px`);
+  };
+  if (document.documentElement) set();
+  document.addEventListener('DOMContentLoaded', set);
+}
+
 async function onePhone(browser, server, phone, problems) {
-  const context = await lib.phoneContext(browser, phone);
-  if (phone.insets) {
-    await context.addInitScript((i) => {
-      const set = () => {
-        for (const side of ['top', 'right', 'bottom', 'left']) document.documentElement.style.setProperty(`--cf-safe-${side}`, `${i[side] || 0}px`);
-      };
-      if (document.documentElement) set();
-      document.addEventListener('DOMContentLoaded', set);
-    }, phone.insets);
-  }
-  const page = await context.newPage();
-  page.on('pageerror', (e) => problems.push(`${phone.name}: page error: ${e.message}`));
+  // With the house ads, as players get them: the banner strip at the foot.
+  const { context, page } = await lib.phonePage(browser, server, {
+    phone, query: '?ads=house' + (phone.query || ''), init: phone.insets && [forceInsets, phone.insets],
+    label: phone.name, problems });
   const shot = (step) => page.screenshot({ path: path.join(SHOTS, `layout-${phone.name}-${step}.png`) });
   try {
-    // With the house ads, as players get them: the banner strip at the foot.
-    await page.goto(server.url + '?ads=house' + (phone.query || ''));
-    await lib.started(page);
     let s = await lib.waitForState(page, 'the starters', (st) => st.state === 'Home' && st.buttons.some((b) => b.name === 'Starter0'));
     s = await settle(page);
     // The game draws and lays out at the page's drawing ratio, dpi included.
@@ -136,12 +129,10 @@ async function onePhone(browser, server, phone, problems) {
     checkButtons(s, `${phone.name} home`);
     await shot('1-home');
 
-    await lib.tapButton(page, 'Starter0');
-    await lib.waitForState(page, 'the starter to join', (st) => st.monsters_owned === 1);
-    await lib.tapButton(page, 'Play');
-    await lib.waitForState(page, 'play with the HUD', (st) => st.state === 'Playing' && st.buttons.some((b) => b.name === 'Settings'));
-    s = await settle(page);
+    await lib.pickAndPlay(page, 'Starter0', (st) => st.state === 'Playing' && st.buttons.some((b) => b.name === 'Settings'));
     const hud = ['Settings', 'BadgesButton', 'Team', 'Register', 'Store'];
+    await settle(page);
+    s = await onTheMap(page, 'play with the HUD', hud);
     assert.ok(checkButtons(s, `${phone.name} playing`, hud), `${phone.name} playing: no house banner`);
     await shot('2-playing');
     if (phone.insets) {
@@ -158,10 +149,8 @@ async function onePhone(browser, server, phone, problems) {
 
     // A full-screen menu reaches down to the bottom edge: the banner steps
     // aside while it is open, and comes back on the map.
-    await onTheMap(page, 'the map before the team menu', hud);
-    await lib.tapButton(page, 'Team');
     // The menu slides up on game time: wait until its Back has arrived.
-    s = await lib.waitForState(page, 'the team menu', (st) => st.buttons.some((b) => b.name === 'Back' && b.rect[1] >= 0));
+    s = await openFromHud(page, 'the team menu', 'Team', (st) => st.buttons.some((b) => b.name === 'Back' && b.rect[1] >= 0), hud);
     s = await settle(page, 600);
     assert.ok(
         !checkButtons(s, `${phone.name} team menu`, ['Back']), `${phone.name}: the banner stays over the team menu`);
@@ -173,8 +162,7 @@ async function onePhone(browser, server, phone, problems) {
     // Every full-screen menu, opened by touch: its controls keep to the safe
     // area (clear of a notch and the home bar) once its slide has ended.
     for (const m of MENUS) {
-      await onTheMap(page, `the map before the ${m.opener} menu`, hud);
-      await lib.tapButton(page, m.opener);
+      await openFromHud(page, `the ${m.opener} menu`, m.opener, (st) => st.buttons.some((b) => b.name === m.closer), hud);
       s = await restingOn(page, m.closer, `${phone.name} ${m.opener} menu`);
       assert.ok(
           !checkButtons(s, `${phone.name} ${m.opener} menu`, [m.closer], {slidAway: true}),
@@ -200,8 +188,8 @@ async function onePhone(browser, server, phone, problems) {
     // And back upright: the HUD in place again and the game running.
     await page.setViewportSize({ width: phone.width, height: phone.height });
     await lib.waitForState(page, 'portrait again', (st) => st.screen[1] > st.screen[0]);
-    await onTheMap(page, 'the HUD upright again', hud);
-    s = await settle(page);
+    await settle(page);
+    s = await onTheMap(page, 'the HUD upright again', hud);
     assert.ok(s.sim_seconds > t0, `${phone.name}: the game did not carry on after turning back`);
     assert.ok(checkButtons(s, `${phone.name} turned back`, hud), `${phone.name} turned back: no house banner`);
     await shot('4-upright-again');

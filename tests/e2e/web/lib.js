@@ -96,6 +96,35 @@ function phoneContext(browser, phone) {
   return browser.newContext({ ...shape, serviceWorkers: 'allow' });
 }
 
+// A touch phone's page with every page error collected: a fresh context (the
+// default phone, or opts.phone's { width, height, dpr }), its page and a
+// DevTools session for raw touches. Unless opts.open is false the page opens
+// the site with opts.query and waits for the home screen (state: what the
+// game reported then). opts.init: [fn, arg] runs in the page before its own
+// scripts, at every load; opts.label starts each error line.
+async function phonePage(browser, server, opts = {}) {
+  const context = await phoneContext(browser, opts.phone);
+  if (opts.init) await context.addInitScript(...opts.init);
+  const page = await context.newPage();
+  const prefix = opts.label ? `${opts.label}: ` : '';
+  page.on('pageerror', (e) => opts.problems.push(`${prefix}page error: ${e.message}`));
+  const cdp = await context.newCDPSession(page);
+  let state = null;
+  if (opts.open !== false) {
+    await page.goto(server.url + (opts.query || ''));
+    state = await started(page);
+  }
+  return { context, page, cdp, state };
+}
+
+// The canvas's size in CSS pixels, where touches land.
+function canvasSize(page) {
+  return page.$eval('#canvas', (el) => {
+    const r = el.getBoundingClientRect();
+    return { w: r.width, h: r.height };
+  });
+}
+
 // The module's debug query (the game's summary and the host's extras), or null before the module runs.
 function debugState(page) {
   return page.evaluate(() => {
@@ -140,6 +169,37 @@ async function started(page) {
   return waitForState(page, 'the home screen', (s) => s.state === 'Home' && s.buttons.some((b) => b.name !== 'Banner'));
 }
 
+// A new player's first steps from the home screen: the starter tapped and
+// joined, then Play, until ready(state) holds on the first map.
+async function pickAndPlay(page, starter = 'Starter0', ready = (st) => st.state === 'Playing' && st.avatar) {
+  await tapButton(page, starter);
+  await waitForState(page, 'the starter to join', (st) => st.monsters_owned === 1);
+  await tapButton(page, 'Play');
+  return waitForState(page, 'play on a map', ready);
+}
+
+// One finger down at from, moved in steps to to, held there, then lifted:
+// raw touch events through the DevTools protocol, as a thumb would send them.
+async function drag(page, cdp, from, to, holdMs) {
+  const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 8, radiusY: 8, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
+  const steps = 8;
+  for (let i = 1; i <= steps; i++) {
+    const p = { x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
+    await page.waitForTimeout(40);
+  }
+  // Small wiggles keep the finger "moving" for any layer that wants fresh events.
+  const end = Date.now() + holdMs;
+  let k = 0;
+  while (Date.now() < end) {
+    await page.waitForTimeout(100);
+    const p = { x: to.x + (k++ % 2 ? 0.5 : -0.5), y: to.y };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
 // Where the browser tests put their screenshots.
 const SHOTS = path.join(ROOT, 'build/e2e/web');
 
@@ -181,14 +241,53 @@ async function backToFreeWalk(page, timeoutMs = 120000) {
     if (button) {
       await tapButton(page, button);
     } else if (s.capture && s.capture.aiming) {
-      const css = await page.$eval('#canvas', (el) => { const r = el.getBoundingClientRect(); return { w: r.width, h: r.height }; });
+      const css = await canvasSize(page);
       await page.touchscreen.tap(css.w * 0.5, css.h * 0.45);
     }
     await page.waitForTimeout(800);
   }
 }
 
+// Free walking on the map with ready(state) true (the HUD in place, say).
+// Standing still on a slow page, a roaming monster may catch the avatar: that
+// fight (and whatever follows it) is played out first.
+async function onTheMap(page, what, ready = () => true, timeoutMs = 120000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const s = await debugState(page);
+    // A win or lose screen, or the ad after it, may still be up in free walking.
+    const after = (st) => st.ad_showing || st.buttons.some((b) => ['Next', 'Retry'].includes(b.name) && b.interactable);
+    if (s && s.game_mode === 'Free' && !after(s) && ready(s)) return s;
+    if (s && (['Battle', 'Loose', 'Trainer'].includes(s.game_mode) || after(s))) {
+      console.log(`${what}: a fight (${s.game_mode}) came first; played out`);
+      await backToFreeWalk(page);
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(s)}`);
+    await page.waitForTimeout(200);
+  }
+}
+
+// Taps a HUD button from free walking and waits until shown(state) holds.
+// When a roaming monster's fight starts between the look and the tap (the
+// button goes, or the tap lands in the fight), that fight is played out and
+// the button tapped again. ready(state): what else the map must show first.
+async function openFromMap(page, what, button, shown, ready = () => true) {
+  const offered = (st) => ready(st) && st.buttons.some((b) => b.name === button && b.interactable);
+  for (let tries = 1; ; tries++) {
+    const before = await onTheMap(page, `the map before ${what}`, offered);
+    const tapped = await tapButton(page, button).then(() => true, () => false);
+    const fought = (st) => st.battles_started > before.battles_started;
+    const s = tapped ? await waitForState(page, `${what} (or a fight)`, (st) => fought(st) || shown(st)) : await debugState(page);
+    if (!fought(s)) {
+      if (tapped) return s;
+      throw new Error(`${what}: ${button} could not be tapped; last state: ${JSON.stringify(s)}`);
+    }
+    if (tries >= 3) throw new Error(`${what}: a fight came first ${tries} times`);
+    console.log(`${what}: a fight came first; played out, ${button} tapped again`);
+  }
+}
+
 module.exports = {
-  ROOT, SITE, SHOTS, serve, launch, phoneContext, PHONE, debugState, waitForState, findChromium, toClient, tapButton,
-  started, runTest, backToFreeWalk,
+  ROOT, SITE, SHOTS, serve, launch, phoneContext, phonePage, PHONE, debugState, waitForState, findChromium, toClient,
+  tapButton, canvasSize, started, pickAndPlay, drag, runTest, backToFreeWalk, onTheMap, openFromMap,
 };

@@ -13,29 +13,7 @@ const { economySteps } = require('./economy.steps');
 const HEADLESS = process.env.CF_HEADLESS_BIN || path.join(lib.ROOT, 'build/headless/critterfield');
 const STORE_PREFIX = 'critterfield.';
 
-const { toClient, tapButton, started, SHOTS } = lib;
-
-// One finger down at from, moved in steps to to, held there, then lifted:
-// raw touch events through the DevTools protocol, as a thumb would send them.
-async function drag(page, cdp, from, to, holdMs) {
-  const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 8, radiusY: 8, force: 1 }];
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
-  const steps = 8;
-  for (let i = 1; i <= steps; i++) {
-    const p = { x: from.x + ((to.x - from.x) * i) / steps, y: from.y + ((to.y - from.y) * i) / steps };
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
-    await page.waitForTimeout(40);
-  }
-  // Small wiggles keep the finger "moving" for any layer that wants fresh events.
-  const end = Date.now() + holdMs;
-  let k = 0;
-  while (Date.now() < end) {
-    await page.waitForTimeout(100);
-    const p = { x: to.x + (k++ % 2 ? 0.5 : -0.5), y: to.y };
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-}
+const { tapButton, started, drag, SHOTS } = lib;
 
 const dist = (a, b) => Math.hypot(a[0] - b[0], a[2] - b[2]);
 
@@ -91,16 +69,11 @@ function fillStorage(page) {
 }
 
 lib.runTest('web e2e', async (browser, server, problems) => {
-  const context = await lib.phoneContext(browser);
-  const page = await context.newPage();
-  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  const cdp = await context.newCDPSession(page);
-
   // -- A first visit: the page fills a portrait phone at its pixel ratio.
   // No ads here: in a slow browser a chance wild fight on the walk is followed by a house
   // interstitial that would cover the trainer's challenge; the ads have a step of their own.
-  await page.goto(server.url + '?ads=none');
-  let s = await started(page);
+  const { context, page, cdp, state: home } = await lib.phonePage(browser, server, { query: '?ads=none', problems });
+  let s = home;
   const layout = await page.evaluate(() => {
     const c = document.getElementById('canvas');
     const r = c.getBoundingClientRect();
@@ -136,9 +109,9 @@ lib.runTest('web e2e', async (browser, server, problems) => {
   assert.ok(audioAfter.every((st) => st === 'running'), 'sound did not resume on the first tap: ' + audioAfter);
   await tapButton(page, 'Play');
   s = await lib.waitForState(page, 'play on a map', (st) => st.state === 'Playing' && st.avatar && st.followers.length === 1);
-  // Let the camera and the follower settle.
+  // Let the camera and the follower settle (riding out a fight that catches the avatar meanwhile).
   await page.waitForTimeout(1500);
-  const before = await lib.debugState(page);
+  const before = await lib.onTheMap(page, 'the map before the walk', (st) => st.followers.length === 1);
   await page.screenshot({ path: path.join(SHOTS, '2-playing.png') });
 
   // Phones suspend sound again when the game goes to the background; the next touch brings it back.
@@ -174,7 +147,7 @@ lib.runTest('web e2e', async (browser, server, problems) => {
   assert.ok(gapAfter < Math.max(gapBefore, 2.5) * 2 + 1, `the follower lost the avatar: gap ${gapBefore} -> ${gapAfter}`);
 
   // -- A trainer spots the avatar, walks up and challenges it.
-  await require('./trainer_step').challenge(page, cdp, layout, drag, tapButton, SHOTS);
+  await require('./trainer_step').challenge(page, cdp);
 
   // -- Come back later: the starter is still ours, no starter choice again.
   // (A wild monster met on the way to the trainer may have been caught too.)
@@ -188,7 +161,7 @@ lib.runTest('web e2e', async (browser, server, problems) => {
   assert.strictEqual(s.monsters_owned, owned, 'the collection changed on reload');
   assert.ok(!s.buttons.some((b) => b.name.startsWith('Starter')), 'the starter choice came back after a reload');
   await page.screenshot({ path: path.join(SHOTS, '4-reloaded.png') });
-  await economySteps(page, { tapButton, started, shots: SHOTS });
+  await economySteps(page);
 
   // -- Installable, and offline: the service worker's cache starts the game without the network.
   await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, { timeout: 15000 });
@@ -213,11 +186,7 @@ lib.runTest('web e2e', async (browser, server, problems) => {
   // choosing the starter cannot be saved. The page says so, the game goes
   // on, and nothing stored before is touched. Once there is room again the
   // next save (leaving the tab) keeps the starter.
-  const context2 = await lib.phoneContext(browser);
-  const page2 = await context2.newPage();
-  page2.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  await page2.goto(server.url);
-  await started(page2);
+  const { context: context2, page: page2 } = await lib.phonePage(browser, server, { problems });
   await lib.waitForState(page2, 'the starters', (st) => st.buttons.some((b) => b.name === 'Starter0'));
   const filled = await fillStorage(page2);
   assert.strictEqual(filled.probe, 'QuotaExceededError', 'localStorage did not fill up');
@@ -256,17 +225,9 @@ lib.runTest('web e2e', async (browser, server, problems) => {
 
   // -- A recorded session (?record): the corner link offers the tape, and
   // the tape replays headless to the state the page reports at that frame.
-  const context3 = await lib.phoneContext(browser);
-  const page3 = await context3.newPage();
-  page3.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  const cdp3 = await context3.newCDPSession(page3);
-  await page3.goto(server.url + '?record');
-  await started(page3);
+  const { context: context3, page: page3, cdp: cdp3 } = await lib.phonePage(browser, server, { query: '?record', problems });
   assert.ok(await page3.$eval('#tape', (e) => getComputedStyle(e).display !== 'none'), 'no tape link while recording');
-  await tapButton(page3, 'Starter2');
-  await lib.waitForState(page3, 'the starter to join', (st) => st.monsters_owned === 1);
-  await tapButton(page3, 'Play');
-  await lib.waitForState(page3, 'play on a map', (st) => st.state === 'Playing' && st.avatar && st.followers.length === 1);
+  await lib.pickAndPlay(page3, 'Starter2', (st) => st.state === 'Playing' && st.avatar && st.followers.length === 1);
   await page3.waitForTimeout(800);
   await drag(page3, cdp3, from, { x: from.x + 30, y: from.y - 45 }, 700);
   await page3.waitForTimeout(300);
@@ -289,15 +250,11 @@ lib.runTest('web e2e', async (browser, server, problems) => {
   assert.strictEqual(replayed.state_hash, rec.state.state_hash, 'the browser tape replays to another state');
   await context3.close();
 
-  await require('./collection').run(browser, server, SHOTS, { toClient, drag, tapButton, started, problems });
+  await require('./collection').run(browser, server, problems);
 
   // -- A damaged value in the browser's store: a roster in no known form after
   // the starter was chosen. It is kept aside as it was, and the starters come back.
-  const context4 = await lib.phoneContext(browser);
-  const page4 = await context4.newPage();
-  page4.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  await page4.goto(server.url);
-  await started(page4);
+  const { context: context4, page: page4 } = await lib.phonePage(browser, server, { problems });
   await page4.evaluate(() => {
     localStorage.setItem('critterfield.MONSTERS1', '9:[{"monsterID":4');
     localStorage.setItem('critterfield.FIRSTLAUNCH1', '1:0');
@@ -308,6 +265,6 @@ lib.runTest('web e2e', async (browser, server, problems) => {
   const aside = await page4.evaluate(() => localStorage.getItem('critterfield.MONSTERS1.damaged'));
   assert.strictEqual(aside, '9:[{"monsterID":4', 'the damaged roster was not kept aside as it was');
   await context4.close();
-  await require('./capture_steps').run({ browser, server, lib, toClient, tapButton, drag, started, shots: SHOTS, problems });
-  await require('./corners.step').corners({ browser, server, lib, shots: SHOTS, problems });
+  await require('./capture_steps').run(browser, server, problems);
+  await require('./corners.step').corners(browser, server, problems);
 });

@@ -11,19 +11,19 @@ const SIGHT = 4.5;
 // Taps through what a wild monster met on the way leaves: a win or lose
 // screen, or the capture offer (declined, or the berry thrown and the cursor
 // stopped when the give-up button is not up yet).
-async function dismissScreens(page, tapButton, s) {
+async function dismissScreens(page, s) {
   const has = (name) => s.buttons.some((b) => b.name === name && b.interactable);
   for (const name of ['Next', 'Retry', 'NoThank', 'Close']) {
     if (has(name)) {
-      await tapButton(page, name);
+      await lib.tapButton(page, name);
       await page.waitForTimeout(1500);
       return true;
     }
   }
   if (s.capture && s.capture.aiming && has('BaieCapture')) {
-    await tapButton(page, 'BaieCapture');
+    await lib.tapButton(page, 'BaieCapture');
     await lib.waitForState(page, 'the berry to open the window', (st) => !st.capture || st.capture.window > 0.999, 15000);
-    const css = await page.$eval('#canvas', (el) => { const r = el.getBoundingClientRect(); return { w: r.width, h: r.height }; });
+    const css = await lib.canvasSize(page);
     await page.touchscreen.tap(css.w * 0.5, css.h * 0.45);
     await page.waitForTimeout(1500);
     return true;
@@ -31,8 +31,9 @@ async function dismissScreens(page, tapButton, s) {
   return false;
 }
 
-async function challenge(page, cdp, layout, drag, tapButton, shots) {
-  const from = { x: layout.w * 0.5, y: layout.h * 0.75 };
+async function challenge(page, cdp) {
+  const css = await lib.canvasSize(page);
+  const from = { x: css.w * 0.5, y: css.h * 0.75 };
   let s = await lib.debugState(page);
   assert.ok(s.nearest_trainer, 'no trainer on the map: ' + JSON.stringify(s));
   let spotted = null;
@@ -41,7 +42,7 @@ async function challenge(page, cdp, layout, drag, tapButton, shots) {
     const st = await lib.debugState(page);
     if (st && st.game_mode === 'Trainer' && !spotted) {
       spotted = st;
-      await page.screenshot({ path: path.join(shots, '6-trainer-spotted.png') });
+      await page.screenshot({ path: path.join(lib.SHOTS, '6-trainer-spotted.png') });
     }
     return st;
   };
@@ -50,7 +51,7 @@ async function challenge(page, cdp, layout, drag, tapButton, shots) {
   // takes many looks.
   const end = Date.now() + 240000;
   for (let i = 0; i < 400 && Date.now() < end && !spotted && !s.trainer_fight; i++) {
-    if (await dismissScreens(page, tapButton, s)) {
+    if (await dismissScreens(page, s)) {
       s = await lib.debugState(page);
       continue;
     }
@@ -66,7 +67,7 @@ async function challenge(page, cdp, layout, drag, tapButton, shots) {
     // Screen right is world +x, screen up world +z.
     const to = { x: from.x + (dx / len) * 55, y: from.y - (dz / len) * 55 };
     let done = false;
-    const dragging = drag(page, cdp, from, to, Math.min(900, 150 + len * 120)).then(() => { done = true; });
+    const dragging = lib.drag(page, cdp, from, to, Math.min(900, 150 + len * 120)).then(() => { done = true; });
     while (!done) {
       s = (await watch()) || s;
       await page.waitForTimeout(80);
@@ -79,7 +80,7 @@ async function challenge(page, cdp, layout, drag, tapButton, shots) {
   s = await lib.waitForState(page, 'the trainer fight', (st) => st.trainer_fight && st.game_mode === 'Battle', 30000);
   await page.waitForTimeout(3500);
   s = await lib.debugState(page);
-  await page.screenshot({ path: path.join(shots, '7-trainer-fight.png') });
+  await page.screenshot({ path: path.join(lib.SHOTS, '7-trainer-fight.png') });
   assert.ok(s.trainer_fight, 'the trainer fight ended at once: ' + JSON.stringify(s));
   // The arena's avatar marker, 3 behind the middle of the meadow's trainer zone.
   const off = Math.hypot(s.avatar[0] - 0, s.avatar[2] + 28);
