@@ -101,10 +101,12 @@ async function run(browser, server, problems) {
   s = await lib.waitForState(page, 'the win screen after the capture', (st) => has(st, 'Next'), 15000);
   assert.strictEqual(s.monsters_owned, ownedBefore + 1, 'the capture did not join: ' + JSON.stringify(s));
   assert.strictEqual(s.captures_made, capturesBefore + 1);
+  // An earlier fight of the hunt may have shown one already: count from here.
+  const adsBefore = s.ads_shown.interstitial;
   await tapButton(page, 'Next');
   // After a long enough fight the next screen comes with a house interstitial.
-  const ad = await lib.waitForState(page, 'an interstitial', (st) => has(st, 'Privacy') || st.ads_shown.interstitial > 0, 3000).catch(() => null);
-  if (ad && ad.ads_shown.interstitial > 0) {
+  const ad = await lib.waitForState(page, 'an interstitial', (st) => has(st, 'Privacy') || st.ads_shown.interstitial > adsBefore, 3000).catch(() => null);
+  if (ad && ad.ads_shown.interstitial > adsBefore) {
     await page.screenshot({ path: path.join(shots, '8-house-interstitial.png') });
     await lib.waitForState(page, 'the interstitial close button', (st) => has(st, 'Close'), 8000);
     await tapButton(page, 'Close');
