@@ -4,6 +4,7 @@
 #include "game/battle/menu_battle.h"
 #include "game/battle/potion.h"
 #include "game/framework/a_game.h"
+#include "game/world/character.h"
 #include "game/world/player.h"
 #include "game/world/ui_joystick.h"
 
@@ -12,6 +13,8 @@ namespace cf {
 void CombatCharacter::Awake() {
   _line = Ref<LineRenderer>(GetComponent<LineRenderer>());
   NVBehaviour::Awake();
+  // The avatar cannot look for this layer's class: it is told.
+  if (Character* avatar = GetComponent<Character>()) avatar->SetCombatCharacter(Ref<CombatCharacter>(this));
   if (UiJoystick::current) {
     _joystick = UiJoystick::current;
     Ref<CombatCharacter> self(this);

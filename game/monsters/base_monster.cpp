@@ -34,6 +34,8 @@ ABattleZone* RunningBattleZone() {
   return battle ? battle->battleZone.get() : nullptr;
 }
 
+AMonster* AsWorldMonster(Monster* m) { return m; }
+
 // Ground effects are laid flat: turned 90 degrees about x.
 Quaternion FlatFx() { return Quaternion::Euler({90, 0, 0}); }
 }  // namespace
@@ -48,6 +50,10 @@ const char* ToString(BaseMonster::MonsterState s) {
   }
   return "?";
 }
+
+// Set before main, from the file that makes every monster: no Monster can
+// exist while the conversion is unset, and no thread races to set it.
+const bool BaseMonster::_worldViewSet = (_of = &AsWorldMonster, true);
 
 bool BaseMonster::isAlly() const {
   Player* player = PLAYER.get();
@@ -382,5 +388,7 @@ void BaseMonster::StopListeningToGameMode() {
 }
 
 Monster* BaseMonster::Self() { return dynamic_cast<Monster*>(this); }
+
+Ref<Monster> BaseMonster::monster() { return Ref<Monster>(Self()); }
 
 }  // namespace cf

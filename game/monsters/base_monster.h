@@ -8,6 +8,7 @@
 #include "game/framework/nv_behaviour.h"
 #include "game/base/data_monster.h"
 #include "game/monsters/type_effect.h"
+#include "game/world/a_monster.h"
 #include "game/world/game_mode.h"
 
 namespace cf {
@@ -32,10 +33,8 @@ class WildMonsterAI;
 // animation on its attack timer; the blow lands on the animation's hit frame
 // (EventAnimMonster). Capture shows a stun effect. Deaths are only reported:
 // the zones decide what follows.
-class BaseMonster : public NVBehaviour {
+class BaseMonster : public AMonster {
  public:
-  enum class MonsterState : std::int32_t { none = 0, Follow = 1, Battle = 2, Wild = 3, Capture = 4 };
-
   static constexpr float ATTACK_RANGE = 1.0f;
   static constexpr float INCRESS_PV_LVL = 2.0f;
   static constexpr float INCRESS_DAMAGE_LVL = 0.5f;
@@ -77,9 +76,9 @@ class BaseMonster : public NVBehaviour {
   // A hit left health at or below 0.
   Event<Monster*> onMonsterDead;
 
-  int id() const { return _id; }
-  int lvl() const { return _lvl; }
-  float xp() const { return _xp; }
+  int id() const override { return _id; }
+  int lvl() const override { return _lvl; }
+  float xp() const override { return _xp; }
   float maxPv() const { return _maxPv; }
   float pv() const { return _pv; }
   // Effective damage of one hit: super-evolved monsters hit half again as hard.
@@ -89,23 +88,24 @@ class BaseMonster : public NVBehaviour {
   bool isAlive() const { return _pv > 0; }
   // In the avatar's list of followers.
   bool isAlly() const;
-  bool isSuperEvolve() const { return _isSuperEvolve; }
+  bool isSuperEvolve() const override { return _isSuperEvolve; }
   void SetIsSuperEvolve(bool value) { _isSuperEvolve = value; }
   MonsterStat* stat() const { return _stat.get(); }
   NavMeshAgent* nav() const { return _nav.get(); }
   BaseMonster* target() const { return _target.get(); }
-  MonsterState currentState() const { return _currentState; }
+  MonsterState currentState() const override { return _currentState; }
   // The current instance of the species model.
   GameObject* visuel() const { return _visuel.get(); }
   Animator* anim() const { return _anim.get(); }
   WildMonsterAI* wildMonsterAI() const { return _wildMonsterAI.get(); }
+  Ref<Monster> monster() override;
   // The stun effect shown in the Capture state, or nullptr.
   GameObject* currentFxStun() const { return _currentFxStrun.get(); }
   const std::vector<Ref<GameObject>>& trash() const { return _trash; }
 
-  void InitMonster(int id, int lvl, MonsterState state);
+  void InitMonster(int id, int lvl, MonsterState state) override;
   // As above from a saved record, then its experience and super-evolved look.
-  void InitMonster(const DataMonster& data, MonsterState state);
+  void InitMonster(const DataMonster& data, MonsterState state) override;
   void ChangeMonster(int id) { _ChangeMonster(id); }
   // Health, damage and attack rate from the species and the level; full health.
   void ResetStat();
@@ -121,11 +121,11 @@ class BaseMonster : public NVBehaviour {
 
   // Enters state: its agent setting, tag and effects. Also when the state
   // does not change (onMonsterStateChanged is raised every time).
-  void ChangeStateMonster(MonsterState state);
+  void ChangeStateMonster(MonsterState state) override;
   // Copies speed, angular speed and acceleration onto the agent.
   void SetNavMeshSetting(const NavMeshAgentSetting* setting);
   // Agent off, position set, agent on: the agent lands on the mesh there.
-  void TpMonster(Vector3 pos);
+  void TpMonster(Vector3 pos) override;
   // To this monster's follow point behind the avatar.
   void RespawnMonster();
   // Out of a fight: no target, statistics reset, waiting.
@@ -192,6 +192,8 @@ class BaseMonster : public NVBehaviour {
   std::vector<Ref<GameObject>> _trash;
 
  private:
+  // The world's conversion to AMonster (AMonster::Of).
+  static const bool _worldViewSet;
   void ListenToGameMode();
   void StopListeningToGameMode();
   void Shrink(std::function<void()> then);

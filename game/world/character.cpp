@@ -6,10 +6,8 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics.h"
-#include "game/battle/combat_character.h"
 #include "game/framework/a_game.h"
-#include "game/monsters/follow_state.h"
-#include "game/monsters/monster.h"
+#include "game/world/a_monster.h"
 #include "game/world/player.h"
 
 namespace cf {
@@ -24,7 +22,6 @@ void Character::Awake() {
   NVBehaviour::Awake();
   _rb = Ref<Rigidbody>(GetComponent<Rigidbody>());
   _nav = Ref<NavMeshAgent>(GetComponent<NavMeshAgent>());
-  _combatCharacter = Ref<CombatCharacter>(GetComponent<CombatCharacter>());
   _anim = Ref<Animator>(GetComponentInChildren<Animator>(true));
 
   Ref<Character> self(this);
@@ -40,11 +37,6 @@ void Character::Awake() {
       if (self) self->OnGameModeChange(mode);
     });
   }
-}
-
-CombatCharacter* Character::combatCharacter() {
-  if (!_combatCharacter) _combatCharacter = Ref<CombatCharacter>(GetComponent<CombatCharacter>());
-  return _combatCharacter.get();
 }
 
 void Character::OnEnable() {
@@ -63,7 +55,7 @@ void Character::Update() {
 void Character::OnDestroy() {
   onDestroy.Invoke();
   for (const Ref<Monster>& m : _allyMonster)
-    if (m) Destroy(m->gameObject());
+    if (AMonster* a = AMonster::Of(m.get())) Destroy(a->gameObject());
   _allyMonster.clear();
   if (_joystick) _joystick->onMove.RemoveListener(_moveListener);
   if (_modeSource) _modeSource->onGameModeChange.RemoveListener(_modeListener);
@@ -121,7 +113,8 @@ void Character::TouchObject(Collider* other) {
     go = body ? body->gameObject() : nullptr;
   }
   if (!go || !go->CompareTag("Monster")) return;
-  Monster* m = go->GetComponentInParent<Monster>(true);
+  AMonster* found = go->GetComponentInParent<AMonster>(true);
+  Monster* m = found ? found->monster().get() : nullptr;
   if (!m) return;
   // Behind the home menu the map is only scenery: no fight starts there.
   if (!AGAME || AGAME->state() != AGame::States::Playing) return;
@@ -134,7 +127,7 @@ Vector3 Character::GetFollowPos(const Monster* m) const {
   auto at = [&](std::size_t i) -> Vector3 {
     // A follower that is gone leaves its place to the one in front of it.
     for (std::size_t k = i + 1; k-- > 0;)
-      if (_allyMonster[k]) return _allyMonster[k]->transform()->position();
+      if (AMonster* a = AMonster::Of(_allyMonster[k].get())) return a->transform()->position();
     return own;
   };
   for (std::size_t i = 0; i < _allyMonster.size(); ++i)
@@ -154,14 +147,16 @@ void Character::StopNav() {
   _nav->velocity = Vector3::zero();
 }
 
-void Character::AddMonster(Monster* m) { _allyMonster.emplace_back(m); }
+void Character::AddMonster(Monster* m) {
+  if (AMonster* a = AMonster::Of(m)) _allyMonster.push_back(a->monster());
+}
 
 void Character::RefreshMonster() {
   Player* player = PLAYER.get();
   CF_FAIL_NULL(player);
   const auto& roster = player->dataMonster();
   for (std::size_t i = 0; i < _allyMonster.size() && i < roster.size(); ++i)
-    if (Monster* m = _allyMonster[i].get()) m->InitMonster(roster[i], BaseMonster::MonsterState::Follow);
+    if (AMonster* m = AMonster::Of(_allyMonster[i].get())) m->InitMonster(roster[i], AMonster::MonsterState::Follow);
   player->SaveMonster();
 }
 
@@ -181,10 +176,10 @@ void Character::RespawnCharacter(Vector3 pos) {
   back.y = 0;
   back = back.sqrMagnitude() > 1e-6f ? back.normalized() : -Vector3::forward();
   for (const Ref<Monster>& ref : _allyMonster) {
-    Monster* m = ref.get();
+    AMonster* m = AMonster::Of(ref.get());
     if (!m) continue;
-    const Vector3 leader = GetFollowPos(m);
-    Vector3 spot = leader + back * FollowState::FOLLOW_DISTANCE;
+    const Vector3 leader = GetFollowPos(ref.get());
+    Vector3 spot = leader + back * AMonster::FOLLOW_DISTANCE;
     NavMeshHit wall;
     if (NavMesh::Raycast(leader, spot, wall, NavMesh::AllAreas)) spot = wall.position;
     m->TpMonster(spot);

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "game/base/world_hook.h"
@@ -39,14 +40,16 @@ class Character : public NVBehaviour {
   NavMeshAgent* nav() const { return _nav.get(); }
   Rigidbody* rb() const { return _rb.get(); }
   Animator* anim() const { return _anim.get(); }
-  // The potion thrower on the avatar (the main scene adds it after the avatar
-  // is made, so it is looked up again until found).
-  CombatCharacter* combatCharacter();
+  // The potion thrower on the avatar. It sits in the battle layer, above the
+  // world, and hands itself over when it wakes (the main scene adds it after
+  // the avatar is made).
+  CombatCharacter* combatCharacter() const { return _combatCharacter.get(); }
+  void SetCombatCharacter(Ref<CombatCharacter> c) { _combatCharacter = std::move(c); }
   Vector3 lastPos() const { return _lastPos; }
   Quaternion lastRotation() const { return _lastRotation; }
 
-  // On creation (after the service search): takes the rigid body, the agent,
-  // the potion thrower and the animator, and listens to the joystick and to
+  // On creation (after the service search): takes the rigid body, the agent
+  // and the animator, and listens to the joystick and to
   // the game mode.
   void Awake() override;
   // Enabled with no followers: the player creates them.

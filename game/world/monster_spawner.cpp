@@ -5,7 +5,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/tween/tweens.h"
 #include "game/framework/data_manager.h"
-#include "game/monsters/monster.h"
+#include "game/world/a_monster.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
 
@@ -47,8 +47,9 @@ Task MonsterSpawner::RepeatUpdate() {
 
 void MonsterSpawner::ForgetLeftMonsters() {
   _monsterZone.erase(std::remove_if(_monsterZone.begin(), _monsterZone.end(),
-                                    [](const Ref<Monster>& m) {
-                                      return !m || m->currentState() == BaseMonster::MonsterState::Follow;
+                                    [](const Ref<Monster>& ref) {
+                                      const AMonster* m = AMonster::Of(ref.get());
+                                      return !m || m->currentState() == AMonster::MonsterState::Follow;
                                     }),
                      _monsterZone.end());
 }
@@ -94,7 +95,8 @@ Monster* MonsterSpawner::SpawnMonster(const StructSpawnMonster& data) {
     return nullptr;
   }
   GameObject* go = Instantiate(*_prefabMonster, point, Quaternion::identity(), transform());
-  Monster* m = go ? go->GetComponent<Monster>() : nullptr;
+  AMonster* body = go ? go->GetComponent<AMonster>() : nullptr;
+  Monster* m = body ? body->monster().get() : nullptr;
   if (!m) {
     Debug::LogWarning("[MonsterSpawner] " + gameObject()->name + ": the monster template has no Monster");
     if (go) DestroyImmediate(go);
@@ -105,8 +107,8 @@ Monster* MonsterSpawner::SpawnMonster(const StructSpawnMonster& data) {
   const int loop = dataManager() ? dataManager()->GetLoopNumber() : 0;
   const int bonus = LEVEL_BONUS_PER_LOOP * loop;
   const int lvl = Random::Range(data.minLevel + bonus, data.maxLevel + bonus + 1);
-  m->InitMonster(data.idMonster, lvl, BaseMonster::MonsterState::Wild);
-  _monsterZone.emplace_back(m);
+  body->InitMonster(data.idMonster, lvl, AMonster::MonsterState::Wild);
+  _monsterZone.push_back(body->monster());
   return m;
 }
 

@@ -4,8 +4,8 @@
 
 #include "game/framework/data_manager.h"
 #include "game/framework/a_game.h"
+#include "game/world/a_monster.h"
 #include "game/world/main_hud.h"
-#include "game/monsters/monster.h"
 #include "game/world/character.h"
 
 namespace cf {
@@ -73,13 +73,14 @@ Monster* Player::CreateMonster(const DataMonster& data) {
   Vector3 origin = character ? character->transform()->position() : Vector3::zero();
   Transform* parent = AGAME ? AGAME->transform() : nullptr;
   GameObject* go = Instantiate(*_prefMonster, origin - Vector3::forward() * 2.5f, Quaternion::identity(), parent);
-  Monster* m = go->GetComponent<Monster>();
+  AMonster* body = go->GetComponent<AMonster>();
+  Monster* m = body ? body->monster().get() : nullptr;
   if (!m) {
     Debug::LogWarning("[Player] the follower template has no Monster");
     DestroyImmediate(go);
     return nullptr;
   }
-  m->InitMonster(data, BaseMonster::MonsterState::Follow);
+  body->InitMonster(data, AMonster::MonsterState::Follow);
   if (character) character->AddMonster(m);
   return m;
 }
@@ -92,13 +93,14 @@ void Player::InitMonsterAlly() {
   }
 }
 
-void Player::TryToAddMonster(Monster* m) {
+void Player::TryToAddMonster(Monster* caught) {
+  AMonster* m = AMonster::Of(caught);
   if (!m) return;
   _dataMonster.emplace_back(m->id(), m->lvl(), 0.0f, m->isSuperEvolve());
   onAddMonster.Invoke();
   _dataHistoriqueMonster.push_back(m->id());
   if (FollowerCount() < MAX_SIZE_TEAM)
-    JoinTeam(m, FollowerCount());
+    JoinTeam(caught, FollowerCount());
   else
     Destroy(m->gameObject());
   SaveMonster();
@@ -118,14 +120,15 @@ void Player::TryToAddMonster(int id, int lvl, bool isSuperEvolve) {
 // Follower i stays record i: the new monster takes the place of the first
 // follower traded away, and records that move up into the team get a live
 // follower. Every follower of the traded species leaves with its record.
-void Player::ExchangeMonster(int myMonster, Monster* NewMonster) {
+void Player::ExchangeMonster(int myMonster, Monster* offered) {
+  AMonster* NewMonster = AMonster::Of(offered);
   if (!NewMonster) return;
   std::vector<Ref<Monster>>* followers = character ? &character->allyMonster() : nullptr;
 
   int place = -1;
   if (followers) {
     for (std::size_t i = 0; i < followers->size(); ++i) {
-      Monster* f = (*followers)[i].get();
+      AMonster* f = AMonster::Of((*followers)[i].get());
       if (f && f->id() == myMonster) {
         place = static_cast<int>(i);
         break;
@@ -138,11 +141,12 @@ void Player::ExchangeMonster(int myMonster, Monster* NewMonster) {
                      _dataMonster.end());
   if (followers) {
     std::vector<Ref<Monster>> kept;
-    for (const Ref<Monster>& f : *followers) {
+    for (const Ref<Monster>& ref : *followers) {
+      AMonster* f = AMonster::Of(ref.get());
       if (f && f->id() == myMonster)
         Destroy(f->gameObject());
       else
-        kept.push_back(f);
+        kept.push_back(ref);
     }
     *followers = std::move(kept);
   }
@@ -156,9 +160,9 @@ void Player::ExchangeMonster(int myMonster, Monster* NewMonster) {
   AddToHistoryOnce(NewMonster->id());
 
   if (place >= 0)
-    JoinTeam(NewMonster, place);
+    JoinTeam(offered, place);
   else if (FollowerCount() < MAX_SIZE_TEAM)
-    JoinTeam(NewMonster, FollowerCount());
+    JoinTeam(offered, FollowerCount());
   else
     Destroy(NewMonster->gameObject());
 
@@ -174,7 +178,7 @@ void Player::SaveMonster() {
   if (character) {
     const auto& followers = character->allyMonster();
     for (std::size_t i = 0; i < followers.size() && i < _dataMonster.size(); ++i) {
-      if (Monster* m = followers[i].get()) {
+      if (AMonster* m = AMonster::Of(followers[i].get())) {
         _dataMonster[i].monsterLvl = m->lvl();
         _dataMonster[i].monsterExperience = m->xp();
         _dataMonster[i].isSuperEvolve = m->isSuperEvolve();
@@ -194,14 +198,16 @@ void Player::RefreshData() {
 
 int Player::FollowerCount() const { return character ? static_cast<int>(character->allyMonster().size()) : 0; }
 
-void Player::JoinTeam(Monster* m, int index) {
+void Player::JoinTeam(Monster* joining, int index) {
+  AMonster* m = AMonster::Of(joining);
+  if (!m) return;
   if (character) {
     auto& followers = character->allyMonster();
     index = std::clamp(index, 0, static_cast<int>(followers.size()));
-    followers.insert(followers.begin() + index, Ref<Monster>(m));
+    followers.insert(followers.begin() + index, m->monster());
   }
   if (AGAME) m->transform()->SetParent(AGAME->transform(), true);
-  m->ChangeStateMonster(BaseMonster::MonsterState::Follow);
+  m->ChangeStateMonster(AMonster::MonsterState::Follow);
 }
 
 void Player::AddToHistoryOnce(int id) {
