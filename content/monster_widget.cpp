@@ -7,7 +7,7 @@
 #include "engine/resources/resources.h"
 #include "engine/render/billboard.h"
 #include "engine/ui/ui.h"
-#include "game/battle/capture_bar.h"
+#include "game/monsters/capture_bar.h"
 #include "game/monsters/ui_monster.h"
 #include "game/monsters/ui_monster_hp.h"
 #include "game/monsters/ui_monster_lvl.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/math.h"
 #include "game/base/world_hook.h"
-#include "game/framework/nv_behaviour.h"
+#include "game/monsters/a_fight_zone.h"
 
 namespace cf {
 
@@ -19,12 +19,10 @@ class Monster;
 //
 // Monsters in the Battle state ask the zone of the running fight for their
 // opponent; the zone only reacts to deaths and ends the fight.
-class ABattleZone : public NVBehaviour {
+class ABattleZone : public AFightZone {
  public:
   // The full-screen black the fights fade through, set where the in-game screen is built.
   static inline WorldHandle<ABattleZone, Image> blackTransition;
-  // Seconds a monster takes to shrink away when it leaves a fight.
-  static constexpr float DEAD_TIME = 0.5f;
   // The scale of the avatar and the monsters inside a zone.
   static constexpr Vector3 SCALE_BATTLE{0.4f, 0.4f, 0.4f};
   // After a lost fight the team lands this far behind the avatar (world -z).
@@ -44,7 +42,7 @@ class ABattleZone : public NVBehaviour {
   // The opponent `monster` should attack: the nearest living entry of the
   // other side (ties go to the earlier entry), or nullptr when there is none.
   // A monster that is not on the player's side is treated as an enemy.
-  virtual Monster* GetTarget(Monster* monster);
+  Monster* GetTarget(Monster* monster) override;
   // A fighter this zone placed died (its onMonsterDead). Nothing in the base.
   virtual void DeadMonster(Monster* m);
   // The last ally died: lose screen, and after its retry button the fade to

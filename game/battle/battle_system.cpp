@@ -56,6 +56,10 @@ void BattleSystem::ConnectHooks() {
       }
       return out;
     };
+  AFightZone::running = []() -> AFightZone* {
+    BattleSystem* bs = Instance();
+    return bs ? bs->battleZone.get() : nullptr;
+  };
   Character::startWildBattle = [](Monster* m) {
     if (BattleSystem* bs = Instance()) bs->StartWildBattle(m);
   };

@@ -6,10 +6,9 @@
 #include "engine/anim/animator.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/tween/tweens.h"
-#include "game/battle/a_battle_zone.h"
-#include "game/battle/battle_system.h"
-#include "game/battle/capture_bar.h"
 #include "game/framework/resources_manager.h"
+#include "game/monsters/a_fight_zone.h"
+#include "game/monsters/capture_bar.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/monster_stat.h"
 #include "game/monsters/wild_monster_ai.h"
@@ -29,10 +28,7 @@ constexpr float kDefaultDamage = 1.0f;
 constexpr float kDefaultTauxCapture = 0.2f;
 
 // The zone of the fight in progress, as the coordinator knows it.
-ABattleZone* RunningBattleZone() {
-  BattleSystem* battle = BattleSystem::Instance();
-  return battle ? battle->battleZone.get() : nullptr;
-}
+AFightZone* RunningBattleZone() { return AFightZone::running ? AFightZone::running() : nullptr; }
 
 AMonster* AsWorldMonster(Monster* m) { return m; }
 
@@ -234,7 +230,7 @@ void BaseMonster::UpdateBattleState() {
     Action();
     return;
   }
-  ABattleZone* zone = RunningBattleZone();
+  AFightZone* zone = RunningBattleZone();
   _target = Ref<BaseMonster>(zone ? zone->GetTarget(Self()) : nullptr);
   // Nobody left to fight: idle until a zone starts the next fight.
   if (!_target) isWaiting = true;
@@ -290,7 +286,7 @@ void BaseMonster::DeleteStunFX() {
 }
 
 void BaseMonster::Shrink(std::function<void()> then) {
-  DOScale(transform(), Vector3::one() * 0.001f, ABattleZone::DEAD_TIME).OnComplete(std::move(then));
+  DOScale(transform(), Vector3::one() * 0.001f, AFightZone::DEAD_TIME).OnComplete(std::move(then));
 }
 
 void BaseMonster::DeadMonster() { DeadMonster(nullptr); }

@@ -13,7 +13,6 @@
 
 namespace cf {
 
-class ABattleZone;
 class Animator;
 class Monster;
 class MonsterStat;
@@ -140,7 +139,7 @@ class BaseMonster : public AMonster {
   void Shout(float pitch);
   void DeleteStunFX();
 
-  // Shrink over ABattleZone::DEAD_TIME, then switch the object off (or destroy
+  // Shrink over AFightZone::DEAD_TIME, then switch the object off (or destroy
   // it); the action runs first.
   void DeadMonster();
   void DeadMonster(std::function<void()> actionOnComplete);

@@ -1,7 +1,7 @@
 #include "game/monsters/ui_monster.h"
 
 #include "engine/ui/image.h"
-#include "game/battle/capture_bar.h"
+#include "game/monsters/capture_bar.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/monster_stat.h"
 #include "game/monsters/ui_monster_hp.h"

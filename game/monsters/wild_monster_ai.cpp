@@ -2,10 +2,9 @@
 
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics.h"
-#include "game/battle/a_battle_zone.h"
-#include "game/battle/battle_system.h"
 #include "game/framework/a_game.h"
 #include "game/framework/resources_manager.h"
+#include "game/monsters/a_fight_zone.h"
 #include "game/monsters/chasing_state.h"
 #include "game/monsters/follow_state.h"
 #include "game/monsters/idle_state.h"
@@ -70,11 +69,12 @@ bool WildMonsterAI::ShouldSearch() const {
 void WildMonsterAI::KeepOutOfFight() {
   Monster* m = monster();
   if (!m || m->currentState() != MonsterState::Wild) return;
-  BattleSystem* fight = BattleSystem::Instance();
-  if (!fight || fight->state == BattleSystem::State::None || !fight->battleZone) return;
+  // The coordinator keeps a zone exactly while a fight runs.
+  AFightZone* fight = AFightZone::running ? AFightZone::running() : nullptr;
+  if (!fight) return;
   NavMeshAgent* nav = m->nav();
   if (!nav || !nav->isActiveAndEnabled()) return;
-  const Vector3 centre = fight->battleZone->transform()->position();
+  const Vector3 centre = fight->transform()->position();
   auto flat = [&](Vector3 p) { return Vector3(p.x - centre.x, 0, p.z - centre.z); };
   const Vector3 away = flat(transform()->position());
   if (away.magnitude() >= FIGHT_KEEP_OUT && flat(nav->destination()).magnitude() >= FIGHT_KEEP_OUT) return;

@@ -24,12 +24,13 @@
 #include "game/flow/game.h"
 #include "game/flow/menus.h"
 #include "game/framework/nv_scene_manager.h"
+#include "game/monsters/a_fight_zone.h"
+#include "game/monsters/capture_bar.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/text_xp_effect.h"
 #include "game/monsters/ui_monster.h"
 #include "game/monsters/ui_monster_hp.h"
 #include "game/monsters/ui_monster_lvl.h"
-#include "game/battle/capture_bar.h"
 #include "game/world/character.h"
 #include "game/world/player.h"
 #include "support/capture_steps.h"
@@ -149,6 +150,8 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
   ASSERT_EQ(battle()->state, BattleSystem::State::WildBattle);
   WildBattleZone* z = zone();
   ASSERT_TRUE(z);
+  ASSERT_TRUE(AFightZone::running);
+  EXPECT_EQ(AFightZone::running(), z) << "what the fighting monsters ask for their targets";
   EXPECT_EQ(player().currentGameMode(), GameMode::Battle);
   EXPECT_FALSE(avatar()->nav()->enabled()) << "the avatar's agent is off during the fight";
   EXPECT_TRUE(z->gameObject()->activeSelf());
@@ -250,6 +253,7 @@ TEST_F(BattleTest, TypicalWildBattleFromContactToWinScreen) {
   ASSERT_EQ(battle()->state, BattleSystem::State::None);
   EXPECT_TRUE(SoundPlayed("Win"));
   EXPECT_FALSE(battle()->battleZone);
+  EXPECT_EQ(AFightZone::running(), nullptr) << "the wild monsters see no fight to keep out of";
   EXPECT_FALSE(z->gameObject()->activeSelf());
   EXPECT_FALSE(z->_vcam->gameObject()->activeInHierarchy()) << "the map camera has the view again";
   EXPECT_EQ(player().currentGameMode(), GameMode::Free);

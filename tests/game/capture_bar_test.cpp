@@ -9,7 +9,7 @@
 #include "content/species.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/slider.h"
-#include "game/battle/capture_bar.h"
+#include "game/monsters/capture_bar.h"
 #include "game/monsters/monster.h"
 #include "game/monsters/ui_monster.h"
 #include "support/game_fixture.h"

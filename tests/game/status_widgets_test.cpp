@@ -13,7 +13,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
-#include "game/battle/capture_bar.h"
+#include "game/monsters/capture_bar.h"
 #include "game/flow/game.h"
 #include "game/monsters/color_changer.h"
 #include "game/monsters/fighter_marks.h"

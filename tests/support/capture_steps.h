@@ -10,7 +10,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/ui.h"
 #include "game/battle/battle_system.h"
-#include "game/battle/capture_bar.h"
+#include "game/monsters/capture_bar.h"
 #include "game/battle/menu_capture.h"
 #include "game/battle/wild_battle_zone.h"
 #include "game/flow/game.h"

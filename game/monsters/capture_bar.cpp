@@ -1,4 +1,4 @@
-#include "game/battle/capture_bar.h"
+#include "game/monsters/capture_bar.h"
 
 #include "engine/tween/tweens.h"
 #include "engine/ui/slider.h"
