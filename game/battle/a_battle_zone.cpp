@@ -22,7 +22,6 @@ constexpr float kFadeTime = 0.5f;
 // After the screen is black: the avatar's teleport, then the fade back.
 constexpr float kTeleportDelay = 0.1f;
 constexpr float kFadeBackDelay = 0.7f;
-constexpr float kRegrowTime = 1.0f;
 
 Image* BlackTransition() { return ABattleZone::blackTransition.get(); }
 
@@ -203,18 +202,23 @@ void ABattleZone::ResetBattleZoneIfLoose() {
     avatar->StopNav();
     if (auto* thrower = avatar->GetComponent<CombatCharacter>()) thrower->ResetPred();
   }
+  RegrowAllies(3, nullptr);
+  if (avatar) DOScale(avatar->transform(), Vector3::one(), REGROW_TIME);
+  if (NVManager* nv = NVManager::instance.get()) nv->OnGameFinished(false, 0);
+}
+
+void ABattleZone::RegrowAllies(std::size_t grown, const std::function<void(Monster*)>& gain) {
   std::vector<Ref<Monster>>& allies = monsterAllies();
   for (std::size_t i = 0; i < allies.size(); ++i) {
     Monster* m = allies[i].get();
     if (!m) continue;
     DOKill(m->transform());
     m->gameObject()->SetActive(true);
-    if (i <= 2) DOScale(m->transform(), Vector3::one(), kRegrowTime);
+    if (i < grown) DOScale(m->transform(), Vector3::one(), REGROW_TIME);
+    if (gain) gain(m);
     m->ResetBattleMonster();
     m->ChangeStateMonster(BaseMonster::MonsterState::Follow);
   }
-  if (avatar) DOScale(avatar->transform(), Vector3::one(), kRegrowTime);
-  if (NVManager* nv = NVManager::instance.get()) nv->OnGameFinished(false, 0);
 }
 
 void ABattleZone::PlaceTween(GameObject* obj, Vector3 pos, Vector3 rotation, Vector3 size, std::function<void()> action,

@@ -25,6 +25,8 @@ class ABattleZone : public AFightZone {
   static inline WorldHandle<ABattleZone, Image> blackTransition;
   // The scale of the avatar and the monsters inside a zone.
   static constexpr Vector3 SCALE_BATTLE{0.4f, 0.4f, 0.4f};
+  // Seconds the team and the avatar take to grow back to full size after a fight.
+  static constexpr float REGROW_TIME = 1.0f;
   // After a lost fight the team lands this far behind the avatar (world -z).
   static constexpr float RESPAWN_BEHIND = 3.0f;
 
@@ -79,6 +81,10 @@ class ABattleZone : public AFightZone {
   // a fade image).
   static void FadeBlack(float alpha, float duration, std::function<void()> done);
   static void HideBlack();
+  // Every follower out of the fight: its tweens stopped, shown again, grown
+  // back (only the first `grown` of the list), `gain` run on it (experience),
+  // then following with its fight statistics reset.
+  void RegrowAllies(std::size_t grown, const std::function<void(Monster*)>& gain);
   // The monsters in storage exist only as records: they gain xp by arithmetic.
   static void GiveStorageXp(int xp);
 

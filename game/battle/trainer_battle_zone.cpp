@@ -19,7 +19,6 @@ namespace cf {
 
 namespace {
 using State = BaseMonster::MonsterState;
-constexpr float kRegrowTime = 1.0f;
 constexpr Vector3 kGone{0.001f, 0.001f, 0.001f};
 
 Character* Avatar() { return NVBehaviour::PLAYER ? NVBehaviour::PLAYER->character.get() : nullptr; }
@@ -203,26 +202,19 @@ int TrainerBattleZone::SendEnemiesAway() {
 
 // The team grows back to full size, gains the trainer's levels in experience and follows again.
 void TrainerBattleZone::RegrowTeam(int X) {
-  std::vector<Ref<Monster>>& allies = monsterAllies();
-  for (std::size_t i = 0; i < allies.size(); ++i) {
-    Monster* m = allies[i].get();
-    if (!m) continue;
-    DOKill(m->transform());
-    m->gameObject()->SetActive(true);
-    DOScale(m->transform(), Vector3::one(), kRegrowTime);
+  // Every follower grows back here, not only the first three.
+  RegrowAllies(monsterAllies().size(), [&](Monster* m) {
     m->GainXp(X);
     if (_fxGainXp)
       if (GameObject* fx = Instantiate(*_fxGainXp, m->transform()))
         if (auto* text = fx->GetComponent<TextXpEffect>()) text->LaunchEffect(X, XP_TEXT_DELAY);
-    m->ResetBattleMonster();
-    m->ChangeStateMonster(State::Follow);
-  }
+  });
 }
 
 void TrainerBattleZone::RegrowAvatar() {
   if (Character* avatar = Avatar()) {
     if (auto* thrower = avatar->GetComponent<CombatCharacter>()) thrower->ResetPred();
-    DOScale(avatar->transform(), Vector3::one(), kRegrowTime);
+    DOScale(avatar->transform(), Vector3::one(), REGROW_TIME);
   }
 }
 

@@ -35,7 +35,6 @@ constexpr float kKnockDownHeight = 0.4f;
 constexpr float kKnockDownSlide = 0.5f;
 // From the end of the tip-over to the capture phase.
 constexpr float kKnockDownRest = 1.5f;
-constexpr float kRegrowTime = 1.0f;
 constexpr Vector3 kGone{0.001f, 0.001f, 0.001f};
 
 // Fighters greet and a catch cries a little higher than a beaten monster.
@@ -391,7 +390,7 @@ void WildBattleZone::ResetBattleZone(bool win) {
   GiveStorageXp(L);
 
   if (avatar) {
-    DOScale(avatar->transform(), Vector3::one(), kRegrowTime).OnComplete([] {
+    DOScale(avatar->transform(), Vector3::one(), REGROW_TIME).OnComplete([] {
       // A fight that began meanwhile keeps its mode, and so does a menu opened
       // meanwhile (the team menu would otherwise sit over free play).
       BattleSystem* bs = BattleSystem::Instance();
@@ -421,22 +420,13 @@ void WildBattleZone::LeaveCapture(bool win, Character* avatar) {
 // The team grows back to full size and follows again; all but the caught
 // monster gain the enemy's level in experience.
 void WildBattleZone::RegrowTeam(Monster* e, int xp) {
-  std::vector<Ref<Monster>>& allies = monsterAllies();
-  for (std::size_t i = 0; i < allies.size(); ++i) {
-    Monster* m = allies[i].get();
-    if (!m) continue;
-    DOKill(m->transform());
-    m->gameObject()->SetActive(true);
-    if (i <= 2) DOScale(m->transform(), Vector3::one(), kRegrowTime);
-    if (m != e) {
-      m->GainXp(xp);
-      if (_fxGainXp)
-        if (GameObject* fx = Instantiate(*_fxGainXp, m->transform()))
-          if (auto* text = fx->GetComponent<TextXpEffect>()) text->LaunchEffect(xp);
-    }
-    m->ResetBattleMonster();
-    m->ChangeStateMonster(State::Follow);
-  }
+  RegrowAllies(3, [&](Monster* m) {
+    if (m == e) return;
+    m->GainXp(xp);
+    if (_fxGainXp)
+      if (GameObject* fx = Instantiate(*_fxGainXp, m->transform()))
+        if (auto* text = fx->GetComponent<TextXpEffect>()) text->LaunchEffect(xp);
+  });
 }
 
 // A caught monster joins the walking team while there is room, else storage.
@@ -446,7 +436,7 @@ void WildBattleZone::KeepCaughtMonster(Monster* e) {
   DOKill(e->transform());
   if (monsterAllies().size() < static_cast<std::size_t>(Player::MAX_SIZE_TEAM)) {
     PLAYER->TryToAddMonster(e);
-    DOScale(e->transform(), Vector3::one(), kRegrowTime);
+    DOScale(e->transform(), Vector3::one(), REGROW_TIME);
     e->ResetBattleMonster();
     e->ChangeStateMonster(State::Follow);
     if (AGAME) e->transform()->SetParent(AGAME->transform(), true);
