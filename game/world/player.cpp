@@ -200,7 +200,7 @@ int Player::FollowerCount() const { return character ? static_cast<int>(characte
 
 void Player::JoinTeam(Monster* joining, int index) {
   AMonster* m = AMonster::Of(joining);
-  if (!m) return;
+  CF_FAIL_NULL(m);
   if (character) {
     auto& followers = character->allyMonster();
     index = std::clamp(index, 0, static_cast<int>(followers.size()));
