@@ -1,5 +1,6 @@
 #pragma once
 #include "game/monsters/state.h"
+#include "game/world/a_monster.h"
 
 namespace cf {
 
@@ -10,7 +11,8 @@ class WildMonsterAI;
 // that close to the avatar.
 class FollowState : public State<WildMonsterAI> {
  public:
-  static constexpr float FOLLOW_DISTANCE = 2.7f;
+  // The avatar lines its team up by the same distance.
+  static constexpr float FOLLOW_DISTANCE = AMonster::FOLLOW_DISTANCE;
 
   static FollowState* Instance();
   void OnStateEntered(WildMonsterAI*) override {}
