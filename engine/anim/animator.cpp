@@ -126,8 +126,14 @@ void Animator::Bind(bool keepState) {
       Debug::LogWarning("Animator: transition to '" + t.to + "' has neither conditions nor exit time; ignored");
       continue;
     }
+    // Conditions name their parameters: look each up once, not every frame.
+    std::vector<int> ps;
+    for (auto& c : t.conditions) {
+      const Param* p = Bound(c.parameter);
+      ps.push_back(p ? static_cast<int>(p - params_.data()) : -1);
+    }
     if (t.from.empty()) {
-      anyEdges_.push_back({&t, to});
+      anyEdges_.push_back({&t, to, std::move(ps)});
       continue;
     }
     int from = ctl.StateIndex(t.from);
@@ -135,7 +141,7 @@ void Animator::Bind(bool keepState) {
       Debug::LogWarning("Animator: transition from unknown state '" + t.from + "' ignored");
       continue;
     }
-    edges_[from].push_back({&t, to});
+    edges_[from].push_back({&t, to, std::move(ps)});
   }
 
   if (keepState && !curName.empty()) {
@@ -355,8 +361,12 @@ bool Animator::Passes(const Edge& edge, double prevN, double curN) const {
       return false;
     }
   }
-  for (auto& c : t.conditions) {
-    const Param* p = Bound(c.parameter);
+  // Conditions added to the edge after binding are looked up by name.
+  const bool indexed = edge.params.size() == t.conditions.size();
+  for (std::size_t k = 0; k < t.conditions.size(); ++k) {
+    const AnimatorCondition& c = t.conditions[k];
+    const int at = indexed ? edge.params[k] : -1;
+    const Param* p = at >= 0 ? &params_[static_cast<std::size_t>(at)] : Bound(c.parameter);
     if (!p) {
       Warn(c.parameter, "is tested by a transition but does not exist");
       return false;

@@ -144,6 +144,7 @@ class Animator : public Component {
   struct Edge {
     const AnimatorStateTransition* t;
     int to;
+    std::vector<int> params;  // params_ index per condition, found at binding (-1: none)
   };
   void EnsureBound() const;
   void Bind(bool keepState);

@@ -567,6 +567,53 @@ TEST_F(AnimTest, HandlerDestroyingAnotherAnimatedObjectSkipsIt) {
   EXPECT_EQ(secondEvents, 0) << "destroyed before its turn in the same frame";
 }
 
+// Transitions find their parameters once per binding: every way the graph or
+// the controller changes must still reach the right parameter.
+TEST_F(AnimTest, ConditionsFollowParametersAndEdgesAddedOrSwappedAfterBinding) {
+  auto c = std::make_shared<AnimatorController>();
+  c->AddParameter("Back", PT::Bool);
+  c->AddState("A", AnimationClip::Create("A", 1, true));
+  c->AddState("B", AnimationClip::Create("B", 1, true));
+  c->AddTransition("A", "B").If("Later");  // not a parameter yet
+  AnimatorStateTransition& back = c->AddTransition("B", "A").If("Back");
+  Model m = Make(c);
+  Step(3);
+  EXPECT_EQ(Current(m.anim), "A");
+  EXPECT_EQ(warnings.size(), 1u) << "a missing parameter warns once";
+
+  c->AddParameter("Later", PT::Bool);  // the graph moves: bound again
+  m.anim->SetBool("Later", true);
+  Step();
+  EXPECT_EQ(Current(m.anim), "B") << "a parameter added later is found";
+  m.anim->SetBool("Later", false);
+
+  back.If("AlsoBack");  // a condition added to a bound edge, with no new parameter
+  m.anim->SetBool("Back", true);
+  Step(3);
+  EXPECT_EQ(Current(m.anim), "B") << "every condition of the edge counts, the new one too";
+  c->AddParameter("AlsoBack", PT::Bool);
+  m.anim->SetBool("AlsoBack", true);
+  Step();
+  EXPECT_EQ(Current(m.anim), "A");
+
+  // Another controller whose parameters sit in another order.
+  auto other = std::make_shared<AnimatorController>();
+  other->AddParameter("Pad", PT::Float);
+  other->AddParameter("Pad2", PT::Int);
+  other->AddParameter("Go", PT::Trigger);
+  other->AddState("X", AnimationClip::Create("X", 1, true));
+  other->AddState("Y", AnimationClip::Create("Y", 1, true));
+  other->AddTransition("X", "Y").If("Go").Greater("Pad", 0.5f);
+  m.anim->runtimeAnimatorController = other;
+  m.anim->SetTrigger("Go");
+  Step(2);
+  EXPECT_EQ(Current(m.anim), "X") << "Pad is still 0";
+  m.anim->SetFloat("Pad", 1);
+  Step();
+  EXPECT_EQ(Current(m.anim), "Y");
+  EXPECT_FALSE(m.anim->GetBool("Go")) << "the trigger it used is reset";
+}
+
 TEST_F(AnimTest, ControllerSwapRestartsInTheNewDefaultState) {
   Model m = Make(MonsterController());
   m.anim->SetBool("Walk", true);
