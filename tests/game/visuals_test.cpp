@@ -311,6 +311,7 @@ TEST_F(VisualsTest, PosesSkippedWhileNothingDrawsResumeExactlyOnTheFirstDrawnFra
     world().Module<RenderModule>().renderingEnabled = !dark;
     GameObject* m = Instantiate(*Resources::Load<Prefab>("Monster/Monster2"),
                                 avatar()->transform()->position() + Vector3{0, 0, 4}, Quaternion::identity());
+    m->GetComponent<content::visuals::CreaturePose>()->phase = 0.3f;  // not left to the object's id
     Transform* model = avatar()->transform()->Find("Model");
     const std::vector<Part> restAvatar = parts(model), restMonster = parts(m->transform());
     Step(10);
