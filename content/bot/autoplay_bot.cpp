@@ -235,14 +235,21 @@ void AutoplayBot::ChooseGoal(GameSession& s, Vector3 me) {
 // is still to win (badgeToWin tells the caller not to leave before).
 bool AutoplayBot::ChooseTrainer(GameSession& s, Vector3 me, int topLevel, bool& badgeToWin) {
   DataManager* dm = NVBehaviour::DATAMANAGER.get();
-  // Both come from the store: read once, and only when a trainer stands to be beaten.
+  // Both come from the store: read when a trainer stands to be beaten, and
+  // again only once the store has taken a write.
   std::optional<int> held, loopBonus;
   float best = 1e9f;
   for (EnemyTrainer* t : s.world().FindObjectsOfType<EnemyTrainer>()) {
     if (t->looser()) continue;
     if (!held) {
-      held = dm && dm->badgeDataManager ? dm->badgeDataManager->GetNbBadges() : 0;
-      loopBonus = dm ? 90 * dm->GetLoopNumber() : 0;
+      const void* from = dm && dm->badgeDataManager ? static_cast<const void*>(dm->badgeDataManager.get()) : dm;
+      if (!storeReads_.Kept() || from != readsFrom_) {
+        badgesHeld_ = dm && dm->badgeDataManager ? dm->badgeDataManager->GetNbBadges() : 0;
+        loopBonus_ = dm ? 90 * dm->GetLoopNumber() : 0;
+        readsFrom_ = from;
+      }
+      held = badgesHeld_;
+      loopBonus = loopBonus_;
     }
     const bool wantsBadge = t->arenaChampion && t->badge > *held;
     badgeToWin = badgeToWin || wantsBadge;
