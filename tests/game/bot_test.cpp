@@ -220,7 +220,6 @@ TEST(InvariantTest, EachBrokenInvariantStopsTheRunWithAReason) {
   }
 }
 
-
 // The bot keeps what it read from the store until something could change a
 // read: a write, a delete, a failed write (read back until it lands), a swap.
 TEST(BotStoreReads, KeptUntilTheStoreTakesOrFailsAWriteOrIsSwapped) {
