@@ -95,6 +95,8 @@ void Animator::Bind(bool keepState) {
   nameHash_.clear();
   fullHash_.clear();
   tagHash_.clear();
+  timed_.clear();
+  quietState_ = -1;
   cur_ = {};
   next_ = {};
   fadeElapsed_ = fadeDuration_ = 0;
@@ -143,6 +145,13 @@ void Animator::Bind(bool keepState) {
     }
     edges_[from].push_back({&t, to, std::move(ps)});
   }
+
+  bool anyTimed = false;
+  for (auto& e : anyEdges_) anyTimed = anyTimed || e.t->hasExitTime;
+  timed_.assign(states.size(), anyTimed ? 1 : 0);
+  for (std::size_t i = 0; i < edges_.size(); ++i)
+    for (auto& e : edges_[i])
+      if (e.t->hasExitTime) timed_[i] = 1;
 
   if (keepState && !curName.empty()) {
     // The graph grew or changed: stay in the same states by name.
@@ -199,6 +208,7 @@ const Animator::Param* Animator::FindParam(int hash) const {
 }
 
 Animator::Param* Animator::FindParam(std::string_view name, AnimatorControllerParameterType type, bool forWrite) {
+  if (forWrite) ++paramGen_;
   auto* p = const_cast<Param*>(static_cast<const Animator*>(this)->FindParam(name));
   if (!p) {
     Warn(name, "does not exist");
@@ -441,7 +451,10 @@ void Animator::Advance(float deltaTime) {
     }
   }
   // One transition per advance, and none while a cross-fade runs.
-  if (next_.state < 0 && !fadeEnded) {
+  const bool timed = cur_.state >= 0 && cur_.state < static_cast<int>(timed_.size()) &&
+                     timed_[static_cast<std::size_t>(cur_.state)];
+  const bool quiet = !timed && cur_.state == quietState_ && paramGen_ == quietGen_;
+  if (next_.state < 0 && !fadeEnded && !quiet) {
     const double curN = Normalized(cur_);
     const Edge* chosen = nullptr;
     for (auto& e : anyEdges_)
@@ -455,7 +468,13 @@ void Animator::Advance(float deltaTime) {
           chosen = &e;
           break;
         }
-    if (chosen) Fire(*chosen);
+    if (chosen) {
+      Fire(*chosen);
+      quietState_ = -1;
+    } else if (!timed) {
+      quietState_ = cur_.state;
+      quietGen_ = paramGen_;
+    }
   }
 
   if (!events.empty()) {

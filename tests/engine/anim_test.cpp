@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -612,6 +613,53 @@ TEST_F(AnimTest, ConditionsFollowParametersAndEdgesAddedOrSwappedAfterBinding) {
   Step();
   EXPECT_EQ(Current(m.anim), "Y");
   EXPECT_FALSE(m.anim->GetBool("Go")) << "the trigger it used is reset";
+}
+
+// A state whose transitions all failed is not tried again until something
+// they read may have moved: every such change must be seen on the next frame.
+TEST_F(AnimTest, FailedTransitionsAreTriedAgainAfterEveryKindOfChange) {
+  auto graph = [](bool passing) {
+    auto c = std::make_shared<AnimatorController>();
+    c->AddParameter("b", PT::Bool);
+    c->AddParameter("t", PT::Trigger);
+    c->AddParameter("f", PT::Float);
+    c->AddParameter("i", PT::Int);
+    c->AddState("A", AnimationClip::Create("A", 1, true));
+    c->AddState("B", AnimationClip::Create("B", 1, true));
+    c->AddState("C", AnimationClip::Create("C", 1, true));
+    c->AddTransition("A", "B").If("b");
+    c->AddTransition("A", "B").If("t");
+    c->AddTransition("A", "B").Greater("f", 0.5f);
+    c->AddTransition("A", "B").Equals("i", 3);
+    c->AddTransition("C", "B").IfNot("b");
+    if (passing) c->AddTransition("A", "B").IfNot("b");
+    return c;
+  };
+  struct Case {
+    const char* label;
+    std::function<void(Model&, AnimatorController&)> change;
+  };
+  const Case cases[] = {
+      {"a bool by name", [](Model& m, AnimatorController&) { m.anim->SetBool("b", true); }},
+      {"a bool by id", [](Model& m, AnimatorController&) { m.anim->SetBool(Animator::StringToHash("b"), true); }},
+      {"a trigger", [](Model& m, AnimatorController&) { m.anim->SetTrigger("t"); }},
+      {"a float", [](Model& m, AnimatorController&) { m.anim->SetFloat("f", 1); }},
+      {"an int by id", [](Model& m, AnimatorController&) { m.anim->SetInteger(Animator::StringToHash("i"), 3); }},
+      {"another state", [](Model& m, AnimatorController&) { m.anim->Play("C"); }},
+      {"a cross-fade", [](Model& m, AnimatorController&) { m.anim->CrossFadeInFixedTime("C", 0.05f); }},
+      {"a new edge", [](Model&, AnimatorController& c) { c.AddTransition("A", "B").IfNot("b"); }},
+      {"another controller", [&](Model& m, AnimatorController&) { m.anim->runtimeAnimatorController = graph(true); }},
+  };
+  for (const Case& k : cases) {
+    auto c = graph(false);
+    Model m = Make(c);
+    Step(10);
+    ASSERT_EQ(Current(m.anim), "A") << k.label;
+    k.change(m, *c);
+    Step(6);
+    EXPECT_EQ(Current(m.anim), "B") << k.label;
+    DestroyImmediate(m.go);
+  }
 }
 
 TEST_F(AnimTest, ControllerSwapRestartsInTheNewDefaultState) {
