@@ -451,8 +451,8 @@ void Animator::Advance(float deltaTime) {
     }
   }
   // One transition per advance, and none while a cross-fade runs.
-  const bool timed = cur_.state >= 0 && cur_.state < static_cast<int>(timed_.size()) &&
-                     timed_[static_cast<std::size_t>(cur_.state)];
+  const bool timed =
+      cur_.state >= 0 && cur_.state < static_cast<int>(timed_.size()) && timed_[static_cast<std::size_t>(cur_.state)];
   const bool quiet = !timed && cur_.state == quietState_ && paramGen_ == quietGen_;
   if (next_.state < 0 && !fadeEnded && !quiet) {
     const double curN = Normalized(cur_);
