@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "content/bot/bot_touch.h"
 #include "content/session.h"
@@ -234,16 +235,27 @@ void AutoplayBot::ChooseGoal(GameSession& s, Vector3 me) {
 // is still to win (badgeToWin tells the caller not to leave before).
 bool AutoplayBot::ChooseTrainer(GameSession& s, Vector3 me, int topLevel, bool& badgeToWin) {
   DataManager* dm = NVBehaviour::DATAMANAGER.get();
-  const int held = dm && dm->badgeDataManager ? dm->badgeDataManager->GetNbBadges() : 0;
-  const int loopBonus = dm ? 90 * dm->GetLoopNumber() : 0;
+  // Both come from the store: read when a trainer stands to be beaten, and
+  // again only once the store has taken a write.
+  std::optional<int> held, loopBonus;
   float best = 1e9f;
   for (EnemyTrainer* t : s.world().FindObjectsOfType<EnemyTrainer>()) {
     if (t->looser()) continue;
-    const bool wantsBadge = t->arenaChampion && t->badge > held;
+    if (!held) {
+      const void* from = dm && dm->badgeDataManager ? static_cast<const void*>(dm->badgeDataManager.get()) : dm;
+      if (!storeReads_.Kept() || from != readsFrom_) {
+        badgesHeld_ = dm && dm->badgeDataManager ? dm->badgeDataManager->GetNbBadges() : 0;
+        loopBonus_ = dm ? 90 * dm->GetLoopNumber() : 0;
+        readsFrom_ = from;
+      }
+      held = badgesHeld_;
+      loopBonus = loopBonus_;
+    }
+    const bool wantsBadge = t->arenaChampion && t->badge > *held;
     badgeToWin = badgeToWin || wantsBadge;
     if (t->arenaChampion && !wantsBadge) continue;
     int strongest = 0;
-    for (const auto& d : t->monsters) strongest = std::max(strongest, d.monsterLvl + loopBonus);
+    for (const auto& d : t->monsters) strongest = std::max(strongest, d.monsterLvl + *loopBonus);
     const int margin = (t->arenaChampion ? kChampionMargin : kTrainerMargin) + static_cast<int>(t->monsters.size()) - 1;
     if (topLevel < strongest + margin) continue;
     const float d = Vector3::Distance(me, t->transform()->position());

@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "content/bot/collection_bot.h"
+#include "content/bot/store_reads.h"
 
 namespace cf {
 class Button;
@@ -169,6 +170,10 @@ class AutoplayBot {
 
   long taps_ = 0, drags_ = 0, potionsThrown_ = 0, mapChanges_ = 0, retreats_ = 0;
   CollectionBot collection_;
+  // Badges held and the loop's level bonus, as last read from the store.
+  StoreReads storeReads_;
+  int badgesHeld_ = 0, loopBonus_ = 0;
+  const void* readsFrom_ = nullptr;  // which data manager they came through (compared only)
 
   // The capture: frames until the committed tap lands (-1: none), and the
   // second chances asked for in this capture.

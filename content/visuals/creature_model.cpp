@@ -11,6 +11,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_module.h"
 #include "engine/render/trail_renderer.h"
 
 namespace cf::content::visuals {
@@ -344,6 +345,7 @@ void DressCreature(GameObject& model, GameObject& meshChild, GameObject& crest, 
 
 void CreaturePose::Awake() {
   anim_ = Ref<Animator>(GetComponent<Animator>());
+  render_ = gameObject()->world().FindModule<RenderModule>();
   // A stable offset per object keeps a herd from moving in step.
   phase = static_cast<float>(GetInstanceID() % 97) * 0.137f;
 }
@@ -352,6 +354,12 @@ void CreaturePose::LateUpdate() {
   Transform* t = body.get();
   if (!t) return;
   time_ += Time::deltaTime();
+  // The pose is a function of the clock and the animator alone, and is only
+  // looked at: a world that draws nothing skips it and leaves no swoosh.
+  if (render_ && !render_->renderingEnabled) {
+    if (TrailRenderer* trail = swoosh.get()) trail->emitting = false;
+    return;
+  }
   float walk = 0, attack = -1, walkPhase = 0;
   if (Animator* a = anim_.get()) {
     const AnimatorPose p = a->GetPose();

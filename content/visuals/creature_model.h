@@ -13,6 +13,7 @@
 namespace cf {
 class Animator;
 class GameObject;
+class RenderModule;
 class TrailRenderer;
 }  // namespace cf
 
@@ -75,6 +76,7 @@ class CreaturePose : public Component {
 
  private:
   Ref<Animator> anim_;
+  const RenderModule* render_ = nullptr;  // outlives the objects
   float time_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_module.h"
 
 namespace cf::content::visuals {
 
@@ -121,7 +122,10 @@ void BuildHumanoid(GameObject& model, const HumanoidLook& look) {
   pose->armRight = Ref<Transform>(armR->transform());
 }
 
-void HumanoidPose::Awake() { anim_ = Ref<Animator>(GetComponent<Animator>()); }
+void HumanoidPose::Awake() {
+  anim_ = Ref<Animator>(GetComponent<Animator>());
+  render_ = gameObject()->world().FindModule<RenderModule>();
+}
 
 void HumanoidPose::LateUpdate() {
   const float dt = Time::deltaTime();
@@ -140,6 +144,9 @@ void HumanoidPose::LateUpdate() {
   }
   // Ease in and out of the stride rather than snapping.
   walk_ = Mathf::MoveTowards(walk_, target, dt * 6.0f);
+  // The limbs are only looked at: a world that draws nothing keeps the clocks
+  // above (so drawing again resumes the same pose) and skips the rest.
+  if (render_ && !render_->renderingEnabled) return;
   const float tau = 2 * Mathf::PI;
   const float swing = std::sin(cycle_ * tau) * 38.0f * walk_;
   const float breathe = std::sin(time_ * tau / 2.2f);

@@ -8,6 +8,7 @@
 namespace cf {
 class Animator;
 class GameObject;
+class RenderModule;
 }  // namespace cf
 
 namespace cf::content::visuals {
@@ -43,6 +44,7 @@ class HumanoidPose : public Component {
 
  private:
   Ref<Animator> anim_;
+  const RenderModule* render_ = nullptr;  // outlives the objects
   float time_ = 0, walk_ = 0, cycle_ = 0;
 };
 

@@ -95,6 +95,8 @@ void Animator::Bind(bool keepState) {
   nameHash_.clear();
   fullHash_.clear();
   tagHash_.clear();
+  timed_.clear();
+  quietState_ = -1;
   cur_ = {};
   next_ = {};
   fadeElapsed_ = fadeDuration_ = 0;
@@ -126,8 +128,14 @@ void Animator::Bind(bool keepState) {
       Debug::LogWarning("Animator: transition to '" + t.to + "' has neither conditions nor exit time; ignored");
       continue;
     }
+    // Conditions name their parameters: look each up once, not every frame.
+    std::vector<int> ps;
+    for (auto& c : t.conditions) {
+      const Param* p = Bound(c.parameter);
+      ps.push_back(p ? static_cast<int>(p - params_.data()) : -1);
+    }
     if (t.from.empty()) {
-      anyEdges_.push_back({&t, to});
+      anyEdges_.push_back({&t, to, std::move(ps)});
       continue;
     }
     int from = ctl.StateIndex(t.from);
@@ -135,8 +143,15 @@ void Animator::Bind(bool keepState) {
       Debug::LogWarning("Animator: transition from unknown state '" + t.from + "' ignored");
       continue;
     }
-    edges_[from].push_back({&t, to});
+    edges_[from].push_back({&t, to, std::move(ps)});
   }
+
+  bool anyTimed = false;
+  for (auto& e : anyEdges_) anyTimed = anyTimed || e.t->hasExitTime;
+  timed_.assign(states.size(), anyTimed ? 1 : 0);
+  for (std::size_t i = 0; i < edges_.size(); ++i)
+    for (auto& e : edges_[i])
+      if (e.t->hasExitTime) timed_[i] = 1;
 
   if (keepState && !curName.empty()) {
     // The graph grew or changed: stay in the same states by name.
@@ -193,6 +208,7 @@ const Animator::Param* Animator::FindParam(int hash) const {
 }
 
 Animator::Param* Animator::FindParam(std::string_view name, AnimatorControllerParameterType type, bool forWrite) {
+  if (forWrite) ++paramGen_;
   auto* p = const_cast<Param*>(static_cast<const Animator*>(this)->FindParam(name));
   if (!p) {
     Warn(name, "does not exist");
@@ -355,8 +371,12 @@ bool Animator::Passes(const Edge& edge, double prevN, double curN) const {
       return false;
     }
   }
-  for (auto& c : t.conditions) {
-    const Param* p = Bound(c.parameter);
+  // Conditions added to the edge after binding are looked up by name.
+  const bool indexed = edge.params.size() == t.conditions.size();
+  for (std::size_t k = 0; k < t.conditions.size(); ++k) {
+    const AnimatorCondition& c = t.conditions[k];
+    const int at = indexed ? edge.params[k] : -1;
+    const Param* p = at >= 0 ? &params_[static_cast<std::size_t>(at)] : Bound(c.parameter);
     if (!p) {
       Warn(c.parameter, "is tested by a transition but does not exist");
       return false;
@@ -431,7 +451,10 @@ void Animator::Advance(float deltaTime) {
     }
   }
   // One transition per advance, and none while a cross-fade runs.
-  if (next_.state < 0 && !fadeEnded) {
+  const bool timed =
+      cur_.state >= 0 && cur_.state < static_cast<int>(timed_.size()) && timed_[static_cast<std::size_t>(cur_.state)];
+  const bool quiet = !timed && cur_.state == quietState_ && paramGen_ == quietGen_;
+  if (next_.state < 0 && !fadeEnded && !quiet) {
     const double curN = Normalized(cur_);
     const Edge* chosen = nullptr;
     for (auto& e : anyEdges_)
@@ -445,7 +468,13 @@ void Animator::Advance(float deltaTime) {
           chosen = &e;
           break;
         }
-    if (chosen) Fire(*chosen);
+    if (chosen) {
+      Fire(*chosen);
+      quietState_ = -1;
+    } else if (!timed) {
+      quietState_ = cur_.state;
+      quietGen_ = paramGen_;
+    }
   }
 
   if (!events.empty()) {

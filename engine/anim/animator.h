@@ -144,6 +144,7 @@ class Animator : public Component {
   struct Edge {
     const AnimatorStateTransition* t;
     int to;
+    std::vector<int> params;  // params_ index per condition, found at binding (-1: none)
   };
   void EnsureBound() const;
   void Bind(bool keepState);
@@ -170,6 +171,13 @@ class Animator : public Component {
   std::vector<std::vector<Edge>> edges_;  // per state
   std::vector<Edge> anyEdges_;
   std::vector<int> nameHash_, fullHash_, tagHash_;  // per state
+  // States with an edge that waits on an exit time (any-state edges count for all).
+  std::vector<char> timed_;
+  // Transitions were tried in quietState_ with the parameters as they stood at
+  // quietGen_ and none passed: until a parameter is written or the state
+  // changes, none can (only exit times move on their own).
+  std::uint64_t paramGen_ = 0, quietGen_ = 0;
+  int quietState_ = -1;
   Playhead cur_, next_;
   float fadeElapsed_ = 0, fadeDuration_ = 0;
   mutable std::vector<std::string> warned_;

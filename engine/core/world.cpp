@@ -434,27 +434,33 @@ void World::ProcessDestroyQueue() {
 // ---- Frame ----------------------------------------------------------------
 
 World::HookId World::AddHook(FramePhase phase, std::function<void()> fn, int order) {
-  auto& v = hooks_[phase];
+  auto& list = hooks_[phase];
+  auto v = list ? std::make_shared<std::vector<Hook>>(*list) : std::make_shared<std::vector<Hook>>();
   HookId id = nextHook_++;
-  auto it = std::upper_bound(v.begin(), v.end(), order, [](int o, const Hook& x) { return o < x.order; });
-  v.insert(it, Hook{id, order, std::move(fn)});
+  auto it = std::upper_bound(v->begin(), v->end(), order, [](int o, const Hook& x) { return o < x.order; });
+  v->insert(it, Hook{id, order, std::move(fn)});
+  list = std::move(v);
   return id;
 }
 
 void World::RemoveHook(HookId id) {
-  for (auto& [phase, v] : hooks_)
-    for (auto it = v.begin(); it != v.end(); ++it)
-      if (it->id == id) {
-        v.erase(it);
-        return;
-      }
+  for (auto& [phase, list] : hooks_) {
+    if (!list) continue;
+    auto it = std::find_if(list->begin(), list->end(), [id](const Hook& h) { return h.id == id; });
+    if (it == list->end()) continue;
+    auto v = std::make_shared<std::vector<Hook>>(*list);
+    v->erase(v->begin() + (it - list->begin()));
+    list = std::move(v);
+    return;
+  }
 }
 
 void World::RunPhase(FramePhase p) {
   auto it = hooks_.find(p);
-  if (it == hooks_.end() || it->second.empty()) return;
-  auto snapshot = it->second;
-  for (auto& h : snapshot) Guard("engine hook", h.fn);
+  if (it == hooks_.end() || !it->second || it->second->empty()) return;
+  // Held, so hooks added or removed meanwhile take effect from the next run.
+  const std::shared_ptr<const std::vector<Hook>> list = it->second;
+  for (const Hook& h : *list) Guard("engine hook", h.fn);
 }
 
 void World::MergePending() {

@@ -251,7 +251,9 @@ class World {
     int order;
     std::function<void()> fn;
   };
-  std::map<FramePhase, std::vector<Hook>> hooks_;
+  // Each phase's hooks, replaced whole when one is added or removed: a phase
+  // being run keeps walking the list it started with, without a copy a frame.
+  std::map<FramePhase, std::shared_ptr<const std::vector<Hook>>> hooks_;
   HookId nextHook_ = 1;
 
   std::map<std::type_index, std::unique_ptr<WorldModule>> modules_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -565,6 +566,100 @@ TEST_F(AnimTest, HandlerDestroyingAnotherAnimatedObjectSkipsIt) {
   EXPECT_FALSE(secondRef);
   EXPECT_EQ(first.rx->Count("HitTarget"), 1);
   EXPECT_EQ(secondEvents, 0) << "destroyed before its turn in the same frame";
+}
+
+// Transitions find their parameters once per binding: every way the graph or
+// the controller changes must still reach the right parameter.
+TEST_F(AnimTest, ConditionsFollowParametersAndEdgesAddedOrSwappedAfterBinding) {
+  auto c = std::make_shared<AnimatorController>();
+  c->AddParameter("Back", PT::Bool);
+  c->AddState("A", AnimationClip::Create("A", 1, true));
+  c->AddState("B", AnimationClip::Create("B", 1, true));
+  c->AddTransition("A", "B").If("Later");  // not a parameter yet
+  AnimatorStateTransition& back = c->AddTransition("B", "A").If("Back");
+  Model m = Make(c);
+  Step(3);
+  EXPECT_EQ(Current(m.anim), "A");
+  EXPECT_EQ(warnings.size(), 1u) << "a missing parameter warns once";
+
+  c->AddParameter("Later", PT::Bool);  // the graph moves: bound again
+  m.anim->SetBool("Later", true);
+  Step();
+  EXPECT_EQ(Current(m.anim), "B") << "a parameter added later is found";
+  m.anim->SetBool("Later", false);
+
+  back.If("AlsoBack");  // a condition added to a bound edge, with no new parameter
+  m.anim->SetBool("Back", true);
+  Step(3);
+  EXPECT_EQ(Current(m.anim), "B") << "every condition of the edge counts, the new one too";
+  c->AddParameter("AlsoBack", PT::Bool);
+  m.anim->SetBool("AlsoBack", true);
+  Step();
+  EXPECT_EQ(Current(m.anim), "A");
+
+  // Another controller whose parameters sit in another order.
+  auto other = std::make_shared<AnimatorController>();
+  other->AddParameter("Pad", PT::Float);
+  other->AddParameter("Pad2", PT::Int);
+  other->AddParameter("Go", PT::Trigger);
+  other->AddState("X", AnimationClip::Create("X", 1, true));
+  other->AddState("Y", AnimationClip::Create("Y", 1, true));
+  other->AddTransition("X", "Y").If("Go").Greater("Pad", 0.5f);
+  m.anim->runtimeAnimatorController = other;
+  m.anim->SetTrigger("Go");
+  Step(2);
+  EXPECT_EQ(Current(m.anim), "X") << "Pad is still 0";
+  m.anim->SetFloat("Pad", 1);
+  Step();
+  EXPECT_EQ(Current(m.anim), "Y");
+  EXPECT_FALSE(m.anim->GetBool("Go")) << "the trigger it used is reset";
+}
+
+// A state whose transitions all failed is not tried again until something
+// they read may have moved: every such change must be seen on the next frame.
+TEST_F(AnimTest, FailedTransitionsAreTriedAgainAfterEveryKindOfChange) {
+  auto graph = [](bool passing) {
+    auto c = std::make_shared<AnimatorController>();
+    c->AddParameter("b", PT::Bool);
+    c->AddParameter("t", PT::Trigger);
+    c->AddParameter("f", PT::Float);
+    c->AddParameter("i", PT::Int);
+    c->AddState("A", AnimationClip::Create("A", 1, true));
+    c->AddState("B", AnimationClip::Create("B", 1, true));
+    c->AddState("C", AnimationClip::Create("C", 1, true));
+    c->AddTransition("A", "B").If("b");
+    c->AddTransition("A", "B").If("t");
+    c->AddTransition("A", "B").Greater("f", 0.5f);
+    c->AddTransition("A", "B").Equals("i", 3);
+    c->AddTransition("C", "B").IfNot("b");
+    if (passing) c->AddTransition("A", "B").IfNot("b");
+    return c;
+  };
+  struct Case {
+    const char* label;
+    std::function<void(Model&, AnimatorController&)> change;
+  };
+  const Case cases[] = {
+      {"a bool by name", [](Model& m, AnimatorController&) { m.anim->SetBool("b", true); }},
+      {"a bool by id", [](Model& m, AnimatorController&) { m.anim->SetBool(Animator::StringToHash("b"), true); }},
+      {"a trigger", [](Model& m, AnimatorController&) { m.anim->SetTrigger("t"); }},
+      {"a float", [](Model& m, AnimatorController&) { m.anim->SetFloat("f", 1); }},
+      {"an int by id", [](Model& m, AnimatorController&) { m.anim->SetInteger(Animator::StringToHash("i"), 3); }},
+      {"another state", [](Model& m, AnimatorController&) { m.anim->Play("C"); }},
+      {"a cross-fade", [](Model& m, AnimatorController&) { m.anim->CrossFadeInFixedTime("C", 0.05f); }},
+      {"a new edge", [](Model&, AnimatorController& c) { c.AddTransition("A", "B").IfNot("b"); }},
+      {"another controller", [&](Model& m, AnimatorController&) { m.anim->runtimeAnimatorController = graph(true); }},
+  };
+  for (const Case& k : cases) {
+    auto c = graph(false);
+    Model m = Make(c);
+    Step(10);
+    ASSERT_EQ(Current(m.anim), "A") << k.label;
+    k.change(m, *c);
+    Step(6);
+    EXPECT_EQ(Current(m.anim), "B") << k.label;
+    DestroyImmediate(m.go);
+  }
 }
 
 TEST_F(AnimTest, ControllerSwapRestartsInTheNewDefaultState) {

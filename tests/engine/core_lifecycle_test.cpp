@@ -196,6 +196,35 @@ TEST_F(CoreTest, FrameOrder) {
                                                "Render", "Task.EndOfFrame", "Destroy"}));
 }
 
+// A phase walks the hooks it started with: changes made by a hook, its own
+// removal included, count from the next frame, in order.
+TEST_F(CoreTest, HooksAddedOrRemovedDuringAPhaseTakeEffectNextFrame) {
+  World::HookId self = 0, later = 0, added = 0;
+  self = world.AddHook(
+      FramePhase::Update,
+      [&] {
+        g_calls.push_back("A");
+        world.RemoveHook(self);
+        world.RemoveHook(later);
+        added = world.AddHook(
+            FramePhase::Update, [] { g_calls.push_back("C"); }, 5);
+      },
+      0);
+  later = world.AddHook(
+      FramePhase::Update, [] { g_calls.push_back("B"); }, 10);
+  world.AddHook(
+      FramePhase::Update, [] { g_calls.push_back("first"); }, -1);
+  Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"first", "A", "B"}));
+  g_calls.clear();
+  Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"first", "C"}));
+  g_calls.clear();
+  world.RemoveHook(added);
+  Step();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"first"}));
+}
+
 TEST_F(CoreTest, StartRunsOnceBeforeFirstUpdateAtNextFrame) {
   struct Spawner : Component {
     void Update() override {

@@ -288,6 +288,56 @@ TEST_F(VisualsTest, AvatarSwingsItsLegsOnlyWhileWalking) {
   EXPECT_LT(swing(30), 2.0f) << "standing again";
 }
 
+// A world that draws nothing skips the pose drivers; once it draws again the
+// first frame shows the very pose of a world that drew all along.
+TEST_F(VisualsTest, PosesSkippedWhileNothingDrawsResumeExactlyOnTheFirstDrawnFrame) {
+  struct Part {
+    Vector3 pos, scale;
+    Quaternion rot;
+  };
+  auto parts = [](Transform* root) {
+    std::vector<Part> out;
+    std::vector<Transform*> todo{root};
+    while (!todo.empty()) {
+      Transform* t = todo.back();
+      todo.pop_back();
+      out.push_back({t->localPosition(), t->localScale(), t->localRotation()});
+      for (int i = 0; i < t->childCount(); ++i) todo.push_back(t->GetChild(i));
+    }
+    return out;
+  };
+  auto run = [&](bool dark) {
+    BootPlaying();
+    world().Module<RenderModule>().renderingEnabled = !dark;
+    GameObject* m = Instantiate(*Resources::Load<Prefab>("Monster/Monster2"),
+                                avatar()->transform()->position() + Vector3{0, 0, 4}, Quaternion::identity());
+    m->GetComponent<content::visuals::CreaturePose>()->phase = 0.3f;  // not left to the object's id
+    Transform* model = avatar()->transform()->Find("Model");
+    const std::vector<Part> restAvatar = parts(model), restMonster = parts(m->transform());
+    Step(10);
+    EXPECT_TRUE(avatar()->nav()->SetDestination(kField + Vector3{10, 0, 0}));
+    m->GetComponent<Animator>()->SetTrigger("attack");
+    Step(25);  // mid-stride and mid-lunge
+    if (dark) {
+      const std::vector<Part> a = parts(model), b = parts(m->transform());
+      for (std::size_t i = 1; i < a.size(); ++i) EXPECT_EQ(a[i].rot, restAvatar[i].rot) << "limb " << i << " posed";
+      for (std::size_t i = 1; i < b.size(); ++i) EXPECT_EQ(b[i].pos, restMonster[i].pos) << "body " << i << " posed";
+      world().Module<RenderModule>().renderingEnabled = true;
+    }
+    Step();
+    std::vector<Part> all = parts(model), more = parts(m->transform());
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const std::vector<Part> drawn = run(false), resumed = run(true);
+  ASSERT_EQ(drawn.size(), resumed.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].pos, resumed[i].pos) << i;
+    EXPECT_EQ(drawn[i].rot, resumed[i].rot) << i;
+    EXPECT_EQ(drawn[i].scale, resumed[i].scale) << i;
+  }
+}
+
 TEST_F(VisualsTest, ButtonsAreThumbSizedAndSettingsShowsAGear) {
   Boot();
   Step(2);
