@@ -91,6 +91,7 @@ void BM_SqliteSetString(benchmark::State& state) {
   state.counters["writes"] = static_cast<double>(micros.size());
   state.counters["wal_max_mb"] = static_cast<double>(walMax) / (1 << 20);
   state.counters["restarts"] = static_cast<double>(store->restartCount());
+  state.counters["held"] = static_cast<double>(store->heldCallCount());
   state.counters["checkpoints"] = static_cast<double>(store->checkpointCount());
   state.counters["over_2ms"] =
       static_cast<double>(micros.end() - std::upper_bound(micros.begin(), micros.end(), 2000.0));

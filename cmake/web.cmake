@@ -61,13 +61,15 @@ if(NOT TARGET cf_engine)
   add_link_options(-fexceptions)
   # <experimental/coroutine> is the only coroutine header of this libc++ (see engine/core/coro.h).
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
-  # -Os rather than -O3: clang 14 crashes splitting some coroutines at -O2/-O3
-  # (a co_await in both arms of an if), and the download is smaller.
-  set(CF_WEB_OPT "-Os" CACHE STRING "optimisation flags of the web release build")
+  # -Oz rather than -O3: clang 14 crashes splitting some coroutines at -O2/-O3
+  # (a co_await in both arms of an if), and the download is smaller. Link-time
+  # optimisation drops and merges code across the libraries: the compressed
+  # module is 40 KB smaller than -Os alone (461 -> 421 KB).
+  set(CF_WEB_OPT_FLAGS "-Oz -flto" CACHE STRING "optimisation flags of the web release build")
   foreach(lang C CXX)
-    set(CMAKE_${lang}_FLAGS_RELEASE "${CF_WEB_OPT} -DNDEBUG" CACHE STRING "web release flags" FORCE)
+    set(CMAKE_${lang}_FLAGS_RELEASE "${CF_WEB_OPT_FLAGS} -DNDEBUG" CACHE STRING "web release flags" FORCE)
   endforeach()
-  set(CMAKE_EXE_LINKER_FLAGS_RELEASE "${CF_WEB_OPT}" CACHE STRING "web release link flags" FORCE)
+  set(CMAKE_EXE_LINKER_FLAGS_RELEASE "${CF_WEB_OPT_FLAGS}" CACHE STRING "web release link flags" FORCE)
   return()
 endif()
 
@@ -124,6 +126,15 @@ function(cf_web_app target)
     "-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString"
     --preload-file ${CF_WEB_FONTS}@/fonts)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CF_WEB_FONT_FILES})
+  # Short local names in the loader script (see cmake/shrink_js.js).
+  find_program(CF_NODE node)
+  set(_terser ${EMSCRIPTEN_ROOT_PATH}/third_party/terser/terser.js)
+  if(CF_NODE AND EXISTS ${_terser})
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+              ${CF_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/shrink_js.js ${_terser} $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
 endfunction()
 
 if(TARGET critterfield)

@@ -274,7 +274,8 @@ struct SqliteStore::Checkpointer {
       wanted = false;
       lock.unlock();
       std::lock_guard<std::mutex> one(running);
-      CatchUp();
+      // A write that came in just before a quiet turn: try again after the next still moment.
+      while (!CatchUp()) {}
     }
   }
 
@@ -292,19 +293,25 @@ struct SqliteStore::Checkpointer {
   // log. This thread makes that write itself (Turn), so no game write ever
   // pays for it, and a held write is the only slow one of its turn. Where the
   // game's writes come far apart (play), the log is turned as soon as a pass
-  // finds it copied and still, so nothing waits at all.
-  void CatchUp() {
+  // finds it copied and still, and only if no write came in since: the turn
+  // then holds the gate for its own small write alone, never for a copy's
+  // syncs. False when such a write came in (the caller tries again).
+  bool CatchUp() {
     int log = 0, copied = 0;
-    const std::uint64_t seen = commits.load();
-    if (Passive(&log, &copied) != SQLITE_OK) return;
+    std::uint64_t seen = commits.load();
+    if (Passive(&log, &copied) != SQLITE_OK) return true;
     ++runs;
+    bool quiet = false;
     if (log < kRestartPages) {
-      if (log < SqliteStore::kCheckpointPages) return;
+      if (log < SqliteStore::kCheckpointPages) return true;
       // A pass copies the log as it stood when it began. Writes that came in
       // meanwhile are given a moment to stop; then the rest is copied.
       if (commits.load() != seen || log != copied) {
-        if (!Quiet() || Passive(&log, &copied) != SQLITE_OK || log != copied) return;
+        if (!Quiet()) return true;
+        seen = commits.load();
+        if (Passive(&log, &copied) != SQLITE_OK || log != copied) return true;
       }
+      quiet = true;
     } else if (log - copied > kShortTail) {
       // One more pass first, so that the writes wait for as short a copy as can be.
       Passive(&log, &copied);
@@ -312,14 +319,16 @@ struct SqliteStore::Checkpointer {
     holdWanted.store(true);
     std::lock_guard<std::mutex> held(gate);
     holdWanted.store(false);
+    if (quiet && commits.load() != seen) return false;
     // Nothing writes now: a passive pass copies what is left (and syncs both files first).
     const int before = log - copied;
-    if (Passive(&log, &copied) != SQLITE_OK || log != copied) return;
+    if (Passive(&log, &copied) != SQLITE_OK || log != copied) return true;
     if (before > 0) ++runs;
     if (Turn()) {
       ++restarts;
       copiedPages.store(0);
     }
+    return true;
   }
   // True when no write committed for a short while (false at once when stopping).
   bool Quiet() {
@@ -355,8 +364,18 @@ struct SqliteStore::Checkpointer {
   // The game's calls pass here; the checkpointer closes it for a restart and
   // goes first (a back-to-back writer would take it straight back otherwise).
   std::unique_lock<std::mutex> Pass() {
-    while (holdWanted.load()) std::this_thread::yield();
-    return std::unique_lock<std::mutex>(gate);
+    bool waited = false;
+    while (holdWanted.load()) {
+      waited = true;
+      std::this_thread::yield();
+    }
+    std::unique_lock<std::mutex> lock(gate, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      waited = true;
+      lock.lock();
+    }
+    if (waited) ++heldCalls;
+    return lock;
   }
   static constexpr int kShortTail = 32;
   static constexpr int kRestartPages = 8 * SqliteStore::kCheckpointPages;
@@ -365,6 +384,7 @@ struct SqliteStore::Checkpointer {
   std::mutex gate;
   std::atomic<bool> holdWanted{false};
   std::atomic<std::uint64_t> restarts{0};
+  std::atomic<std::uint64_t> heldCalls{0};
 };
 
 void SqliteStore::StartCheckpointer() {
@@ -418,6 +438,7 @@ std::unique_lock<std::mutex> SqliteStore::Pass() {
 
 std::uint64_t SqliteStore::checkpointCount() const { return checkpointer_ ? checkpointer_->runs.load() : 0; }
 std::uint64_t SqliteStore::restartCount() const { return checkpointer_ ? checkpointer_->restarts.load() : 0; }
+std::uint64_t SqliteStore::heldCallCount() const { return checkpointer_ ? checkpointer_->heldCalls.load() : 0; }
 
 SqliteStore::~SqliteStore() {
   if (checkpointer_) {

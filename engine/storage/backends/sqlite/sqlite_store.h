@@ -6,7 +6,8 @@
 // connection of its own, copies the log back passively for every
 // kCheckpointPages new pages, and once the log is copied and quiet it starts
 // it afresh itself (its own small write), so the sync of the new log's header
-// never falls on a game write. A log that back-to-back writes keep from ever
+// never falls on a game write; a game write that comes in between the copy and
+// the turn puts the turn off, rather than waiting for a copy of its own. A log that back-to-back writes keep from ever
 // being copied in full is finished while the game's calls wait (one call in
 // several thousand writes), so it starts afresh and stays bounded. Save() (at
 // pause) copies all and empties the log.
@@ -51,6 +52,8 @@ class SqliteStore : public PrefStore {
   std::uint64_t checkpointCount() const;
   // Times the store's thread started the log afresh.
   std::uint64_t restartCount() const;
+  // The store's calls that waited for its thread (a log started afresh under them).
+  std::uint64_t heldCallCount() const;
   // The open connection, for diagnostics and tests. Owned by the store.
   sqlite3* handle() const { return db_; }
 
