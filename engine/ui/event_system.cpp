@@ -141,8 +141,9 @@ void EventSystem::UpdateLayout() {
   }
   layoutVersion_ = version;
   layoutDirty_ = false;
+  const Canvas::ScreenShape screen = Canvas::ScreenShape::Now();
   for (auto& r : layoutRoots_)
-    if (Canvas* c = r.get(); c && c->isActiveAndEnabled()) c->PlaceOnScreen(changed);
+    if (Canvas* c = r.get(); c && c->isScreenSpace() && c->isActiveAndEnabled()) c->PlaceOnScreen(changed, screen);
 
   // Sizes bottom-up, then positions top-down. Which fitters and groups are
   // active, and how deep, only moves with the world's structure.
