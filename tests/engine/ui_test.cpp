@@ -228,6 +228,91 @@ TEST_F(UITest, LayoutPassFollowsHierarchyChangesAndLateActivation) {
   ExpectNear(at(moving), at(fresh), "after a resize");
 }
 
+// The placement of a root canvas is kept while nothing it depends on moves.
+TEST_F(UITest, CanvasPlacementFollowsEveryKindOfChange) {
+  auto* scaler = canvas->gameObject()->GetComponent<CanvasScaler>();
+  Image* corner = Box("corner", {100, 50}, {});
+  auto* crt = corner->rectTransform();
+  crt->SetAnchors({1, 1}, {1, 1});
+  crt->SetPivot({1, 1});
+  crt->SetAnchoredPosition({-10, -20});
+  GameObject* holder = GameObject::Create("holder");
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"screen resized", [] { Screen::SetSize(1000, 2100); }},
+      {"scaler setting", [&] { scaler->matchWidthOrHeight = 1; }},
+      {"scaler mode and dpi",
+       [&] {
+         scaler->uiScaleMode = CanvasScaler::ScaleMode::ConstantPhysicalSize;
+         Screen::SetDpi(192);
+       }},
+      {"dpi", [] { Screen::SetDpi(144); }},
+      {"scaler off, scale set by hand",
+       [&] {
+         scaler->SetEnabled(false);
+         canvas->scaleFactor = 0.75f;
+       }},
+      {"scale set by hand", [&] { canvas->scaleFactor = 0.6f; }},
+      {"scaler back", [&] { scaler->SetEnabled(true); }},
+      {"canvas moved",
+       [&] {
+         root->SetPosition({5, 7, 0});
+       }},
+      {"canvas turned",
+       [&] {
+         root->SetRotation(Quaternion::Euler({0, 0, 30}));
+       }},
+      {"canvas scaled",
+       [&] {
+         root->SetLocalScale({2, 2, 2});
+       }},
+      {"canvas rectangle resized",
+       [&] {
+         canvas->rectTransform()->SetSizeDelta({10, 10});
+       }},
+      {"canvas anchors",
+       [&] {
+         canvas->rectTransform()->SetAnchors({0.2f, 0.2f}, {0.8f, 0.8f});
+       }},
+      {"put under a scaled holder",
+       [&] {
+         holder->transform()->SetLocalScale({2, 3, 1});
+         root->SetParent(holder->transform(), false);
+       }},
+      {"holder moved",
+       [&] {
+         holder->transform()->SetPosition({40, -30, 0});
+       }},
+      {"holder scaled",
+       [&] {
+         holder->transform()->SetLocalScale({0.5f, 0.5f, 1});
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    Step();
+    change();
+    Step();
+    SCOPED_TRACE(what);
+    const float scale = canvas->scaleFactor;
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    if (scaler->enabled()) {
+      EXPECT_NEAR(scale, scaler->ComputeScaleFactor({w, h}, Screen::dpi()), 1e-5f);
+    }
+    const Vector3 at = root->position(), lossy = root->lossyScale();
+    EXPECT_NEAR(at.x, w / 2, 1e-2f);
+    EXPECT_NEAR(at.y, h / 2, 1e-2f);
+    EXPECT_NEAR(lossy.x, scale, 1e-4f);
+    EXPECT_NEAR(lossy.y, scale, 1e-4f);
+    EXPECT_EQ(root->rotation(), Quaternion::identity());
+    const Vector2 size = canvas->rectTransform()->size();
+    EXPECT_NEAR(size.x * scale, w, 1e-2f);
+    EXPECT_NEAR(size.y * scale, h, 1e-2f);
+    const Vector3 p = corner->transform()->position();
+    EXPECT_NEAR(p.x, w - 10 * scale, 1e-2f);
+    EXPECT_NEAR(p.y, h - 20 * scale, 1e-2f);
+  }
+}
+
 // ---- Hit testing -------------------------------------------------------------------
 
 TEST_F(UITest, HitTestingPicksTheTopmostEligibleGraphic) {
