@@ -225,7 +225,11 @@ void PhysicsWorld::Sync() {
     if (shapeChanged || rulesChanged) MarkMoved(i);
     p.fresh = false;
   }
-  // The union of the boxes only moves when a box does, or one comes or goes.
+}
+
+// The union of the boxes, for the queries: it only moves when a box does, or
+// one comes or goes, and is only needed when something asks.
+void PhysicsWorld::UpdateOccupied() {
   if (!occupiedDirty_) return;
   occupiedDirty_ = false;
   anyOccupied_ = false;
@@ -515,6 +519,7 @@ void PhysicsWorld::ForEachNear(const Bounds& box, Fn&& fn) {
 // stopAt is given, stops once the ray enters cells beyond *stopAt.
 template <typename Fn>
 void PhysicsWorld::ForEachAlongRay(Vector3 o, Vector3 d, float maxD, const float* stopAt, Fn&& fn) {
+  UpdateOccupied();
   if (!anyOccupied_) return;
   float t0 = 0, t1 = maxD;
   if (!ClipRay(occupied_, o, d, t0, t1)) return;
@@ -625,6 +630,7 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, f
   float len = direction.magnitude();
   if (!(len > 1e-12f) || !(maxDistance >= 0) || !std::isfinite(radius)) return false;
   if (autoSyncTransforms) Sync();
+  UpdateOccupied();
   if (!anyOccupied_) return false;
   radius = std::fabs(radius);
   Vector3 d = direction / len;

@@ -149,6 +149,7 @@ class PhysicsWorld : public WorldModule {
   };
 
   void Sync();
+  void UpdateOccupied();
   void UpdateGrid(std::uint32_t i);
   void RemoveFromGrid(std::uint32_t i);
   void MarkMoved(std::uint32_t i);

@@ -93,7 +93,11 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScree
 
 void Camera::WorldToScreenPoints(const Vector3* world, Vector3* screen, int count) const {
   const Matrix4x4 view = worldToCameraMatrix(), p = projectionMatrix();
-  for (int i = 0; i < count; ++i) screen[i] = ViewportToScreenPoint(ViewportOf(view, p, orthographic, world[i]));
+  const Rect r = pixelRect();  // ViewportToScreenPoint's, read once
+  for (int i = 0; i < count; ++i) {
+    const Vector3 v = ViewportOf(view, p, orthographic, world[i]);
+    screen[i] = {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
+  }
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }

@@ -2,7 +2,6 @@
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -208,9 +207,7 @@ void RectTransform::GetLocalCorners(Vector3 out[4]) const {
 namespace {
 // Brings every RectTransform from the topmost down to rt up to date.
 void SyncChain(const RectTransform* rt) {
-  std::vector<RectTransform*> chain;
-  for (RectTransform* p = rt->parentRect(); p; p = p->parentRect()) chain.push_back(p);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (void)(*it)->anchoredPosition();
+  if (const RectTransform* p = rt->parentRect()) SyncChain(p);
   (void)rt->anchoredPosition();
 }
 }  // namespace
@@ -218,8 +215,12 @@ void SyncChain(const RectTransform* rt) {
 void RectTransform::GetWorldCorners(Vector3 out[4]) const {
   SyncChain(this);
   GetLocalCorners(out);
-  if (Transform* t = transform())
-    for (int i = 0; i < 4; ++i) out[i] = t->TransformPoint(out[i]);
+  // Transform::TransformPoint for the four at once: one walk up the chain, the same arithmetic.
+  for (const Transform* t = transform(); t; t = t->parent()) {
+    const Quaternion r = t->localRotation();
+    const Vector3 s = t->localScale(), p = t->localPosition();
+    for (int i = 0; i < 4; ++i) out[i] = r * Vector3::Scale(s, out[i]) + p;
+  }
 }
 
 Rect RectTransform::screenRect() const {
