@@ -646,6 +646,72 @@ TEST_F(UITest, ChangesToTheGroupsAboveAControlShowAtOnce) {
   }
 }
 
+// The kept list of root canvases answers as a fresh search would after every kind of change.
+TEST_F(UITest, RootCanvasesFollowEveryKindOfChange) {
+  EventSystem& es = EventSystem::Of(world);
+  Canvas* b = ui::CreateCanvas("B", 5);
+  Canvas* c = ui::CreateCanvas("C", -1);
+  GameObject* holder = GameObject::Create("holder");
+  auto fresh = [&](bool withWorld) {
+    std::vector<Canvas*> out;
+    for (Canvas* x : world.FindObjectsOfType<Canvas>(false)) {
+      if (!x->isActiveAndEnabled()) continue;
+      bool nested = false;
+      for (Transform* t = x->transform()->parent(); t; t = t->parent())
+        if (t->gameObject()->GetComponent<Canvas>()) nested = true;
+      if (!nested && (withWorld || x->isScreenSpace())) out.push_back(x);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* l, const Canvas* r) {
+      if (l->sortingOrder != r->sortingOrder) return l->sortingOrder < r->sortingOrder;
+      return l->creationIndex() < r->creationIndex();
+    });
+    return out;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"sorting order", [&] { c->sortingOrder = 9; }},
+      {"world space", [&] { b->renderMode = RenderMode::WorldSpace; }},
+      {"screen space again", [&] { b->renderMode = RenderMode::ScreenSpaceOverlay; }},
+      {"disabled", [&] { b->SetEnabled(false); }},
+      {"enabled", [&] { b->SetEnabled(true); }},
+      {"object deactivated", [&] { c->gameObject()->SetActive(false); }},
+      {"object activated", [&] { c->gameObject()->SetActive(true); }},
+      {"nested under another", [&] { c->transform()->SetParent(b->transform(), false); }},
+      {"under a plain object", [&] { c->transform()->SetParent(holder->transform(), false); }},
+      {"a canvas appears above", [&] { holder->AddComponent<Canvas>(); }},
+      {"created", [&] { ui::CreateCanvas("D", 2); }},
+      {"destroyed", [&] { DestroyImmediate(b->gameObject()); }},
+  };
+  for (const auto& [what, change] : changes) {
+    (void)es.RootCanvases(true);  // the answer before, kept
+    change();
+    EXPECT_EQ(es.RootCanvases(true), fresh(true)) << what;
+    EXPECT_EQ(es.RootCanvases(false), fresh(false)) << what;
+  }
+}
+
+// The corners walk the chain once for all four; they must be what TransformPoint gives, to the bit.
+TEST_F(UITest, WorldCornersAreExactlyTheTransformedLocalCorners) {
+  GameObject* a = GameObject::Create("a");
+  a->transform()->SetPosition({3.1f, -2.7f, 11.3f});
+  a->transform()->SetRotation(Quaternion::Euler({17, 38, -71}));
+  a->transform()->SetLocalScale({0.013f, 0.021f, 0.7f});
+  Image* card = Box("card", {123.4f, 56.7f}, {8.9f, -4.3f});
+  card->transform()->SetParent(a->transform(), false);
+  card->transform()->SetLocalRotation(Quaternion::Euler({0, 180, 12.5f}));
+  Image* text = Box("text", {33.3f, 12.1f}, {-5.5f, 2.25f}, card->transform());
+  text->rectTransform()->SetPivot({0.2f, 0.9f});
+  Vector3 world[4], local[4];
+  text->rectTransform()->GetWorldCorners(world);
+  text->rectTransform()->GetLocalCorners(local);
+  for (int i = 0; i < 4; ++i) {
+    const Vector3 expected = text->transform()->TransformPoint(local[i]);
+    EXPECT_EQ(world[i].x, expected.x) << i;
+    EXPECT_EQ(world[i].y, expected.y) << i;
+    EXPECT_EQ(world[i].z, expected.z) << i;
+  }
+}
+
 TEST_F(UITest, ACanvasMovedUnderAnotherIsNoLongerARoot) {
   Canvas* other = ui::CreateCanvas("Other");
   Step();
