@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -27,6 +28,19 @@ std::uint64_t ChainOf(const Transform* t) {
     h = (h ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))) * 1099511628211ull;
   return h;
 }
+
+// Bit for bit and without branches: the step asks this of every collider every frame.
+// (A NaN field then equals itself, where == would re-make the same shape each step.)
+bool SameParams(const ShapeParams& a, const ShapeParams& b) {
+  auto d = [](float x, float y) { return std::bit_cast<std::uint32_t>(x) ^ std::bit_cast<std::uint32_t>(y); };
+  const std::uint32_t diff = (static_cast<std::uint32_t>(a.kind) ^ static_cast<std::uint32_t>(b.kind)) |
+                             (static_cast<std::uint32_t>(a.direction) ^ static_cast<std::uint32_t>(b.direction)) |
+                             d(a.center.x, b.center.x) | d(a.center.y, b.center.y) | d(a.center.z, b.center.z) |
+                             d(a.size.x, b.size.x) | d(a.size.y, b.size.y) | d(a.size.z, b.size.z) |
+                             d(a.radius, b.radius) | d(a.height, b.height);
+  return diff == 0;
+}
+static_assert(sizeof(ShapeParams) == 40, "SameParams compares every field: add a new one there");
 
 bool Finite(const Bounds& b) {
   return std::isfinite(b.center.x) && std::isfinite(b.center.y) && std::isfinite(b.center.z) &&
@@ -197,7 +211,7 @@ void PhysicsWorld::Sync() {
       p.hierarchy = hierarchy;
     }
     ShapeParams sp = c->shapeParams();
-    const bool shapeChanged = p.fresh || chainChanged || stamp != p.stamp || !(sp == p.params);
+    const bool shapeChanged = p.fresh || chainChanged || stamp != p.stamp || !SameParams(sp, p.params);
     bool rulesChanged = p.fresh;
     auto layer = static_cast<std::uint8_t>(SafeLayer(p.object->layer));
     if (layer != h.layer || c->isTrigger != h.trigger) {
