@@ -1,5 +1,8 @@
 #include "game/flow/menus.h"
 
+#include <functional>
+#include <utility>
+
 #include "engine/ui/button.h"
 #include "game/flow/game.h"
 #include "game/services/ads_manager.h"
@@ -16,6 +19,24 @@ void MenuGame::Start() {
     });
 }
 
+namespace {
+
+// Win and lose both go back to the game through an interstitial, when the ads
+// manager is there to show one.
+void NextThroughInterstitial(std::function<void()> next) {
+  NVManager* nv = NVManager::instance.get();
+  if (nv && nv->adsManager)
+    nv->adsManager->ShowInterstitial(std::move(next), -1, false);
+  else
+    next();
+}
+
+void NextGameStep() {
+  if (NVBehaviour::GAME) NVBehaviour::GAME->Next();
+}
+
+}  // namespace
+
 void MenuWin::Start() {
   Ref<MenuWin> self(this);
   if (bNext)
@@ -24,16 +45,7 @@ void MenuWin::Start() {
     });
 }
 
-void MenuWin::OnNext() {
-  auto next = [] {
-    if (NVBehaviour::GAME) NVBehaviour::GAME->Next();
-  };
-  NVManager* nv = NVManager::instance.get();
-  if (nv && nv->adsManager)
-    nv->adsManager->ShowInterstitial(next, -1, false);
-  else
-    next();
-}
+void MenuWin::OnNext() { NextThroughInterstitial(NextGameStep); }
 
 void MenuLose::Start() {
   Ref<MenuLose> self(this);
@@ -45,15 +57,10 @@ void MenuLose::Start() {
 
 void MenuLose::OnRetry() {
   Ref<MenuLose> self(this);
-  auto next = [self] {
-    if (NVBehaviour::GAME) NVBehaviour::GAME->Next();
+  NextThroughInterstitial([self] {
+    NextGameStep();
     if (self) self->onLose.Invoke();
-  };
-  NVManager* nv = NVManager::instance.get();
-  if (nv && nv->adsManager)
-    nv->adsManager->ShowInterstitial(next, -1, false);
-  else
-    next();
+  });
 }
 
 }  // namespace cf
