@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -27,6 +28,19 @@ std::uint64_t ChainOf(const Transform* t) {
     h = (h ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))) * 1099511628211ull;
   return h;
 }
+
+// Bit for bit and without branches: the step asks this of every collider every frame.
+// (A NaN field then equals itself, where == would re-make the same shape each step.)
+bool SameParams(const ShapeParams& a, const ShapeParams& b) {
+  auto d = [](float x, float y) { return std::bit_cast<std::uint32_t>(x) ^ std::bit_cast<std::uint32_t>(y); };
+  const std::uint32_t diff = (static_cast<std::uint32_t>(a.kind) ^ static_cast<std::uint32_t>(b.kind)) |
+                             (static_cast<std::uint32_t>(a.direction) ^ static_cast<std::uint32_t>(b.direction)) |
+                             d(a.center.x, b.center.x) | d(a.center.y, b.center.y) | d(a.center.z, b.center.z) |
+                             d(a.size.x, b.size.x) | d(a.size.y, b.size.y) | d(a.size.z, b.size.z) |
+                             d(a.radius, b.radius) | d(a.height, b.height);
+  return diff == 0;
+}
+static_assert(sizeof(ShapeParams) == 40, "SameParams compares every field: add a new one there");
 
 bool Finite(const Bounds& b) {
   return std::isfinite(b.center.x) && std::isfinite(b.center.y) && std::isfinite(b.center.z) &&
@@ -87,6 +101,7 @@ void PhysicsWorld::Add(Collider* c) {
   p.fresh = true;
   hot_[slot] = Hot{};
   hot_[slot].live = true;
+  liveSlots_.insert(std::lower_bound(liveSlots_.begin(), liveSlots_.end(), slot), slot);
   c->proxy_ = static_cast<int>(slot);
   ++live_;
 }
@@ -99,6 +114,9 @@ void PhysicsWorld::Remove(Collider* c) {
   if (p.owner != c || !hot_[slot].live) return;
   RemoveFromGrid(slot);
   hot_[slot].live = false;
+  if (auto it = std::lower_bound(liveSlots_.begin(), liveSlots_.end(), slot); it != liveSlots_.end() && *it == slot)
+    liveSlots_.erase(it);
+  occupiedDirty_ = true;
   p.bodyRef.reset();
   pendingFree_.push_back(slot);
   --live_;
@@ -164,26 +182,36 @@ void PhysicsWorld::Step() {
 void PhysicsWorld::SyncTransforms() { Sync(); }
 
 void PhysicsWorld::Sync() {
-  anyOccupied_ = false;
-  Vector3 mn, mx;
-  const auto n = static_cast<std::uint32_t>(proxies_.size());
-  for (std::uint32_t i = 0; i < n; ++i) {
+  const std::uint64_t hierarchy = world_.hierarchyVersion();
+  // Only the live slots, in slot order (the order the moved ones are re-tested in).
+  const std::size_t n = liveSlots_.size();
+  for (std::size_t k = 0; k < n; ++k) {
     // The objects live all over the heap; ask for the ones a few slots ahead
     // so their loads overlap instead of queueing.
-    if (i + kPrefetch < n) {
-      const Proxy& ahead = proxies_[i + kPrefetch];
+    if (k + kPrefetch < n) {
+      const Proxy& ahead = proxies_[liveSlots_[k + kPrefetch]];
       __builtin_prefetch(ahead.transform);
       __builtin_prefetch(ahead.owner);
       __builtin_prefetch(ahead.object);
     }
+    const std::uint32_t i = liveSlots_[k];
     Hot& h = hot_[i];
-    if (!h.live) continue;
     Proxy& p = proxies_[i];
     Collider* c = p.owner;
     Transform* t = p.transform;
-    std::uint32_t stamp = t->changeStamp();
+    const std::uint32_t stamp = t->changeStamp();
+    // The stamp is a sum along the parent chain, so a re-parent could leave it
+    // as it was: while the hierarchy stands still the chain is known to be the
+    // same, otherwise it is compared.
+    bool chainChanged = false;
+    if (p.fresh || hierarchy != p.hierarchy) {
+      const std::uint64_t chain = ChainOf(t);
+      chainChanged = chain != p.chain;
+      p.chain = chain;
+      p.hierarchy = hierarchy;
+    }
     ShapeParams sp = c->shapeParams();
-    bool shapeChanged = p.fresh || stamp != p.stamp || !(sp == p.params);
+    const bool shapeChanged = p.fresh || chainChanged || stamp != p.stamp || !SameParams(sp, p.params);
     bool rulesChanged = p.fresh;
     auto layer = static_cast<std::uint8_t>(SafeLayer(p.object->layer));
     if (layer != h.layer || c->isTrigger != h.trigger) {
@@ -191,8 +219,7 @@ void PhysicsWorld::Sync() {
       h.trigger = c->isTrigger;
       rulesChanged = true;
     }
-    if (p.fresh || p.bodyEpoch != bodyEpoch_ || (stamp != p.stamp && ChainOf(t) != p.chain)) {
-      p.chain = ChainOf(t);
+    if (p.fresh || p.bodyEpoch != bodyEpoch_ || chainChanged) {
       p.bodyEpoch = bodyEpoch_;
       Rigidbody* rb = c->GetComponentInParent<Rigidbody>();
       if (rb != h.body || p.fresh) {
@@ -207,18 +234,30 @@ void PhysicsWorld::Sync() {
       p.shape = geom::MakeShape(sp, *t);
       h.box = geom::ShapeBounds(p.shape);
       UpdateGrid(i);
+      occupiedDirty_ = true;
     }
     if (shapeChanged || rulesChanged) MarkMoved(i);
     p.fresh = false;
-    if (Finite(h.box)) {
-      if (!anyOccupied_) {
-        mn = h.box.min();
-        mx = h.box.max();
-        anyOccupied_ = true;
-      } else {
-        mn = Vector3::Min(mn, h.box.min());
-        mx = Vector3::Max(mx, h.box.max());
-      }
+  }
+}
+
+// The union of the boxes, for the queries: it only moves when a box does, or
+// one comes or goes, and is only needed when something asks.
+void PhysicsWorld::UpdateOccupied() {
+  if (!occupiedDirty_) return;
+  occupiedDirty_ = false;
+  anyOccupied_ = false;
+  Vector3 mn, mx;
+  for (const std::uint32_t i : liveSlots_) {
+    const Hot& h = hot_[i];
+    if (!Finite(h.box)) continue;
+    if (!anyOccupied_) {
+      mn = h.box.min();
+      mx = h.box.max();
+      anyOccupied_ = true;
+    } else {
+      mn = Vector3::Min(mn, h.box.min());
+      mx = Vector3::Max(mx, h.box.max());
     }
   }
   if (anyOccupied_) occupied_ = Bounds::FromMinMax(mn, mx);
@@ -494,6 +533,7 @@ void PhysicsWorld::ForEachNear(const Bounds& box, Fn&& fn) {
 // stopAt is given, stops once the ray enters cells beyond *stopAt.
 template <typename Fn>
 void PhysicsWorld::ForEachAlongRay(Vector3 o, Vector3 d, float maxD, const float* stopAt, Fn&& fn) {
+  UpdateOccupied();
   if (!anyOccupied_) return;
   float t0 = 0, t1 = maxD;
   if (!ClipRay(occupied_, o, d, t0, t1)) return;
@@ -604,6 +644,7 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, f
   float len = direction.magnitude();
   if (!(len > 1e-12f) || !(maxDistance >= 0) || !std::isfinite(radius)) return false;
   if (autoSyncTransforms) Sync();
+  UpdateOccupied();
   if (!anyOccupied_) return false;
   radius = std::fabs(radius);
   Vector3 d = direction / len;

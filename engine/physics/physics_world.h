@@ -17,7 +17,8 @@ namespace cf {
 // Each frame, in the Physics phase (skipped while game time is frozen, as a
 // fixed-step engine would), the step
 //  1. brings up to date only the colliders whose transform, shape, trigger
-//     flag, layer or body changed (Transform::changeStamp() tells);
+//     flag, layer or body changed (Transform::changeStamp() tells, with the
+//     ancestor chain compared whenever the hierarchy moved);
 //  2. re-tests only the pairs that involve one of them, through a uniform grid
 //     of columns over x and z (4 units by default); colliders too big for it
 //     are tested against everything;
@@ -120,6 +121,7 @@ class PhysicsWorld : public WorldModule {
     ShapeParams params;
     Ref<Rigidbody> bodyRef;
     std::uint64_t chain = 0;
+    std::uint64_t hierarchy = 0;  // the world's hierarchy version when chain was taken
     std::uint32_t stamp = 0;
     std::uint32_t bodyEpoch = 0;
     bool fresh = false;
@@ -147,6 +149,7 @@ class PhysicsWorld : public WorldModule {
   };
 
   void Sync();
+  void UpdateOccupied();
   void UpdateGrid(std::uint32_t i);
   void RemoveFromGrid(std::uint32_t i);
   void MarkMoved(std::uint32_t i);
@@ -171,6 +174,7 @@ class PhysicsWorld : public WorldModule {
   World::HookId hook_ = 0;
   std::vector<Proxy> proxies_;
   std::vector<Hot> hot_;  // parallel to proxies_
+  std::vector<std::uint32_t> liveSlots_;  // ascending
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> pendingFree_;  // freed after the next step has ended their contacts
   std::vector<std::uint32_t> moved_;
@@ -181,6 +185,7 @@ class PhysicsWorld : public WorldModule {
   BroadPhase mode_ = BroadPhase::Grid;
   Bounds occupied_;  // union of live bounds at the last sync
   bool anyOccupied_ = false;
+  bool occupiedDirty_ = true;
   std::uint32_t ignore_[32] = {};
   std::uint32_t step_ = 0;
   std::uint32_t mark_ = 0;

@@ -92,8 +92,33 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
 
 void Camera::WorldToScreenPoints(const Vector3* world, Vector3* screen, int count) const {
-  const Matrix4x4 view = worldToCameraMatrix(), p = projectionMatrix();
-  for (int i = 0; i < count; ++i) screen[i] = ViewportToScreenPoint(ViewportOf(view, p, orthographic, world[i]));
+  // The transform's stamp and the hierarchy version tell a camera that did not move.
+  const Posed now{gameObject()->world().hierarchyVersion(),
+                  transform()->changeStamp(),
+                  Screen::width(),
+                  Screen::height(),
+                  fieldOfView,
+                  nearClipPlane,
+                  farClipPlane,
+                  orthographicSize,
+                  rect.x,
+                  rect.y,
+                  rect.width,
+                  rect.height,
+                  orthographic};
+  if (!posedKnown_ || !(now == posed_)) {
+    posedView_ = worldToCameraMatrix();
+    posedProjection_ = projectionMatrix();
+    posedPixels_ = pixelRect();  // ViewportToScreenPoint's, read once
+    posed_ = now;
+    posedKnown_ = true;
+  }
+  const Matrix4x4 &view = posedView_, &p = posedProjection_;
+  const Rect r = posedPixels_;
+  for (int i = 0; i < count; ++i) {
+    const Vector3 v = ViewportOf(view, p, orthographic, world[i]);
+    screen[i] = {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
+  }
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -56,6 +57,23 @@ class Camera : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  // What WorldToScreenPoints last made its matrices from: labels ask several
+  // times a frame of a camera that has not moved.
+  struct Posed {
+    std::uint64_t hierarchy = 0;
+    std::uint32_t stamp = 0;
+    int screenW = 0, screenH = 0;
+    float fov = 0, nearPlane = 0, farPlane = 0, orthoSize = 0;
+    float rx = 0, ry = 0, rw = 0, rh = 0;
+    bool ortho = false;
+    bool operator==(const Posed&) const = default;
+  };
+  mutable Posed posed_{};
+  mutable bool posedKnown_ = false;
+  mutable Matrix4x4 posedView_, posedProjection_;
+  mutable Rect posedPixels_;
 };
 
 }  // namespace cf

@@ -46,14 +46,27 @@ void Canvas::UpdateScreenGeometry() {
   PlaceOnScreen(true);
 }
 
-void Canvas::PlaceOnScreen(bool syncTree) {
+Canvas::ScreenShape Canvas::ScreenShape::Now() { return {Screen::width(), Screen::height(), Screen::dpi()}; }
+
+void Canvas::PlaceOnScreen(bool syncTree, const ScreenShape& shape) {
   if (!isScreenSpace()) return;
-  const Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-  if (auto* scaler = gameObject()->GetComponent<CanvasScaler>(); scaler && scaler->enabled())
-    scaleFactor = scaler->ComputeScaleFactor(screen, Screen::dpi());
+  const int width = shape.width, height = shape.height;
+  const float dpi = shape.dpi;
+  const std::uint64_t structure = gameObject()->world().structureVersion();
+  if (!placedKnown_ || structure != placed_.structure) scaler_ = gameObject()->GetComponent<CanvasScaler>();
+  if (scaler_ && scaler_->enabled())
+    scaleFactor = scaler_->ComputeScaleFactor({static_cast<float>(width), static_cast<float>(height)}, dpi);
   if (!(scaleFactor > 0)) scaleFactor = 1.0f;
   RectTransform* rt = rectTransform();
   Transform* t = transform();
+  const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
+  const Vector2 size = screen / scaleFactor;
+  const bool rectPlaced = rt->anchorMin() == Vector2{} && rt->anchorMax() == Vector2{} &&
+                          rt->pivot() == Vector2{0.5f, 0.5f} && rt->sizeDelta() == size;
+  // The transform stamp covers a move of the canvas or anything above it; the
+  // structure version a reparent that could leave the stamp's sum the same.
+  Placed now{structure, t->changeStamp(), shape, scaleFactor};
+  if (!syncTree && rectPlaced && placedKnown_ && now == placed_) return;
 
   Vector3 parentScale = t->parent() ? t->parent()->lossyScale() : Vector3::one();
   auto div = [](float a, float b) { return b == 0 ? a : a / b; };
@@ -63,7 +76,6 @@ void Canvas::PlaceOnScreen(bool syncTree) {
   Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
   if (t->position() != centre) t->SetPosition(centre);
 
-  const Vector2 size = screen / scaleFactor;
   if (rt->anchorMin() != Vector2{} || rt->anchorMax() != Vector2{}) rt->SetAnchors({}, {});
   if (rt->pivot() != Vector2{0.5f, 0.5f}) rt->SetPivot({0.5f, 0.5f});
   // A size change walks the whole tree itself (SetSizeDelta reshapes).
@@ -71,6 +83,9 @@ void Canvas::PlaceOnScreen(bool syncTree) {
     rt->SetSizeDelta(size);
   else if (syncTree)
     rt->SyncActiveTree();
+  now.stamp = t->changeStamp();
+  placed_ = now;
+  placedKnown_ = true;
 }
 
 void Canvas::ForceUpdateCanvases() {

@@ -6,6 +6,7 @@
 
 namespace cf {
 
+class CanvasScaler;
 class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
@@ -37,9 +38,17 @@ class Canvas : public Component {
 
   // Places a root screen-space canvas over the screen (scale, size, centre).
   void UpdateScreenGeometry();
+  // What a placement depends on from the screen; the layout pass reads it once for every canvas.
+  struct ScreenShape {
+    int width = 0, height = 0;
+    float dpi = 0;
+    static ScreenShape Now();
+    bool operator==(const ScreenShape&) const = default;
+  };
   // The layout pass's form, for a canvas known to be a root: the tree is only
   // walked when syncTree is set (the hierarchy changed) or the geometry did.
-  void PlaceOnScreen(bool syncTree);
+  void PlaceOnScreen(bool syncTree) { PlaceOnScreen(syncTree, ScreenShape::Now()); }
+  void PlaceOnScreen(bool syncTree, const ScreenShape& screen);
   // Runs the current world's layout pass now.
   static void ForceUpdateCanvases();
 
@@ -53,6 +62,18 @@ class Canvas : public Component {
   mutable std::uint64_t rootVersion_ = 0;
   mutable bool rootKnown_ = false;
   mutable bool isRoot_ = true;
+  // What the last placement was done for, so a pass where none of it moved
+  // (the screen, the scale, the canvas's transform or the structure) is free.
+  struct Placed {
+    std::uint64_t structure = 0;
+    std::uint32_t stamp = 0;
+    ScreenShape screen;
+    float factor = 0;
+    bool operator==(const Placed&) const = default;
+  };
+  Placed placed_{};
+  bool placedKnown_ = false;
+  CanvasScaler* scaler_ = nullptr;  // as of placed_.structure
 };
 
 // Sets its canvas's scale factor from the screen size.

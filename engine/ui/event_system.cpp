@@ -87,10 +87,12 @@ void Remove(std::vector<Ref<T>>& v, T* x) {
 void EventSystem::RegisterCanvas(Canvas* c) {
   AddUnique(canvases_, c);
   layoutDirty_ = true;
+  rootsKnown_ = false;
 }
 void EventSystem::UnregisterCanvas(Canvas* c) {
   Remove(canvases_, c);
   layoutDirty_ = true;
+  rootsKnown_ = false;
 }
 void EventSystem::RegisterSelectable(Selectable* s) { AddUnique(selectables_, s); }
 void EventSystem::UnregisterSelectable(Selectable* s) { Remove(selectables_, s); }
@@ -115,11 +117,20 @@ void EventSystem::RegisterFade(Graphic* g) { AddUnique(fading_, g); }
 // ---- Canvases, layout, drawing ------------------------------------------------
 
 std::vector<Canvas*> EventSystem::RootCanvases(bool includeWorldSpace) const {
+  // Which canvases are active, enabled and roots only moves with the world's
+  // structure; the render mode and sorting order are read each time.
+  if (const std::uint64_t version = world_.structureVersion(); !rootsKnown_ || version != rootsVersion_) {
+    roots_.clear();
+    for (auto& r : canvases_)
+      if (Canvas* c = r.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) roots_.emplace_back(c);
+    rootsVersion_ = version;
+    rootsKnown_ = true;
+  }
   std::vector<Canvas*> out;
-  for (auto& r : canvases_) {
+  out.reserve(roots_.size());
+  for (auto& r : roots_) {
     Canvas* c = r.get();
-    if (!c || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
-    if (!includeWorldSpace && !c->isScreenSpace()) continue;
+    if (!c || (!includeWorldSpace && !c->isScreenSpace())) continue;
     out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
@@ -141,8 +152,9 @@ void EventSystem::UpdateLayout() {
   }
   layoutVersion_ = version;
   layoutDirty_ = false;
+  const Canvas::ScreenShape screen = Canvas::ScreenShape::Now();
   for (auto& r : layoutRoots_)
-    if (Canvas* c = r.get(); c && c->isActiveAndEnabled()) c->PlaceOnScreen(changed);
+    if (Canvas* c = r.get(); c && c->isScreenSpace() && c->isActiveAndEnabled()) c->PlaceOnScreen(changed, screen);
 
   // Sizes bottom-up, then positions top-down. Which fitters and groups are
   // active, and how deep, only moves with the world's structure.

@@ -123,6 +123,10 @@ class EventSystem : public WorldModule {
   // Fingers that went down this frame, and whether they went to the UI.
   std::map<int, bool> claims_;
   std::vector<Ref<Canvas>> canvases_;
+  // The active, enabled root canvases among them, as of rootsVersion_.
+  mutable std::vector<Ref<Canvas>> roots_;
+  mutable std::uint64_t rootsVersion_ = 0;
+  mutable bool rootsKnown_ = false;
   std::vector<Ref<Selectable>> selectables_;
   std::vector<Ref<LayoutGroup>> groups_;
   std::vector<Ref<ContentSizeFitter>> fitters_;

@@ -2,7 +2,6 @@
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -197,29 +196,33 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
   SetAnchoredPosition(a);
 }
 
-void RectTransform::GetLocalCorners(Vector3 out[4]) const {
-  Rect r = rect();
+namespace {
+void CornersOf(Rect r, Vector3 out[4]) {
   out[0] = {r.x, r.y, 0};
   out[1] = {r.x, r.yMax(), 0};
   out[2] = {r.xMax(), r.yMax(), 0};
   out[3] = {r.xMax(), r.y, 0};
 }
-
-namespace {
-// Brings every RectTransform from the topmost down to rt up to date.
-void SyncChain(const RectTransform* rt) {
-  std::vector<RectTransform*> chain;
-  for (RectTransform* p = rt->parentRect(); p; p = p->parentRect()) chain.push_back(p);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (void)(*it)->anchoredPosition();
-  (void)rt->anchoredPosition();
-}
 }  // namespace
 
+void RectTransform::GetLocalCorners(Vector3 out[4]) const { CornersOf(rect(), out); }
+
+// Each rectangle is worked out once on the way down, not again from the root for every level.
+Rect RectTransform::SyncChain() const {
+  const RectTransform* p = parentRect();
+  const Rect parent = p ? p->SyncChain() : Rect{};
+  SyncIn(parent);
+  return RectIn(parent);
+}
+
 void RectTransform::GetWorldCorners(Vector3 out[4]) const {
-  SyncChain(this);
-  GetLocalCorners(out);
-  if (Transform* t = transform())
-    for (int i = 0; i < 4; ++i) out[i] = t->TransformPoint(out[i]);
+  CornersOf(SyncChain(), out);
+  // Transform::TransformPoint for the four at once: one walk up the chain, the same arithmetic.
+  for (const Transform* t = transform(); t; t = t->parent()) {
+    const Quaternion r = t->localRotation();
+    const Vector3 s = t->localScale(), p = t->localPosition();
+    for (int i = 0; i < 4; ++i) out[i] = r * Vector3::Scale(s, out[i]) + p;
+  }
 }
 
 Rect RectTransform::screenRect() const {
@@ -238,17 +241,17 @@ Rect RectTransform::screenRect() const {
 Vector2 RectTransform::screenCenter() const { return screenRect().center(); }
 
 Vector3 RectTransform::position() const {
-  SyncChain(this);
+  (void)SyncChain();
   return transform() ? transform()->position() : Vector3{};
 }
 
 void RectTransform::SetPosition(Vector3 p) {
-  SyncChain(this);
+  (void)SyncChain();
   if (Transform* t = transform()) t->SetPosition(p);
 }
 
 Vector2 RectTransform::ScreenToLocal(Vector2 screenPoint) const {
-  SyncChain(this);
+  (void)SyncChain();
   Transform* t = transform();
   if (!t) return screenPoint;
   Vector3 l = t->InverseTransformPoint({screenPoint.x, screenPoint.y, t->position().z});

@@ -98,6 +98,8 @@ class RectTransform : public Component {
   Vector2 AnchorReferenceIn(Rect parent) const;
   void SyncIn(Rect parent) const;
   void SyncTreeIn(Rect parent, bool activeOnly);
+  // Brings every rectangle from the topmost down to this one up to date; this one's rectangle.
+  Rect SyncChain() const;
   // Syncs this subtree before and after a change to the rectangle's shape.
   template <typename Fn>
   void Reshape(Fn&& fn);

@@ -34,12 +34,15 @@ Tween SlideMenuOut(Transform* panel, float duration) {
   return DOAnchorPosY(rt, -below, duration).SetTarget(panel);
 }
 
-float CanvasScale(const RectTransform* rt) {
-  if (!rt) return 1;
-  Canvas* c = rt->gameObject()->GetComponentInParent<Canvas>(true);
-  if (c) c = c->rootCanvas();
-  return c && c->scaleFactor > 0 ? c->scaleFactor : 1.0f;
+namespace {
+Canvas* RootCanvasOf(const RectTransform* rt) {
+  Canvas* c = rt ? rt->gameObject()->GetComponentInParent<Canvas>(true) : nullptr;
+  return c ? c->rootCanvas() : nullptr;
 }
+float ScaleOf(const Canvas* c) { return c && c->scaleFactor > 0 ? c->scaleFactor : 1.0f; }
+}  // namespace
+
+float CanvasScale(const RectTransform* rt) { return ScaleOf(RootCanvasOf(rt)); }
 
 float MinTouchPixels() {
   // CSS pixels are points on a phone; the screen's dpi is 96 per CSS pixel.
@@ -59,7 +62,14 @@ void SafeArea::Update() { Fit(); }
 void SafeArea::Fit() {
   RectTransform* rt = RectTransform::Of(gameObject());
   const Screen::Insets in = Screen::safeInsets();
-  const float scale = CanvasScale(rt);
+  // Which canvas is above only moves with the world's structure; its scale is read each time.
+  if (const std::uint64_t version = gameObject()->world().structureVersion();
+      !_canvasKnown || version != _canvasVersion) {
+    _canvas = Ref<Canvas>(RootCanvasOf(rt));
+    _canvasVersion = version;
+    _canvasKnown = true;
+  }
+  const float scale = ScaleOf(_canvas.get());
   if (in == _applied && scale == _appliedScale) return;
   _applied = in;
   _appliedScale = scale;

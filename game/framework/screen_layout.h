@@ -44,6 +44,9 @@ class SafeArea : public NVBehaviour {
  private:
   Screen::Insets _applied;
   float _appliedScale = -1;
+  Ref<Canvas> _canvas;
+  std::uint64_t _canvasVersion = 0;
+  bool _canvasKnown = false;
 };
 
 // Moves a full-screen panel's children, all but `stay`, into a new child

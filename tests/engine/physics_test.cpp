@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -298,6 +300,79 @@ TEST_F(PhysicsTest, ShapeFieldChangesAreSeenWithoutAMove) {
   t->GetComponent<SphereCollider>()->radius = 1.6f;  // a growing burst
   Step();
   EXPECT_EQ(Take(), (Strings{"T.enter:B", "B.enter:T"}));
+}
+
+// Colliders that did not change are not re-tested, and every kind of change is seen.
+TEST_F(PhysicsTest, TheStepFollowsEveryKindOfChangeAndSkipsTheStill) {
+  Ball("T", {0, 0, 0}, 1.0f, true);
+  GameObject* p = Make("P");
+  GameObject* b = Ball("B", {}, 0.5f, false, true);
+  b->transform()->SetParent(p->transform(), false);
+  b->transform()->SetLocalPosition({0.5f, 0, 0});
+  GameObject* q = Make("Q", {20, 0, 0});
+  auto* sphere = b->GetComponent<SphereCollider>();
+  Step();
+  ASSERT_EQ(Take(), (Strings{"T.enter:B", "B.enter:T"}));
+  const Strings enter{"T.enter:B", "B.enter:T"}, exit{"T.exit:B", "B.exit:T"}, none;
+  const auto& stats = world.Module<PhysicsWorld>().stats();
+  std::uint32_t stampBefore = 0;
+  const std::vector<std::tuple<const char*, std::function<void()>, Strings>> changes = {
+      {"still", [] {}, none},
+      {"moved away",
+       [&] {
+         b->transform()->SetLocalPosition({5, 0, 0});
+       },
+       exit},
+      {"parent moved",
+       [&] {
+         p->transform()->SetPosition({-4.5f, 0, 0});
+       },
+       enter},
+      {"parent turned",
+       [&] {
+         p->transform()->SetRotation(Quaternion::Euler({0, 180, 0}));
+       },
+       exit},
+      {"radius grown", [&] { sphere->radius = 10; }, enter},
+      {"radius back", [&] { sphere->radius = 0.5f; }, exit},
+      {"parent turned back", [&] { p->transform()->SetRotation(Quaternion::identity()); }, enter},
+      {"parent scaled down",
+       [&] {
+         p->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});
+       },
+       exit},
+      {"parent scaled up",
+       [&] {
+         p->transform()->SetLocalScale({3, 3, 3});
+       },
+       none},
+      {"parent scale back",
+       [&] {
+         p->transform()->SetLocalScale({1, 1, 1});
+       },
+       enter},
+      // A re-parent that leaves the stamp's sum along the chain as it was.
+      {"re-parented far away, same stamp",
+       [&] {
+         while (p->transform()->changeStamp() != q->transform()->changeStamp() + 0x10000)
+           p->transform()->SetLocalPosition(p->transform()->localPosition());
+         Step();
+         stampBefore = b->transform()->changeStamp();
+         b->transform()->SetParent(q->transform(), false);
+         EXPECT_EQ(b->transform()->changeStamp(), stampBefore) << "the fixture must keep the sum";
+       },
+       exit},
+      {"re-parented back", [&] { b->transform()->SetParent(p->transform(), false); }, enter},
+  };
+  for (const auto& [what, change, expected] : changes) {
+    Step();
+    Take();
+    change();
+    Step();
+    EXPECT_EQ(Take(), expected) << what;
+    Step();
+    EXPECT_EQ(stats.moved, 0) << what << ": nothing moved since";
+  }
 }
 
 TEST_F(PhysicsTest, IgnoredLayerPairsReportNothing) {

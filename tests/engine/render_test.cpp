@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,73 @@ TEST_F(RenderTest, ViewportPointsAndPixelSizeFollowTheScreen) {
   cam->rect = {0.5f, 0, 0.5f, 1};
   EXPECT_EQ(cam->pixelWidth(), 225);
   ExpectNear(cam->WorldToScreenPoint({0, 0, 3}), {337.5f, 487.5f, 3}, 1e-3f);
+}
+
+// The batch form keeps its matrices while the camera stands still; after every kind of
+// change it must answer what the one-point form (made afresh) answers, to the bit.
+TEST_F(RenderTest, BatchedScreenPointsFollowEveryKindOfCameraChange) {
+  GameObject* rig = GameObject::Create("rig");
+  GameObject* other = GameObject::Create("other");
+  Camera* cam = MakeCamera({0, 2, -10}, Quaternion::Euler({10, 5, 0}));
+  const Vector3 points[3] = {{0, 0, 0}, {3, 1, 4}, {-2, 5, 8}};
+  // Parents whose stamps would keep the camera's sum through a re-parent.
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"moved",
+       [&] {
+         cam->transform()->SetPosition({1, 3, -9});
+       }},
+      {"turned",
+       [&] {
+         cam->transform()->SetRotation(Quaternion::Euler({20, -15, 0}));
+       }},
+      {"under a rig", [&] { cam->transform()->SetParent(rig->transform()); }},
+      {"rig moved",
+       [&] {
+         rig->transform()->SetPosition({4, 0, 2});
+       }},
+      {"rig turned",
+       [&] {
+         rig->transform()->SetRotation(Quaternion::Euler({0, 30, 0}));
+       }},
+      {"re-parented, same stamp sum",
+       [&] {
+         while (rig->transform()->changeStamp() != other->transform()->changeStamp() + 0x10000)
+           rig->transform()->SetLocalPosition(rig->transform()->localPosition());
+         other->transform()->SetPosition({-6, 1, 0});
+         rig->transform()->SetLocalPosition(rig->transform()->localPosition());
+         Vector3 warm[3];
+         cam->WorldToScreenPoints(points, warm, 3);
+         const std::uint32_t before = cam->transform()->changeStamp();
+         cam->transform()->SetParent(other->transform(), false);
+         EXPECT_EQ(cam->transform()->changeStamp(), before) << "the fixture must keep the sum";
+       }},
+      {"field of view", [&] { cam->fieldOfView = 35; }},
+      {"clip planes",
+       [&] {
+         cam->nearClipPlane = 1.5f;
+         cam->farClipPlane = 80;
+       }},
+      {"viewport rectangle",
+       [&] {
+         cam->rect = {0.25f, 0, 0.5f, 1};
+       }},
+      {"screen resized", [] { Screen::SetSize(640, 1400); }},
+      {"orthographic", [&] { cam->orthographic = true; }},
+      {"orthographic size", [&] { cam->orthographicSize = 9; }},
+  };
+  for (const auto& [what, change] : changes) {
+    Vector3 kept[3];
+    cam->WorldToScreenPoints(points, kept, 3);  // the matrices before, kept
+    change();
+    cam->WorldToScreenPoints(points, kept, 3);
+    for (int i = 0; i < 3; ++i) {
+      const Vector3 fresh = cam->WorldToScreenPoint(points[i]);
+      EXPECT_EQ(kept[i].x, fresh.x) << what << " " << i;
+      EXPECT_EQ(kept[i].y, fresh.y) << what << " " << i;
+      EXPECT_EQ(kept[i].z, fresh.z) << what << " " << i;
+    }
+  }
 }
 
 TEST_F(RenderTest, MainCameraIsTheFirstEnabledTaggedOne) {

@@ -228,6 +228,91 @@ TEST_F(UITest, LayoutPassFollowsHierarchyChangesAndLateActivation) {
   ExpectNear(at(moving), at(fresh), "after a resize");
 }
 
+// The placement of a root canvas is kept while nothing it depends on moves.
+TEST_F(UITest, CanvasPlacementFollowsEveryKindOfChange) {
+  auto* scaler = canvas->gameObject()->GetComponent<CanvasScaler>();
+  Image* corner = Box("corner", {100, 50}, {});
+  auto* crt = corner->rectTransform();
+  crt->SetAnchors({1, 1}, {1, 1});
+  crt->SetPivot({1, 1});
+  crt->SetAnchoredPosition({-10, -20});
+  GameObject* holder = GameObject::Create("holder");
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"screen resized", [] { Screen::SetSize(1000, 2100); }},
+      {"scaler setting", [&] { scaler->matchWidthOrHeight = 1; }},
+      {"scaler mode and dpi",
+       [&] {
+         scaler->uiScaleMode = CanvasScaler::ScaleMode::ConstantPhysicalSize;
+         Screen::SetDpi(192);
+       }},
+      {"dpi", [] { Screen::SetDpi(144); }},
+      {"scaler off, scale set by hand",
+       [&] {
+         scaler->SetEnabled(false);
+         canvas->scaleFactor = 0.75f;
+       }},
+      {"scale set by hand", [&] { canvas->scaleFactor = 0.6f; }},
+      {"scaler back", [&] { scaler->SetEnabled(true); }},
+      {"canvas moved",
+       [&] {
+         root->SetPosition({5, 7, 0});
+       }},
+      {"canvas turned",
+       [&] {
+         root->SetRotation(Quaternion::Euler({0, 0, 30}));
+       }},
+      {"canvas scaled",
+       [&] {
+         root->SetLocalScale({2, 2, 2});
+       }},
+      {"canvas rectangle resized",
+       [&] {
+         canvas->rectTransform()->SetSizeDelta({10, 10});
+       }},
+      {"canvas anchors",
+       [&] {
+         canvas->rectTransform()->SetAnchors({0.2f, 0.2f}, {0.8f, 0.8f});
+       }},
+      {"put under a scaled holder",
+       [&] {
+         holder->transform()->SetLocalScale({2, 3, 1});
+         root->SetParent(holder->transform(), false);
+       }},
+      {"holder moved",
+       [&] {
+         holder->transform()->SetPosition({40, -30, 0});
+       }},
+      {"holder scaled",
+       [&] {
+         holder->transform()->SetLocalScale({0.5f, 0.5f, 1});
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    Step();
+    change();
+    Step();
+    SCOPED_TRACE(what);
+    const float scale = canvas->scaleFactor;
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    if (scaler->enabled()) {
+      EXPECT_NEAR(scale, scaler->ComputeScaleFactor({w, h}, Screen::dpi()), 1e-5f);
+    }
+    const Vector3 at = root->position(), lossy = root->lossyScale();
+    EXPECT_NEAR(at.x, w / 2, 1e-2f);
+    EXPECT_NEAR(at.y, h / 2, 1e-2f);
+    EXPECT_NEAR(lossy.x, scale, 1e-4f);
+    EXPECT_NEAR(lossy.y, scale, 1e-4f);
+    EXPECT_EQ(root->rotation(), Quaternion::identity());
+    const Vector2 size = canvas->rectTransform()->size();
+    EXPECT_NEAR(size.x * scale, w, 1e-2f);
+    EXPECT_NEAR(size.y * scale, h, 1e-2f);
+    const Vector3 p = corner->transform()->position();
+    EXPECT_NEAR(p.x, w - 10 * scale, 1e-2f);
+    EXPECT_NEAR(p.y, h - 20 * scale, 1e-2f);
+  }
+}
+
 // ---- Hit testing -------------------------------------------------------------------
 
 TEST_F(UITest, HitTestingPicksTheTopmostEligibleGraphic) {
@@ -558,6 +643,72 @@ TEST_F(UITest, ChangesToTheGroupsAboveAControlShowAtOnce) {
     EXPECT_EQ(b->IsInteractable(), !c.lockedAfter);
     EXPECT_EQ(b->currentSelectionState() == Selectable::SelectionState::Disabled, c.lockedAfter);
     outer->SetActive(false);
+  }
+}
+
+// The kept list of root canvases answers as a fresh search would after every kind of change.
+TEST_F(UITest, RootCanvasesFollowEveryKindOfChange) {
+  EventSystem& es = EventSystem::Of(world);
+  Canvas* b = ui::CreateCanvas("B", 5);
+  Canvas* c = ui::CreateCanvas("C", -1);
+  GameObject* holder = GameObject::Create("holder");
+  auto fresh = [&](bool withWorld) {
+    std::vector<Canvas*> out;
+    for (Canvas* x : world.FindObjectsOfType<Canvas>(false)) {
+      if (!x->isActiveAndEnabled()) continue;
+      bool nested = false;
+      for (Transform* t = x->transform()->parent(); t; t = t->parent())
+        if (t->gameObject()->GetComponent<Canvas>()) nested = true;
+      if (!nested && (withWorld || x->isScreenSpace())) out.push_back(x);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* l, const Canvas* r) {
+      if (l->sortingOrder != r->sortingOrder) return l->sortingOrder < r->sortingOrder;
+      return l->creationIndex() < r->creationIndex();
+    });
+    return out;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"sorting order", [&] { c->sortingOrder = 9; }},
+      {"world space", [&] { b->renderMode = RenderMode::WorldSpace; }},
+      {"screen space again", [&] { b->renderMode = RenderMode::ScreenSpaceOverlay; }},
+      {"disabled", [&] { b->SetEnabled(false); }},
+      {"enabled", [&] { b->SetEnabled(true); }},
+      {"object deactivated", [&] { c->gameObject()->SetActive(false); }},
+      {"object activated", [&] { c->gameObject()->SetActive(true); }},
+      {"nested under another", [&] { c->transform()->SetParent(b->transform(), false); }},
+      {"under a plain object", [&] { c->transform()->SetParent(holder->transform(), false); }},
+      {"a canvas appears above", [&] { holder->AddComponent<Canvas>(); }},
+      {"created", [&] { ui::CreateCanvas("D", 2); }},
+      {"destroyed", [&] { DestroyImmediate(b->gameObject()); }},
+  };
+  for (const auto& [what, change] : changes) {
+    (void)es.RootCanvases(true);  // the answer before, kept
+    change();
+    EXPECT_EQ(es.RootCanvases(true), fresh(true)) << what;
+    EXPECT_EQ(es.RootCanvases(false), fresh(false)) << what;
+  }
+}
+
+// The corners walk the chain once for all four; they must be what TransformPoint gives, to the bit.
+TEST_F(UITest, WorldCornersAreExactlyTheTransformedLocalCorners) {
+  GameObject* a = GameObject::Create("a");
+  a->transform()->SetPosition({3.1f, -2.7f, 11.3f});
+  a->transform()->SetRotation(Quaternion::Euler({17, 38, -71}));
+  a->transform()->SetLocalScale({0.013f, 0.021f, 0.7f});
+  Image* card = Box("card", {123.4f, 56.7f}, {8.9f, -4.3f});
+  card->transform()->SetParent(a->transform(), false);
+  card->transform()->SetLocalRotation(Quaternion::Euler({0, 180, 12.5f}));
+  Image* text = Box("text", {33.3f, 12.1f}, {-5.5f, 2.25f}, card->transform());
+  text->rectTransform()->SetPivot({0.2f, 0.9f});
+  Vector3 world[4], local[4];
+  text->rectTransform()->GetWorldCorners(world);
+  text->rectTransform()->GetLocalCorners(local);
+  for (int i = 0; i < 4; ++i) {
+    const Vector3 expected = text->transform()->TransformPoint(local[i]);
+    EXPECT_EQ(world[i].x, expected.x) << i;
+    EXPECT_EQ(world[i].y, expected.y) << i;
+    EXPECT_EQ(world[i].z, expected.z) << i;
   }
 }
 

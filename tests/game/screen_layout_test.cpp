@@ -222,6 +222,39 @@ TEST_F(ScreenLayoutTest, TheBannerIsThumbSizedAndStepsAsideForFullScreenMenus) {
 // the safe area, after its slide, after the phone is turned sideways and back,
 // and when the screen grows shorter mid-slide (an address bar coming back).
 // Backgrounds may run to the edges; the settings' dark backdrop is one.
+// The safe area keeps the canvas above it until the structure moves; the scale is read each frame.
+TEST(SafeAreaTest, FollowsTheInsetsTheScaleAndAMoveToAnotherCanvas) {
+  World world{3};
+  auto step = [&] { world.Tick(1.0f / 60.0f); };
+  Canvas* a = ui::CreateCanvas("A");
+  Canvas* b = ui::CreateCanvas("B");
+  b->GetComponent<CanvasScaler>()->SetEnabled(false);
+  b->scaleFactor = 0.25f;
+  GameObject* panel = ui::CreateUIObject("Panel", a->transform());
+  RectTransform::Of(panel)->Stretch();
+  panel->AddComponent<SafeArea>();
+  RectTransform* rt = RectTransform::Of(panel);
+  const Screen::Insets in{12, 34, 0, 94};
+  auto expectFitted = [&](Canvas* c, const char* what) {
+    const float s = c->scaleFactor;
+    EXPECT_NEAR(rt->offsetMin().x, in.left / s, 1e-3f) << what;
+    EXPECT_NEAR(rt->offsetMin().y, in.bottom / s, 1e-3f) << what;
+    EXPECT_NEAR(rt->offsetMax().y, -in.top / s, 1e-3f) << what;
+  };
+  Screen::SetSafeInsets(in);
+  step();
+  step();
+  expectFitted(a, "insets");
+  Screen::SetSize(624, 1344);  // the scale halves
+  step();
+  step();
+  expectFitted(a, "scale");
+  panel->transform()->SetParent(b->transform(), false);
+  step();
+  step();
+  expectFitted(b, "moved to another canvas");
+}
+
 TEST_F(ScreenLayoutTest, FullScreenMenusKeepToTheSafeAreaOfNotchedPhones) {
   for (const Phone& p : kPhones) {
     SCOPED_TRACE(p.name);
