@@ -188,6 +188,25 @@ class NavMeshData : public Asset {
   mutable std::uint32_t searchStamp_ = 0;
   mutable std::vector<std::uint32_t> visit_;
   mutable std::uint32_t visitStamp_ = 0;
+
+  // Recent FindNearest answers, keyed on the exact bits of the query. Several
+  // monsters chase one avatar, so the same point is asked many times a frame.
+  // The mesh never changes after it is built (a gate builds a new one) and
+  // area costs play no part in the answer, so entries never go stale.
+  struct NearestQuery {
+    std::uint32_t bits[7];
+    bool operator==(const NearestQuery&) const = default;
+  };
+  struct NearestMemo {
+    NearestQuery key;
+    Nearest answer;
+    bool found = false;
+  };
+  static constexpr int kNearestMemoSize = 8;
+  bool FindNearestUncached(Vector3 p, float maxHorizontal, float maxVertical, float maxDistance,
+                           const NavQueryFilter& filter, Nearest& out) const;
+  mutable NearestMemo nearestMemo_[kNearestMemoSize];
+  mutable int nearestMemoUsed_ = 0, nearestMemoNext_ = 0;
 };
 
 }  // namespace cf

@@ -409,6 +409,73 @@ TEST(NavQuery, AreaMaskKeepsPathsOffExcludedGround) {
   EXPECT_GT(path.corners.size(), 2u);
 }
 
+// Nearest-point answers are remembered per mesh; every answer must still be
+// the one a mesh that never saw the earlier queries gives, bit for bit.
+TEST(NavQuery, RepeatedNearestQueriesMatchAFreshMesh) {
+  World world;
+  NavMeshBuildPolygon floor, strip;
+  floor.outline = NavMeshBuildPolygon::Rectangle(0, 0, 10, 10);
+  strip.outline = NavMeshBuildPolygon::Rectangle(10, 0, 14, 10);
+  strip.area = 3;
+  NavMeshBuildPolygon gated = strip;  // a closed gate cuts a hole in the strip
+  gated.holes.push_back(NavMeshBuildPolygon::Rectangle(11, 4, 13, 6));
+  auto open = NavMeshData::Build({floor, strip});
+  auto shut = NavMeshData::Build({floor, gated});
+  auto same = [](const NavMeshData& a, const NavMeshData& b, Vector3 p, float h, float v, float d, int mask) {
+    NavMeshData::Nearest na, nb;
+    bool fa = a.FindNearest(p, h, v, d, NavQueryFilter{mask}, na);
+    bool fb = b.FindNearest(p, h, v, d, NavQueryFilter{mask}, nb);
+    return fa == fb && na.poly == nb.poly && na.point == nb.point && na.distance == nb.distance;
+  };
+  struct Query {
+    Vector3 p;
+    float h, v, d;
+    int mask;
+  } queries[] = {
+      {{12, 0, 5}, INFINITY, INFINITY, INFINITY, -1},         // in the gate
+      {{12, 0, 5}, INFINITY, INFINITY, INFINITY, ~(1 << 3)},  // same point, strip refused
+      {{12, 0, 5}, 0.5f, 1, INFINITY, -1},                    // same point, tighter limits
+      {{12, 0, 5}, 0.5f, 1, 0.5f, -1},
+      {{12, 0.5f, 5}, INFINITY, INFINITY, INFINITY, -1},
+      {{std::nextafter(12.0f, 13.0f), 0, 5}, INFINITY, INFINITY, INFINITY, -1},
+      {{-0.0f, 0, 5}, 0.5f, 1, INFINITY, -1},
+      {{0.0f, 0, 5}, 0.5f, 1, INFINITY, -1},
+      {{-3, 0, 5}, 0.5f, 1, INFINITY, -1},  // off the mesh
+      {{-3, 0, 5}, INFINITY, INFINITY, INFINITY, -1},
+      {{20, 2, 20}, INFINITY, INFINITY, INFINITY, 1 << 3},
+      {{5, 0, 5}, INFINITY, INFINITY, INFINITY, 0},  // nothing passes
+  };
+  // Three rounds over more queries than are remembered, alternating the open
+  // and gated meshes, each checked against a mesh built just for it.
+  for (int round = 0; round < 3; ++round) {
+    for (const Query& q : queries) {
+      for (const auto& mesh : {open, shut}) {
+        auto fresh = NavMeshData::Build({floor, mesh == open ? strip : gated});
+        EXPECT_TRUE(same(*mesh, *fresh, q.p, q.h, q.v, q.d, q.mask))
+            << round << ": " << q.p.x << ", " << q.p.y << ", " << q.p.z << " mask " << q.mask;
+      }
+    }
+  }
+  // The gate makes a difference the memo must not hide.
+  NavMeshData::Nearest inOpen, inShut;
+  ASSERT_TRUE(open->FindNearest({12, 0, 5}, INFINITY, INFINITY, INFINITY, NavQueryFilter{}, inOpen));
+  ASSERT_TRUE(shut->FindNearest({12, 0, 5}, INFINITY, INFINITY, INFINITY, NavQueryFilter{}, inShut));
+  EXPECT_EQ(inOpen.distance, 0);
+  EXPECT_NEAR(inShut.distance, 1, 1e-5f);
+  // Through the world: a gate swapping the active mesh, and a changed area cost.
+  NavMesh::SetActive(open);
+  NavMeshHit hit;
+  ASSERT_TRUE(NavMesh::SamplePosition({12, 0, 5}, hit, 2, NavMesh::AllAreas));
+  EXPECT_EQ(hit.distance, 0);
+  NavMesh::SetActive(shut);
+  ASSERT_TRUE(NavMesh::SamplePosition({12, 0, 5}, hit, 2, NavMesh::AllAreas));
+  EXPECT_NEAR(hit.distance, 1, 1e-5f);
+  NavMesh::SetAreaCost(3, 10);
+  ASSERT_TRUE(NavMesh::SamplePosition({12, 0, 5}, hit, 2, ~(1 << 3)));
+  EXPECT_NEAR(hit.distance, 2, 1e-5f) << "the strip is refused, the floor is 2 away";
+  NavMesh::SetAreaCost(3, 1);
+}
+
 // ---- Surfaces ------------------------------------------------------------------------
 
 TEST(NavSurface, RegistersItsMeshWhileEnabled) {
