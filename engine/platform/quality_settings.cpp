@@ -21,9 +21,6 @@ EM_JS(double, cf_js_device_memory, (), { return (typeof navigator !== 'undefined
 namespace cf {
 
 namespace {
-// Browsers that do not report their memory are taken as a 4 GB phone.
-constexpr double kDefaultBrowserGb = 4;
-
 // Each world has its own level and pretend device: a test that boots a small
 // phone, or cycles the level, leaves the next run on the real machine at High.
 struct QualityState : WorldModule {
@@ -35,6 +32,8 @@ QualityState& State() { return World::Current().Module<QualityState>(); }
 
 int MachineMemoryMb() {
 #if defined(__EMSCRIPTEN__)
+  // Browsers that do not report their memory are taken as a 4 GB phone.
+  constexpr double kDefaultBrowserGb = 4;
   const double reported = cf_js_device_memory();
   const double gb = reported > 0 ? reported : kDefaultBrowserGb;
   return static_cast<int>(std::lround(gb * 1024));
