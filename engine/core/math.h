@@ -4,8 +4,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace cf {
+
+// A float's bits and back, for exact comparisons, keys and storage (memcpy:
+// the web build's standard library has no std::bit_cast).
+inline std::uint32_t FloatBits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+inline float BitsFloat(std::uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
 
 namespace Mathf {
 inline constexpr float PI = 3.14159265358979323846f;

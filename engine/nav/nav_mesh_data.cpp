@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace cf {
@@ -23,11 +22,6 @@ inline bool SamePoint(const Vector3& a, const Vector3& b) {
   return dx * dx + dz * dz < 1e-8f;
 }
 inline float Dist(const Vector3& a, const Vector3& b) { return (a - b).magnitude(); }
-inline std::uint32_t BitsOf(float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
 
 // A*'s open list: a binary min-heap of polygons on their nodes' f. Each node
 // keeps its place in the heap, so a cheaper way to it can move it up.
@@ -239,8 +233,8 @@ bool NavMeshData::Nearer(int poly, Vector3 q, float maxH2, float maxV, float& be
 
 bool NavMeshData::FindNearest(Vector3 q, float maxHorizontal, float maxVertical, float maxDistance,
                               const NavQueryFilter& filter, Nearest& out) const {
-  NearestQuery key{{BitsOf(q.x), BitsOf(q.y), BitsOf(q.z), BitsOf(maxHorizontal), BitsOf(maxVertical),
-                    BitsOf(maxDistance), static_cast<std::uint32_t>(filter.areaMask)}};
+  NearestQuery key{{FloatBits(q.x), FloatBits(q.y), FloatBits(q.z), FloatBits(maxHorizontal), FloatBits(maxVertical),
+                    FloatBits(maxDistance), static_cast<std::uint32_t>(filter.areaMask)}};
   for (int i = 0; i < nearestMemoUsed_; ++i) {
     const NearestMemo& m = nearestMemo_[i];
     if (m.key == key) {

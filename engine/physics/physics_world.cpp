@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/core/transform.h"
 
 namespace cf {
@@ -29,17 +29,10 @@ std::uint64_t ChainOf(const Transform* t) {
   return h;
 }
 
-// memcpy, not std::bit_cast: the web build's standard library lacks it.
-std::uint32_t Bits(float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-
 // Bit for bit and without branches: the step asks this of every collider every frame.
 // (A NaN field then equals itself, where == would re-make the same shape each step.)
 bool SameParams(const ShapeParams& a, const ShapeParams& b) {
-  auto d = [](float x, float y) { return Bits(x) ^ Bits(y); };
+  auto d = [](float x, float y) { return FloatBits(x) ^ FloatBits(y); };
   const std::uint32_t diff = (static_cast<std::uint32_t>(a.kind) ^ static_cast<std::uint32_t>(b.kind)) |
                              (static_cast<std::uint32_t>(a.direction) ^ static_cast<std::uint32_t>(b.direction)) |
                              d(a.center.x, b.center.x) | d(a.center.y, b.center.y) | d(a.center.z, b.center.z) |

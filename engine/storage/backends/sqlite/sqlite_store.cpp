@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/math.h"
 #include "engine/storage/store_path.h"
 
 namespace cf {
@@ -45,18 +46,6 @@ struct StmtUse {
     sqlite3_clear_bindings(stmt);
   }
 };
-
-std::uint32_t FloatBits(float f) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
-
-float BitsFloat(std::uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
-}
 
 int BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
