@@ -6,6 +6,7 @@
 #include "engine/anim/animator_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/core/world.h"
 
 namespace cf {
@@ -95,6 +96,7 @@ void Animator::Bind(bool keepState) {
   nameHash_.clear();
   fullHash_.clear();
   tagHash_.clear();
+  states_.clear();
   timed_.clear();
   quietState_ = -1;
   cur_ = {};
@@ -114,6 +116,7 @@ void Animator::Bind(bool keepState) {
   const auto& states = ctl.states();
   edges_.resize(states.size());
   for (auto& s : states) {
+    states_.push_back(&s);
     nameHash_.push_back(StringToHash(s.name));
     fullHash_.push_back(StringToHash(std::string(kLayerPrefix) + s.name));
     tagHash_.push_back(StringToHash(s.tag));
@@ -208,7 +211,6 @@ const Animator::Param* Animator::FindParam(int hash) const {
 }
 
 Animator::Param* Animator::FindParam(std::string_view name, AnimatorControllerParameterType type, bool forWrite) {
-  if (forWrite) ++paramGen_;
   auto* p = const_cast<Param*>(static_cast<const Animator*>(this)->FindParam(name));
   if (!p) {
     Warn(name, "does not exist");
@@ -231,28 +233,46 @@ Animator::Param* Animator::FindParam(int hash, AnimatorControllerParameterType t
   return FindParam(p->name, type, forWrite);
 }
 
+// Only a real change counts as a write: a state whose transitions all failed
+// need not try them again when a script sets the same value every frame.
+void Animator::Write(Param* p, bool v) {
+  if (!p || p->b == v) return;
+  p->b = v;
+  ++paramGen_;
+}
+void Animator::Write(Param* p, float v) {
+  if (!p || FloatBits(p->f) == FloatBits(v)) return;
+  p->f = v;
+  ++paramGen_;
+}
+void Animator::Write(Param* p, int v) {
+  if (!p || p->i == v) return;
+  p->i = v;
+  ++paramGen_;
+}
+
 void Animator::SetBool(std::string_view n, bool v) {
-  if (auto* p = FindParam(n, AnimatorControllerParameterType::Bool, true)) p->b = v;
+  Write(FindParam(n, AnimatorControllerParameterType::Bool, true), v);
 }
 bool Animator::GetBool(std::string_view n) const {
   auto* p = const_cast<Animator*>(this)->FindParam(n, AnimatorControllerParameterType::Bool, false);
   return p && p->b;
 }
 void Animator::SetTrigger(std::string_view n) {
-  if (auto* p = FindParam(n, AnimatorControllerParameterType::Trigger, true)) p->b = true;
+  Write(FindParam(n, AnimatorControllerParameterType::Trigger, true), true);
 }
 void Animator::ResetTrigger(std::string_view n) {
-  if (auto* p = FindParam(n, AnimatorControllerParameterType::Trigger, true)) p->b = false;
+  Write(FindParam(n, AnimatorControllerParameterType::Trigger, true), false);
 }
 void Animator::SetFloat(std::string_view n, float v) {
-  if (auto* p = FindParam(n, AnimatorControllerParameterType::Float, true)) p->f = v;
+  Write(FindParam(n, AnimatorControllerParameterType::Float, true), v);
 }
 float Animator::GetFloat(std::string_view n) const {
   auto* p = const_cast<Animator*>(this)->FindParam(n, AnimatorControllerParameterType::Float, false);
   return p ? p->f : 0.0f;
 }
 void Animator::SetInteger(std::string_view n, int v) {
-  if (auto* p = FindParam(n, AnimatorControllerParameterType::Int, true)) p->i = v;
+  Write(FindParam(n, AnimatorControllerParameterType::Int, true), v);
 }
 int Animator::GetInteger(std::string_view n) const {
   auto* p = const_cast<Animator*>(this)->FindParam(n, AnimatorControllerParameterType::Int, false);
@@ -260,40 +280,25 @@ int Animator::GetInteger(std::string_view n) const {
 }
 bool Animator::HasParameter(std::string_view n) const { return FindParam(n) != nullptr; }
 
-void Animator::SetBool(int id, bool v) {
-  if (auto* p = FindParam(id, AnimatorControllerParameterType::Bool, true)) p->b = v;
-}
+void Animator::SetBool(int id, bool v) { Write(FindParam(id, AnimatorControllerParameterType::Bool, true), v); }
 bool Animator::GetBool(int id) const {
   auto* p = const_cast<Animator*>(this)->FindParam(id, AnimatorControllerParameterType::Bool, false);
   return p && p->b;
 }
-void Animator::SetTrigger(int id) {
-  if (auto* p = FindParam(id, AnimatorControllerParameterType::Trigger, true)) p->b = true;
-}
-void Animator::ResetTrigger(int id) {
-  if (auto* p = FindParam(id, AnimatorControllerParameterType::Trigger, true)) p->b = false;
-}
-void Animator::SetFloat(int id, float v) {
-  if (auto* p = FindParam(id, AnimatorControllerParameterType::Float, true)) p->f = v;
-}
+void Animator::SetTrigger(int id) { Write(FindParam(id, AnimatorControllerParameterType::Trigger, true), true); }
+void Animator::ResetTrigger(int id) { Write(FindParam(id, AnimatorControllerParameterType::Trigger, true), false); }
+void Animator::SetFloat(int id, float v) { Write(FindParam(id, AnimatorControllerParameterType::Float, true), v); }
 float Animator::GetFloat(int id) const {
   auto* p = const_cast<Animator*>(this)->FindParam(id, AnimatorControllerParameterType::Float, false);
   return p ? p->f : 0.0f;
 }
-void Animator::SetInteger(int id, int v) {
-  if (auto* p = FindParam(id, AnimatorControllerParameterType::Int, true)) p->i = v;
-}
+void Animator::SetInteger(int id, int v) { Write(FindParam(id, AnimatorControllerParameterType::Int, true), v); }
 int Animator::GetInteger(int id) const {
   auto* p = const_cast<Animator*>(this)->FindParam(id, AnimatorControllerParameterType::Int, false);
   return p ? p->i : 0;
 }
 
 // ---- Playback ------------------------------------------------------------------
-
-const AnimatorState* Animator::State(int index) const {
-  if (!bound_ || index < 0 || index >= static_cast<int>(bound_->states().size())) return nullptr;
-  return &bound_->states()[static_cast<std::size_t>(index)];
-}
 
 double Animator::StateSpeed(int index) const {
   const AnimatorState* s = State(index);

@@ -154,7 +154,13 @@ class Animator : public Component {
   Param* FindParam(int hash, AnimatorControllerParameterType type, bool forWrite);
   const Param* FindParam(int hash) const;
   void Warn(std::string_view name, const char* what) const;
-  const AnimatorState* State(int index) const;
+  void Write(Param* p, bool v);
+  void Write(Param* p, float v);
+  void Write(Param* p, int v);
+  // The bound graph's states (they never move while the controller lives).
+  const AnimatorState* State(int index) const {
+    return static_cast<std::size_t>(index) < states_.size() ? states_[static_cast<std::size_t>(index)] : nullptr;
+  }
   double StateSpeed(int index) const;
   double Length(int index) const;
   double Normalized(const Playhead& p) const;
@@ -171,10 +177,11 @@ class Animator : public Component {
   std::vector<std::vector<Edge>> edges_;  // per state
   std::vector<Edge> anyEdges_;
   std::vector<int> nameHash_, fullHash_, tagHash_;  // per state
+  std::vector<const AnimatorState*> states_;
   // States with an edge that waits on an exit time (any-state edges count for all).
   std::vector<char> timed_;
   // Transitions were tried in quietState_ with the parameters as they stood at
-  // quietGen_ and none passed: until a parameter is written or the state
+  // quietGen_ and none passed: until a parameter's value changes or the state
   // changes, none can (only exit times move on their own).
   std::uint64_t paramGen_ = 0, quietGen_ = 0;
   int quietState_ = -1;

@@ -662,6 +662,117 @@ TEST_F(AnimTest, FailedTransitionsAreTriedAgainAfterEveryKindOfChange) {
   }
 }
 
+// Writing a parameter the value it already holds cannot make a failed
+// transition pass, so it is not a reason to try them again. Two animators get
+// the same writes, mostly repeats of the value held. The reference's graph has
+// one more edge, with an exit time and a condition that never holds: it never
+// passes, but it makes the reference try every transition every frame.
+TEST_F(AnimTest, RewritingTheHeldValueChangesNothingAgainstTryingEveryFrame) {
+  auto graph = [](bool reference) {
+    auto c = std::make_shared<AnimatorController>();
+    c->AddParameter("b", PT::Bool);
+    c->AddParameter("t", PT::Trigger);
+    c->AddParameter("f", PT::Float);
+    c->AddParameter("i", PT::Int);
+    c->AddParameter("never", PT::Bool);
+    auto once = AnimationClip::Create("Once", 0.4f, false);
+    once->AddEvent(0.1f, "Mid");
+    c->AddState("A", AnimationClip::Create("A", 0.5f, true));
+    c->AddState("B", AnimationClip::Create("B", 0.7f, true));
+    c->AddState("C", once);
+    c->AddState("D", AnimationClip::Create("D", 0.3f, true));
+    c->AddTransition("A", "B").If("b").Greater("f", 0.25f).Duration(0.05f);
+    c->AddTransition("B", "A").IfNot("b");
+    c->AddTransition("B", "D").Less("f", -0.5f).NotEqual("i", 2);
+    c->AddTransition("D", "A").Equals("i", 2).Duration(0.1f);
+    c->AddTransition("C", "A").ExitTime(1);
+    c->AddTransition("D", "B").ExitTime(0.5f).If("b");
+    c->AddAnyStateTransition("C").If("t").Greater("i", 3);
+    if (reference) c->AddAnyStateTransition("A").ExitTime(0.5f).If("never");
+    return c;
+  };
+  Model subject = Make(graph(false), "Subject");
+  Model reference = Make(graph(true), "Reference");
+
+  Rng& rng = world.random();
+  bool b = false;
+  float f = 0;
+  int i = 0;
+  const float floats[] = {0.0f, -0.0f, 0.3f, -0.7f, std::nanf(""), 0.25f};
+  int changed = 0;
+  std::vector<std::string> visited;
+  for (int frame = 0; frame < 3000; ++frame) {
+    // Most frames write back what is held; now and then one thing really changes.
+    const int roll = rng.Range(0, 12);
+    if (roll == 0) b = !b;
+    if (roll == 1) f = floats[rng.Range(0, 6)];
+    if (roll == 2) i = rng.Range(0, 6);
+    changed += roll < 3;
+    const bool trigger = roll == 3, reset = roll == 4;
+    for (Animator* a : {subject.anim, reference.anim}) {
+      a->SetBool("b", b);
+      a->SetFloat("f", f);
+      a->SetInteger(Animator::StringToHash("i"), i);
+      if (trigger) a->SetTrigger("t");
+      if (reset) a->ResetTrigger("t");
+    }
+    Step();
+    const AnimatorStateInfo x = subject.anim->GetCurrentAnimatorStateInfo(),
+                            y = reference.anim->GetCurrentAnimatorStateInfo();
+    ASSERT_EQ(x.name, y.name) << "frame " << frame;
+    ASSERT_EQ(FloatBits(x.normalizedTime), FloatBits(y.normalizedTime)) << "frame " << frame;
+    ASSERT_EQ(subject.anim->GetNextAnimatorStateInfo().name, reference.anim->GetNextAnimatorStateInfo().name)
+        << "frame " << frame;
+    ASSERT_EQ(subject.anim->GetBool("t"), reference.anim->GetBool("t")) << "frame " << frame;
+    if (std::find(visited.begin(), visited.end(), x.name) == visited.end()) visited.emplace_back(x.name);
+  }
+  EXPECT_GT(changed, 200);
+  EXPECT_EQ(visited.size(), 4u) << "the run should pass through every state: " << ::testing::PrintToString(visited);
+  EXPECT_GT(subject.rx->Count("Mid"), 0);
+  EXPECT_EQ(subject.rx->Names(), reference.rx->Names());
+}
+
+// The animator keeps pointers to the bound graph's states, never copies of
+// them: states added later and fields edited in place are read as they are now.
+TEST_F(AnimTest, StatesAddedOrEditedAfterBindingAreReadAsTheyAreNow) {
+  auto c = std::make_shared<AnimatorController>();
+  c->AddState("A", AnimationClip::Create("A", 1, true));
+  Model m = Make(c);
+  Step();
+  std::vector<AnimatorState*> added;
+  for (int k = 0; k < 40; ++k)  // enough to spread over many blocks of the graph's storage
+    added.push_back(&c->AddState("S" + std::to_string(k), AnimationClip::Create("S", 0.5f + k, k % 2 == 0), 1 + k % 3));
+  for (int k = 0; k < 40; k += 7) {
+    const std::string name = "S" + std::to_string(k);
+    m.anim->Play(name);
+    Step();
+    const AnimatorStateInfo info = m.anim->GetCurrentAnimatorStateInfo();
+    EXPECT_EQ(info.name, name);
+    EXPECT_EQ(info.loop, k % 2 == 0) << name;
+    EXPECT_FLOAT_EQ(info.length, (0.5f + k) / static_cast<float>(1 + k % 3)) << name;
+  }
+  // Edited in place, without the graph's revision moving.
+  AnimatorState& s = *added[35];
+  m.anim->Play("S35", 0, 0.0f);
+  s.speed = 4;
+  s.motion = AnimationClip::Create("Long", 8, false);
+  EXPECT_FLOAT_EQ(m.anim->GetCurrentAnimatorStateInfo().length, 2.0f);
+  EXPECT_FALSE(m.anim->GetCurrentAnimatorStateInfo().loop);
+  s.loop = true;
+  Step(30);
+  EXPECT_TRUE(m.anim->GetCurrentAnimatorStateInfo().loop);
+  EXPECT_NEAR(m.anim->GetCurrentAnimatorStateInfo().normalizedTime, 30 * kDt * 4 / 8, 1e-4);
+
+  auto other = std::make_shared<AnimatorController>();
+  other->AddState("Z", AnimationClip::Create("Z", 3, true));
+  m.anim->runtimeAnimatorController = other;
+  Step();
+  EXPECT_EQ(Current(m.anim), "Z");
+  EXPECT_FLOAT_EQ(m.anim->GetCurrentAnimatorStateInfo().length, 3.0f);
+  m.anim->Play("S35");
+  EXPECT_EQ(Current(m.anim), "Z") << "the old graph's states are gone with it";
+}
+
 TEST_F(AnimTest, ControllerSwapRestartsInTheNewDefaultState) {
   Model m = Make(MonsterController());
   m.anim->SetBool("Walk", true);
