@@ -11,7 +11,7 @@ class BoxCollider : public Collider {
 
   BoxCollider() = default;
   explicit BoxCollider(Vector3 s, Vector3 c = {}) : center(c), size(s) {}
-  ShapeParams shapeParams() const override;
+  ShapeParams shapeParams() const final;
 };
 
 }  // namespace cf

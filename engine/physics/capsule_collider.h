@@ -14,7 +14,7 @@ class CapsuleCollider : public Collider {
 
   CapsuleCollider() = default;
   CapsuleCollider(float r, float h, int dir = 1, Vector3 c = {}) : center(c), radius(r), height(h), direction(dir) {}
-  ShapeParams shapeParams() const override;
+  ShapeParams shapeParams() const final;
 };
 
 }  // namespace cf

@@ -8,6 +8,9 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/transform.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/sphere_collider.h"
 
 namespace cf {
 
@@ -41,6 +44,38 @@ bool SameParams(const ShapeParams& a, const ShapeParams& b) {
   return diff == 0;
 }
 static_assert(sizeof(ShapeParams) == 40, "SameParams compares every field: add a new one there");
+
+std::uint32_t Diff(float x, float y) { return FloatBits(x) ^ FloatBits(y); }
+std::uint32_t Diff(Vector3 a, Vector3 b) { return Diff(a.x, b.x) | Diff(a.y, b.y) | Diff(a.z, b.z); }
+
+// Which built-in shape a collider is: their fields are read without the virtual
+// call (their shapeParams() is final, so the fields are all it can depend on).
+std::uint8_t FieldsOf(const Collider* c) {
+  if (dynamic_cast<const SphereCollider*>(c)) return 1;
+  if (dynamic_cast<const BoxCollider*>(c)) return 2;
+  if (dynamic_cast<const CapsuleCollider*>(c)) return 3;
+  return 0;
+}
+
+// What SameParams(c->shapeParams(), was) answers, for the step's every-frame check.
+bool SameFields(std::uint8_t fields, const Collider* c, const ShapeParams& was) {
+  switch (fields) {
+    case 1: {
+      const auto* s = static_cast<const SphereCollider*>(c);
+      return (Diff(s->center, was.center) | Diff(s->radius, was.radius)) == 0;
+    }
+    case 2: {
+      const auto* b = static_cast<const BoxCollider*>(c);
+      return (Diff(b->center, was.center) | Diff(b->size, was.size)) == 0;
+    }
+    case 3: {
+      const auto* k = static_cast<const CapsuleCollider*>(c);
+      return (Diff(k->center, was.center) | Diff(k->radius, was.radius) | Diff(k->height, was.height) |
+              (static_cast<std::uint32_t>(k->direction) ^ static_cast<std::uint32_t>(was.direction))) == 0;
+    }
+    default: return SameParams(c->shapeParams(), was);
+  }
+}
 
 bool Finite(const Bounds& b) {
   return std::isfinite(b.center.x) && std::isfinite(b.center.y) && std::isfinite(b.center.z) &&
@@ -98,6 +133,7 @@ void PhysicsWorld::Add(Collider* c) {
   p.object = c->gameObject();
   p.seq = c->creationIndex();
   p.gen = ++gen_;
+  p.fields = FieldsOf(c);
   p.fresh = true;
   hot_[slot] = Hot{};
   hot_[slot].live = true;
@@ -183,6 +219,12 @@ void PhysicsWorld::SyncTransforms() { Sync(); }
 
 void PhysicsWorld::Sync() {
   const std::uint64_t hierarchy = world_.hierarchyVersion();
+  // Every collider that went through the last sync took its hierarchy and
+  // body versions then: while neither moved, only what a collider holds itself
+  // can have changed.
+  const bool versionsStill = hierarchy == syncedHierarchy_ && bodyEpoch_ == syncedBodyEpoch_;
+  syncedHierarchy_ = hierarchy;
+  syncedBodyEpoch_ = bodyEpoch_;
   // Only the live slots, in slot order (the order the moved ones are re-tested in).
   const std::size_t n = liveSlots_.size();
   for (std::size_t k = 0; k < n; ++k) {
@@ -200,6 +242,10 @@ void PhysicsWorld::Sync() {
     Collider* c = p.owner;
     Transform* t = p.transform;
     const std::uint32_t stamp = t->changeStamp();
+    // The common case, a collider that stood still: nothing below would change.
+    if (versionsStill && !p.fresh && stamp == p.stamp && SameFields(p.fields, c, p.params) &&
+        SafeLayer(p.object->layer) == h.layer && c->isTrigger == h.trigger)
+      continue;
     // The stamp is a sum along the parent chain, so a re-parent could leave it
     // as it was: while the hierarchy stands still the chain is known to be the
     // same, otherwise it is compared.

@@ -124,6 +124,7 @@ class PhysicsWorld : public WorldModule {
     std::uint64_t hierarchy = 0;  // the world's hierarchy version when chain was taken
     std::uint32_t stamp = 0;
     std::uint32_t bodyEpoch = 0;
+    std::uint8_t fields = 0;  // which built-in shape owner is (0: another kind)
     bool fresh = false;
     bool inGrid = false;
     std::vector<std::uint64_t> pairs;
@@ -191,6 +192,9 @@ class PhysicsWorld : public WorldModule {
   std::uint32_t mark_ = 0;
   std::uint32_t gen_ = 0;
   std::uint32_t bodyEpoch_ = 1;
+  // The versions the last sync saw (none yet: the first sync takes the long way).
+  std::uint64_t syncedHierarchy_ = ~std::uint64_t{0};
+  std::uint32_t syncedBodyEpoch_ = 0;
   int live_ = 0;
   Stats stats_;
 };

@@ -11,7 +11,7 @@ class SphereCollider : public Collider {
 
   SphereCollider() = default;
   explicit SphereCollider(float r, Vector3 c = {}) : center(c), radius(r) {}
-  ShapeParams shapeParams() const override;
+  ShapeParams shapeParams() const final;
 };
 
 }  // namespace cf

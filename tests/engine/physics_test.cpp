@@ -375,6 +375,166 @@ TEST_F(PhysicsTest, TheStepFollowsEveryKindOfChangeAndSkipsTheStill) {
   }
 }
 
+// A collider of a kind the step knows nothing about: its shape comes only through shapeParams().
+struct OddCollider : Collider {
+  float r = 0.5f;
+  ShapeParams shapeParams() const override {
+    ShapeParams p;
+    p.radius = r;
+    return p;
+  }
+};
+
+// The step passes over colliders whose stamp, fields, layer, body and chain
+// all stood still. Each case changes one of those alone, and the contacts must
+// then be what a fresh test of the current shapes gives, for every kind of shape.
+TEST_F(PhysicsTest, StillCollidersAreSkippedButEveryInputTheyReadIsSeen) {
+  struct Case {
+    const char* what;
+    char kind;  // 's', 'b', 'c', 'o' (OddCollider)
+    std::function<void(Collider*, GameObject*x, GameObject*parent)> setup, change;
+  };
+  auto sphere = [](Collider* c) { return static_cast<SphereCollider*>(c); };
+  auto box = [](Collider* c) { return static_cast<BoxCollider*>(c); };
+  auto capsule = [](Collider* c) { return static_cast<CapsuleCollider*>(c); };
+  auto none = [](Collider*, GameObject*, GameObject*) {};
+  const Case cases[] = {
+      {"sphere center x", 's', none,
+       [&](Collider* c, auto, auto) {
+         sphere(c)->center = {1, 0, 0};
+       }},
+      {"sphere center y", 's', none,
+       [&](Collider* c, auto, auto) {
+         sphere(c)->center = {0, -1, 0};
+       }},
+      {"sphere center z", 's', none,
+       [&](Collider* c, auto, auto) {
+         sphere(c)->center = {0, 0, 1};
+       }},
+      {"sphere radius", 's', none, [&](Collider* c, auto, auto) { sphere(c)->radius = 1.5f; }},
+      {"box center x", 'b', none,
+       [&](Collider* c, auto, auto) {
+         box(c)->center = {-1, 0, 0};
+       }},
+      {"box center y", 'b', none,
+       [&](Collider* c, auto, auto) {
+         box(c)->center = {0, 1, 0};
+       }},
+      {"box center z", 'b', none,
+       [&](Collider* c, auto, auto) {
+         box(c)->center = {0, 0, 1};
+       }},
+      {"box size x", 'b', none,
+       [&](Collider* c, auto, auto) {
+         box(c)->size = {2.8f, 1, 1};
+       }},
+      {"box size y", 'b', none,
+       [&](Collider* c, auto, auto) {
+         box(c)->size = {1, 2.8f, 1};
+       }},
+      {"box size z", 'b', none,
+       [&](Collider* c, auto, auto) {
+         box(c)->size = {1, 1, 2.8f};
+       }},
+      {"capsule center x", 'c', none,
+       [&](Collider* c, auto, auto) {
+         capsule(c)->center = {1, 0, 0};
+       }},
+      {"capsule center z", 'c', none,
+       [&](Collider* c, auto, auto) {
+         capsule(c)->center = {0, 0, -1};
+       }},
+      {"capsule radius", 'c', none, [&](Collider* c, auto, auto) { capsule(c)->radius = 1.5f; }},
+      {"capsule height", 'c', none, [&](Collider* c, auto, auto) { capsule(c)->height = 1; }},
+      {"capsule direction x", 'c', none, [&](Collider* c, auto, auto) { capsule(c)->direction = 0; }},
+      {"capsule direction z", 'c', none, [&](Collider* c, auto, auto) { capsule(c)->direction = 2; }},
+      {"another kind's field", 'o', none, [](Collider* c, auto, auto) { static_cast<OddCollider*>(c)->r = 1.5f; }},
+      {"layer", 's',
+       [](Collider* c, auto, auto) {
+         static_cast<SphereCollider*>(c)->radius = 1.5f;
+         Physics::IgnoreLayerCollision(9, 0);
+       },
+       [](Collider*, GameObject* x, auto) { x->layer = 9; }},
+      {"body removed", 'b',
+       [](Collider* c, auto, auto) {
+         static_cast<BoxCollider*>(c)->size = {3, 3, 3};
+       },
+       [](Collider*, GameObject* x, auto) { DestroyImmediate(x->GetComponent<Rigidbody>()); }},
+      {"body added above", 's',
+       [](Collider* c, GameObject* x, auto) {
+         DestroyImmediate(x->GetComponent<Rigidbody>());
+         static_cast<SphereCollider*>(c)->radius = 1.5f;
+       },
+       [](Collider*, auto, GameObject* parent) { parent->AddComponent<Rigidbody>(); }},
+      {"parent moved", 'c', none,
+       [](Collider*, auto, GameObject* parent) {
+         parent->transform()->SetPosition({1, 0, 0});
+       }},
+      {"re-parented", 'o', none,
+       [](Collider*, GameObject* x, auto) {
+         GameObject* q = GameObject::Create("Q");
+         q->transform()->SetPosition({0, 0, 1});
+         x->transform()->SetParent(q->transform(), false);
+       }},
+  };
+  const char* names[] = {"+x", "-x", "+y", "-y", "+z", "-z"};
+  for (const Case& k : cases) {
+    World w(5);
+    g_log.clear();
+    std::vector<Collider*> witnesses;
+    for (int i = 0; i < 6; ++i) {
+      Vector3 at;
+      at[i / 2] = i % 2 ? -1.6f : 1.6f;
+      GameObject* g = Make(names[i], at);
+      auto* c = g->AddComponent<SphereCollider>(0.25f);
+      c->isTrigger = true;
+      witnesses.push_back(c);
+    }
+    GameObject* parent = GameObject::Create("P");
+    GameObject* x = GameObject::Create("X");
+    x->transform()->SetParent(parent->transform(), false);
+    x->AddComponent<Rigidbody>()->isKinematic = true;
+    Collider* c = nullptr;
+    if (k.kind == 's') c = x->AddComponent<SphereCollider>(0.5f);
+    if (k.kind == 'b') c = x->AddComponent<BoxCollider>(Vector3::one());
+    if (k.kind == 'c') c = x->AddComponent<CapsuleCollider>(0.3f, 3.0f, 1);
+    if (k.kind == 'o') c = x->AddComponent<OddCollider>();
+    k.setup(c, x, parent);
+
+    std::vector<std::string> touching;  // witnesses in contact, from their enter / exit calls
+    auto expected = [&] {
+      std::vector<std::string> out;
+      const bool body = c->attachedRigidbody() != nullptr;
+      const geom::Shape shape = c->worldShape();
+      for (Collider* wc : witnesses)
+        if (body && !Physics::GetIgnoreLayerCollision(x->layer, wc->gameObject()->layer) &&
+            geom::Overlap(shape, wc->worldShape()))
+          out.push_back(wc->gameObject()->name);
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    auto step = [&] {
+      w.Tick(1.0f / 60.0f);
+      for (const std::string& e : Take()) {
+        std::string who = e.substr(0, e.find('.'));
+        if (e.find(".enter:") != std::string::npos) touching.push_back(who);
+        if (e.find(".exit:") != std::string::npos) std::erase(touching, who);
+      }
+      std::sort(touching.begin(), touching.end());
+      return touching;
+    };
+    step();
+    const std::vector<std::string> before = expected();
+    EXPECT_EQ(step(), before) << k.what << ": before";
+    EXPECT_EQ(w.Module<PhysicsWorld>().stats().moved, 0) << k.what << ": nothing moved yet";
+    k.change(c, x, parent);
+    const std::vector<std::string> after = expected();
+    EXPECT_NE(after, before) << k.what << ": the change must matter to the contacts";
+    EXPECT_EQ(step(), after) << k.what;
+    EXPECT_EQ(step(), after) << k.what << ": a step later";
+  }
+}
+
 TEST_F(PhysicsTest, IgnoredLayerPairsReportNothing) {
   GameObject* t = Ball("T", {0, 0, 0}, 1.0f, true);
   GameObject* b = Ball("B", {0.5f, 0, 0}, 0.5f, false, true);
