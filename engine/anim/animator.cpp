@@ -304,11 +304,13 @@ double Animator::StateSpeed(int index) const {
   const AnimatorState* s = State(index);
   if (!s) return 0;
   double v = s->speed;
-  if (!s->speedParameter.empty()) {
-    const Param* p = Bound(s->speedParameter);
-    v *= p && p->type == AnimatorControllerParameterType::Float ? p->f : 1.0f;
-  }
+  if (!s->speedParameter.empty()) v *= SpeedFactor(*s);
   return std::max(0.0, v);
+}
+
+float Animator::SpeedFactor(const AnimatorState& s) const {
+  const Param* p = Bound(s.speedParameter);
+  return p && p->type == AnimatorControllerParameterType::Float ? p->f : 1.0f;
 }
 
 double Animator::Length(int index) const {
@@ -333,9 +335,13 @@ void Animator::Move(Playhead& p, double dt, std::vector<AnimationEvent>& out) {
   const bool inclusive = p.fresh;
   p.fresh = false;
   p.time = t1;
-  if (!s->motion || s->motion->events().empty()) return;
-  const auto& events = s->motion->events();
-  const double len = Length(p.state);
+  // Most clips have no events: that check stays here, where it is cheap.
+  if (s->motion && !s->motion->events().empty()) Collect(*s, Length(p.state), t0, t1, inclusive, out);
+}
+
+void Animator::Collect(const AnimatorState& s, double len, double t0, double t1, bool inclusive,
+                       std::vector<AnimationEvent>& out) {
+  const auto& events = s.motion->events();
 
   auto take = [&](double at, bool incl) { return (incl ? at >= t0 : at > t0) && at <= t1; };
   if (len <= 0) {
@@ -344,7 +350,7 @@ void Animator::Move(Playhead& p, double dt, std::vector<AnimationEvent>& out) {
       for (auto& e : events) out.push_back(e);
     return;
   }
-  if (!s->looping()) {
+  if (!s.looping()) {
     for (auto& e : events)
       if (take(std::min<double>(e.time, len), inclusive)) out.push_back(e);
     return;
@@ -442,7 +448,7 @@ void Animator::Advance(float deltaTime) {
   events.swap(collected_);
   events.clear();
 
-  const double prevN = Normalized(cur_);
+  const Playhead before = cur_;  // for the transitions' exit times, should they be tried
   Move(cur_, dt * StateSpeed(cur_.state), events);
   bool fadeEnded = false;
   if (next_.state >= 0) {
@@ -460,6 +466,7 @@ void Animator::Advance(float deltaTime) {
       cur_.state >= 0 && cur_.state < static_cast<int>(timed_.size()) && timed_[static_cast<std::size_t>(cur_.state)];
   const bool quiet = !timed && cur_.state == quietState_ && paramGen_ == quietGen_;
   if (next_.state < 0 && !fadeEnded && !quiet) {
+    const double prevN = Normalized(before);
     const double curN = Normalized(cur_);
     const Edge* chosen = nullptr;
     for (auto& e : anyEdges_)

@@ -164,7 +164,10 @@ class Animator : public Component {
   double StateSpeed(int index) const;
   double Length(int index) const;
   double Normalized(const Playhead& p) const;
+  float SpeedFactor(const AnimatorState& s) const;
   void Move(Playhead& p, double dt, std::vector<AnimationEvent>& out);
+  void Collect(const AnimatorState& s, double len, double t0, double t1, bool inclusive,
+               std::vector<AnimationEvent>& out);
   bool Passes(const Edge& e, double prevN, double curN) const;
   void Fire(const Edge& e);
   void Begin(int state, double normalizedTime, float fadeSeconds);
