@@ -129,15 +129,20 @@ void PhysicsWorld::Add(Collider* c) {
   Proxy& p = proxies_[slot];
   p = Proxy{};
   p.owner = c;
-  p.transform = c->transform();
-  p.object = c->gameObject();
   p.seq = c->creationIndex();
   p.gen = ++gen_;
-  p.fields = FieldsOf(c);
   p.fresh = true;
   hot_[slot] = Hot{};
   hot_[slot].live = true;
-  liveSlots_.insert(std::lower_bound(liveSlots_.begin(), liveSlots_.end(), slot), slot);
+  const auto at = std::lower_bound(liveSlots_.begin(), liveSlots_.end(), slot) - liveSlots_.begin();
+  liveSlots_.insert(liveSlots_.begin() + at, slot);
+  Watch w;
+  w.transform = c->transform();
+  w.owner = c;
+  w.object = c->gameObject();
+  w.slot = slot;
+  w.fields = FieldsOf(c);
+  watch_.insert(watch_.begin() + at, w);
   c->proxy_ = static_cast<int>(slot);
   ++live_;
 }
@@ -150,8 +155,10 @@ void PhysicsWorld::Remove(Collider* c) {
   if (p.owner != c || !hot_[slot].live) return;
   RemoveFromGrid(slot);
   hot_[slot].live = false;
-  if (auto it = std::lower_bound(liveSlots_.begin(), liveSlots_.end(), slot); it != liveSlots_.end() && *it == slot)
+  if (auto it = std::lower_bound(liveSlots_.begin(), liveSlots_.end(), slot); it != liveSlots_.end() && *it == slot) {
+    watch_.erase(watch_.begin() + (it - liveSlots_.begin()));
     liveSlots_.erase(it);
+  }
   occupiedDirty_ = true;
   p.bodyRef.reset();
   pendingFree_.push_back(slot);
@@ -226,26 +233,27 @@ void PhysicsWorld::Sync() {
   syncedHierarchy_ = hierarchy;
   syncedBodyEpoch_ = bodyEpoch_;
   // Only the live slots, in slot order (the order the moved ones are re-tested in).
-  const std::size_t n = liveSlots_.size();
+  const std::size_t n = watch_.size();
   for (std::size_t k = 0; k < n; ++k) {
     // The objects live all over the heap; ask for the ones a few slots ahead
     // so their loads overlap instead of queueing.
     if (k + kPrefetch < n) {
-      const Proxy& ahead = proxies_[liveSlots_[k + kPrefetch]];
+      const Watch& ahead = watch_[k + kPrefetch];
       __builtin_prefetch(ahead.transform);
       __builtin_prefetch(ahead.owner);
       __builtin_prefetch(ahead.object);
     }
-    const std::uint32_t i = liveSlots_[k];
-    Hot& h = hot_[i];
-    Proxy& p = proxies_[i];
-    Collider* c = p.owner;
-    Transform* t = p.transform;
+    Watch& w = watch_[k];
+    Collider* c = w.owner;
+    Transform* t = w.transform;
     const std::uint32_t stamp = t->changeStamp();
     // The common case, a collider that stood still: nothing below would change.
-    if (versionsStill && !p.fresh && stamp == p.stamp && SameFields(p.fields, c, p.params) &&
-        SafeLayer(p.object->layer) == h.layer && c->isTrigger == h.trigger)
+    if (versionsStill && w.settled && stamp == w.stamp && SameFields(w.fields, c, w.params) &&
+        SafeLayer(w.object->layer) == w.layer && c->isTrigger == w.trigger)
       continue;
+    const std::uint32_t i = w.slot;
+    Hot& h = hot_[i];
+    Proxy& p = proxies_[i];
     // The stamp is a sum along the parent chain, so a re-parent could leave it
     // as it was: while the hierarchy stands still the chain is known to be the
     // same, otherwise it is compared.
@@ -257,9 +265,9 @@ void PhysicsWorld::Sync() {
       p.hierarchy = hierarchy;
     }
     ShapeParams sp = c->shapeParams();
-    const bool shapeChanged = p.fresh || chainChanged || stamp != p.stamp || !SameParams(sp, p.params);
+    const bool shapeChanged = p.fresh || chainChanged || stamp != w.stamp || !SameParams(sp, w.params);
     bool rulesChanged = p.fresh;
-    auto layer = static_cast<std::uint8_t>(SafeLayer(p.object->layer));
+    auto layer = static_cast<std::uint8_t>(SafeLayer(w.object->layer));
     if (layer != h.layer || c->isTrigger != h.trigger) {
       h.layer = layer;
       h.trigger = c->isTrigger;
@@ -275,8 +283,8 @@ void PhysicsWorld::Sync() {
       }
     }
     if (shapeChanged) {
-      p.stamp = stamp;
-      p.params = sp;
+      w.stamp = stamp;
+      w.params = sp;
       p.shape = geom::MakeShape(sp, *t);
       h.box = geom::ShapeBounds(p.shape);
       UpdateGrid(i);
@@ -284,6 +292,9 @@ void PhysicsWorld::Sync() {
     }
     if (shapeChanged || rulesChanged) MarkMoved(i);
     p.fresh = false;
+    w.layer = h.layer;
+    w.trigger = h.trigger;
+    w.settled = true;
   }
 }
 

@@ -111,20 +111,30 @@ class PhysicsWorld : public WorldModule {
     bool inMoved = false;
     bool big = false;
   };
+  // What the step's check of a live collider reads, kept in live-slot order so
+  // a step over colliders that stood still walks one array. layer, trigger and
+  // settled mirror the slot's Hot layer and trigger and its Proxy's !fresh.
+  struct Watch {
+    Transform* transform = nullptr;
+    Collider* owner = nullptr;
+    GameObject* object = nullptr;
+    ShapeParams params;  // as the shape was last made
+    std::uint32_t slot = 0;
+    std::uint32_t stamp = 0;
+    std::uint8_t fields = 0;  // which built-in shape owner is (0: another kind)
+    std::uint8_t layer = 0;
+    bool trigger = false;
+    bool settled = false;
+  };
   struct Proxy {
     Collider* owner = nullptr;  // kept after removal until the slot is reused
-    Transform* transform = nullptr;
-    GameObject* object = nullptr;
     std::uint64_t seq = 0;
     std::uint32_t gen = 0;
     geom::Shape shape;
-    ShapeParams params;
     Ref<Rigidbody> bodyRef;
     std::uint64_t chain = 0;
     std::uint64_t hierarchy = 0;  // the world's hierarchy version when chain was taken
-    std::uint32_t stamp = 0;
     std::uint32_t bodyEpoch = 0;
-    std::uint8_t fields = 0;  // which built-in shape owner is (0: another kind)
     bool fresh = false;
     bool inGrid = false;
     std::vector<std::uint64_t> pairs;
@@ -176,6 +186,7 @@ class PhysicsWorld : public WorldModule {
   std::vector<Proxy> proxies_;
   std::vector<Hot> hot_;  // parallel to proxies_
   std::vector<std::uint32_t> liveSlots_;  // ascending
+  std::vector<Watch> watch_;              // parallel to liveSlots_
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> pendingFree_;  // freed after the next step has ended their contacts
   std::vector<std::uint32_t> moved_;
