@@ -300,14 +300,6 @@ int Animator::GetInteger(int id) const {
 
 // ---- Playback ------------------------------------------------------------------
 
-double Animator::StateSpeed(int index) const {
-  const AnimatorState* s = State(index);
-  if (!s) return 0;
-  double v = s->speed;
-  if (!s->speedParameter.empty()) v *= SpeedFactor(*s);
-  return std::max(0.0, v);
-}
-
 float Animator::SpeedFactor(const AnimatorState& s) const {
   const Param* p = Bound(s.speedParameter);
   return p && p->type == AnimatorControllerParameterType::Float ? p->f : 1.0f;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -161,7 +162,14 @@ class Animator : public Component {
   const AnimatorState* State(int index) const {
     return static_cast<std::size_t>(index) < states_.size() ? states_[static_cast<std::size_t>(index)] : nullptr;
   }
-  double StateSpeed(int index) const;
+  // Every frame, for each playing state: kept inline, the speed parameter's lookup is not.
+  double StateSpeed(int index) const {
+    const AnimatorState* s = State(index);
+    if (!s) return 0;
+    double v = s->speed;
+    if (!s->speedParameter.empty()) v *= SpeedFactor(*s);
+    return std::max(0.0, v);
+  }
   double Length(int index) const;
   double Normalized(const Playhead& p) const;
   float SpeedFactor(const AnimatorState& s) const;
