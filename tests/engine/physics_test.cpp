@@ -535,6 +535,91 @@ TEST_F(PhysicsTest, StillCollidersAreSkippedButEveryInputTheyReadIsSeen) {
   }
 }
 
+// Many colliders coming, going, moving and changing fields, layers and bodies
+// at random: after every step the trigger contacts heard must be exactly the
+// pairs a fresh test of every current shape finds.
+TEST_F(PhysicsTest, ContactsUnderChurnMatchAFreshTestOfEveryPair) {
+  World w(11);
+  g_log.clear();
+  Physics::IgnoreLayerCollision(8, 9);
+  Rng& rng = w.random();
+  std::vector<GameObject*> objs;
+  int made = 0;
+  auto spawn = [&] {
+    GameObject* g = Make("o" + std::to_string(made++), {rng.Range(0.0f, 12.0f), 0, rng.Range(0.0f, 12.0f)});
+    Collider* c = nullptr;
+    switch (rng.Range(0, 3)) {
+      case 0: c = g->AddComponent<SphereCollider>(rng.Range(0.2f, 1.2f)); break;
+      case 1: c = g->AddComponent<BoxCollider>(Vector3{rng.Range(0.3f, 2.0f), 1, rng.Range(0.3f, 2.0f)}); break;
+      default: c = g->AddComponent<CapsuleCollider>(rng.Range(0.2f, 0.6f), rng.Range(0.5f, 3.0f), rng.Range(0, 3));
+    }
+    c->isTrigger = true;
+    if (rng.Range(0, 2) == 0) g->AddComponent<Rigidbody>()->isKinematic = true;
+    objs.push_back(g);
+  };
+  for (int k = 0; k < 40; ++k) spawn();
+
+  std::vector<std::pair<std::string, std::string>> heard;  // (hearer, other)
+  auto fresh = [&] {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (GameObject* a : objs)
+      for (GameObject* b : objs) {
+        Collider* ca = a->GetComponent<Collider>();
+        Collider* cb = b->GetComponent<Collider>();
+        if (a == b || !ca->enabled() || !cb->enabled()) continue;
+        if (!ca->attachedRigidbody() && !cb->attachedRigidbody()) continue;
+        if (Physics::GetIgnoreLayerCollision(a->layer, b->layer)) continue;
+        if (geom::Overlap(ca->worldShape(), cb->worldShape())) out.emplace_back(a->name, b->name);
+      }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  int contacts = 0;
+  for (int frame = 0; frame < 150; ++frame) {
+    for (int n = 0; n < 8; ++n) {
+      GameObject* g = objs[static_cast<std::size_t>(rng.Range(0, static_cast<int>(objs.size())))];
+      Collider* c = g->GetComponent<Collider>();
+      switch (rng.Range(0, 8)) {
+        case 0: g->transform()->SetPosition(g->transform()->position() + Vector3{rng.Range(-1.0f, 1.0f), 0, 0}); break;
+        case 1: g->transform()->SetRotation(Quaternion::Euler(0, rng.Range(0.0f, 360.0f), 0)); break;
+        case 2: g->layer = rng.Range(0, 3) == 0 ? 0 : 8 + rng.Range(0, 2); break;
+        case 3: c->SetEnabled(!c->enabled()); break;
+        case 4:
+          if (auto* rb = g->GetComponent<Rigidbody>())
+            DestroyImmediate(rb);
+          else
+            g->AddComponent<Rigidbody>();
+          break;
+        case 5:
+          // Its contacts end with it (an enabled other side hears the exit at once).
+          std::erase_if(heard, [&](const auto& h) { return h.first == g->name || h.second == g->name; });
+          std::erase(objs, g);
+          DestroyImmediate(g);
+          spawn();
+          break;
+        default:
+          if (auto* s = dynamic_cast<SphereCollider*>(c)) s->radius = rng.Range(0.2f, 1.5f);
+          if (auto* b = dynamic_cast<BoxCollider*>(c)) b->size.z = rng.Range(0.3f, 2.5f);
+          if (auto* k = dynamic_cast<CapsuleCollider*>(c)) {
+            k->direction = rng.Range(0, 3);
+            k->center.y = rng.Range(-0.5f, 0.5f);
+          }
+      }
+    }
+    w.Tick(1.0f / 60.0f);
+    for (const std::string& e : Take()) {
+      const auto dot = e.find('.'), colon = e.find(':');
+      std::pair<std::string, std::string> h{e.substr(0, dot), e.substr(colon + 1)};
+      if (e.compare(dot, 7, ".enter:") == 0) heard.push_back(h);
+      if (e.compare(dot, 6, ".exit:") == 0) std::erase(heard, h);
+    }
+    std::sort(heard.begin(), heard.end());
+    ASSERT_EQ(heard, fresh()) << "frame " << frame;
+    contacts += static_cast<int>(heard.size());
+  }
+  EXPECT_GT(contacts, 500) << "the scene should make plenty of contacts";
+}
+
 TEST_F(PhysicsTest, IgnoredLayerPairsReportNothing) {
   GameObject* t = Ball("T", {0, 0, 0}, 1.0f, true);
   GameObject* b = Ball("B", {0.5f, 0, 0}, 0.5f, false, true);
