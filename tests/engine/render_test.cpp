@@ -577,6 +577,10 @@ TEST_F(RenderTest, StillPoseSettersMatchTheTransformsOwn) {
       stamp = kept->changeStamp();
       SetRotationUnlessThere(kept, turn);
       EXPECT_EQ(kept->changeStamp(), stamp) << kind << ": the rotation held already";
+
+      own->SetPositionAndRotation(pose.position, pose.rotation);  // the same place, turned back
+      SetPoseUnlessThere(kept, pose.position, pose.rotation);
+      EXPECT_TRUE(same(kept->localRotation(), own->localRotation())) << kind << ": turned back in place";
     }
   }
 }
