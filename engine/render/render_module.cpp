@@ -178,7 +178,8 @@ void RenderModule::StepBillboards() {
   if (!cam) return;
   Vector3 p = cam->transform()->position();
   Quaternion q = cam->transform()->rotation();
-  auto list = billboards_;
+  std::vector<Billboard*>& list = stepBillboards_;
+  list.assign(billboards_.begin(), billboards_.end());
   for (Billboard* b : list) b->Face(p, q);
 }
 

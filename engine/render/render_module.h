@@ -116,6 +116,7 @@ class RenderModule : public WorldModule {
   std::vector<CameraBrain*> brains_;
   // The walks' copies, kept so that a frame allocates none.
   std::vector<CameraBrain*> stepBrains_;
+  std::vector<Billboard*> stepBillboards_;
   std::vector<Ref<ParticleSystem>> stepParticles_;
   std::vector<Ref<TrailRenderer>> stepTrails_;
   RenderFrame last_;
