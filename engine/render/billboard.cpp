@@ -6,6 +6,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/render_module.h"
+#include "engine/render/still_pose.h"
 
 namespace cf {
 
@@ -25,17 +26,25 @@ void Billboard::Face(Vector3 camPos, Quaternion camRot) {
       hierarchy == facedHierarchy_ && std::memcmp(&facedPosition_, &camPos, sizeof camPos) == 0 &&
       std::memcmp(&facedRotation_, &camRot, sizeof camRot) == 0)
     return;
-  Vector3 fwd = mode == Mode::AlignWithView ? camRot * Vector3::forward() : t->position() - camPos;
-  Vector3 up = camRot * Vector3::up();
-  if (lockUpAxis) {
-    fwd.y = 0;
-    up = Vector3::up();
+  // Aligned with the view, the turn hangs on the camera's rotation alone: an
+  // object that only moved takes the one it took last time.
+  Quaternion turn = facedTurn_;
+  if (!(faced_ && mode == Mode::AlignWithView && facedMode_ == mode && facedLock_ == lockUpAxis &&
+        std::memcmp(&facedRotation_, &camRot, sizeof camRot) == 0)) {
+    Vector3 fwd = mode == Mode::AlignWithView ? camRot * Vector3::forward() : t->position() - camPos;
+    Vector3 up = camRot * Vector3::up();
+    if (lockUpAxis) {
+      fwd.y = 0;
+      up = Vector3::up();
+    }
+    if (fwd.sqrMagnitude() < 1e-10f) {
+      faced_ = false;
+      return;
+    }
+    turn = Quaternion::LookRotation(fwd, up);
   }
-  if (fwd.sqrMagnitude() < 1e-10f) {
-    faced_ = false;
-    return;
-  }
-  t->SetRotation(Quaternion::LookRotation(fwd, up));
+  SetRotationUnlessThere(t, turn);
+  facedTurn_ = turn;
   faced_ = true;
   facedMode_ = mode;
   facedLock_ = lockUpAxis;

@@ -31,6 +31,7 @@ class Billboard : public Component {
   bool facedLock_ = false;
   Vector3 facedPosition_;
   Quaternion facedRotation_;
+  Quaternion facedTurn_;  // the world rotation set for it
   std::uint32_t facedStamp_ = 0;
   std::uint64_t facedHierarchy_ = 0;  // a move in the tree can give the same stamp sum
 };

@@ -91,7 +91,7 @@ Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
 
-void Camera::WorldToScreenPoints(const Vector3* world, Vector3* screen, int count) const {
+void Camera::WorldToScreenPoints(const Vector3* world, Vector3* screen, int count, Rect* pixels) const {
   // The transform's stamp and the hierarchy version tell a camera that did not move.
   const Posed now{gameObject()->world().hierarchyVersion(),
                   transform()->changeStamp(),
@@ -115,6 +115,7 @@ void Camera::WorldToScreenPoints(const Vector3* world, Vector3* screen, int coun
   }
   const Matrix4x4 &view = posedView_, &p = posedProjection_;
   const Rect r = posedPixels_;
+  if (pixels) *pixels = r;
   for (int i = 0; i < count; ++i) {
     const Vector3 v = ViewportOf(view, p, orthographic, world[i]);
     screen[i] = {r.x + v.x * r.width, r.y + v.y * r.height, v.z};

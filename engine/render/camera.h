@@ -45,7 +45,8 @@ class Camera : public Component {
 
   Vector3 WorldToScreenPoint(Vector3 world) const;
   // Several points at once: the camera's matrices are made once for all.
-  void WorldToScreenPoints(const Vector3* world, Vector3* screen, int count) const;
+  // pixels, when given, receives the pixelRect() they were made with.
+  void WorldToScreenPoints(const Vector3* world, Vector3* screen, int count, Rect* pixels = nullptr) const;
   Vector3 ScreenToWorldPoint(Vector3 screen) const;
   Vector3 WorldToViewportPoint(Vector3 world) const;
   Vector3 ViewportToWorldPoint(Vector3 viewport) const;

@@ -163,7 +163,9 @@ void RenderModule::Add(CameraBrain* b) { AddUnique(brains_, b); }
 void RenderModule::Remove(CameraBrain* b) { RemoveOne(brains_, b); }
 
 void RenderModule::StepBrains() {
-  auto brains = brains_;
+  // A copy, kept between frames so that walking it allocates nothing.
+  std::vector<CameraBrain*>& brains = stepBrains_;
+  brains.assign(brains_.begin(), brains_.end());
   for (CameraBrain* b : brains) {
     Ref<CameraBrain> ref(b);
     float dt = b->ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
@@ -176,21 +178,28 @@ void RenderModule::StepBillboards() {
   if (!cam) return;
   Vector3 p = cam->transform()->position();
   Quaternion q = cam->transform()->rotation();
-  auto list = billboards_;
+  std::vector<Billboard*>& list = stepBillboards_;
+  list.assign(billboards_.begin(), billboards_.end());
   for (Billboard* b : list) b->Face(p, q);
 }
 
 void RenderModule::StepEffects() {
-  // Stop actions may disable or destroy systems: walk copies.
-  std::vector<Ref<ParticleSystem>> ps(particles_.begin(), particles_.end());
+  // Stop actions may disable or destroy systems: walk copies (their storage
+  // kept between frames).
+  std::vector<Ref<ParticleSystem>>& ps = stepParticles_;
+  ps.assign(particles_.begin(), particles_.end());
   for (auto& r : ps)
     if (ParticleSystem* p = r.get()) {
       float dt = (p->main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()) * p->main.simulationSpeed;
       world_.Guard("ParticleSystem", [&] { p->Step(dt); });
     }
-  std::vector<Ref<TrailRenderer>> ts(trails_.begin(), trails_.end());
+  std::vector<Ref<TrailRenderer>>& ts = stepTrails_;
+  ts.assign(trails_.begin(), trails_.end());
+  const float dt = Time::deltaTime();
   for (auto& r : ts)
-    if (TrailRenderer* t = r.get()) world_.Guard("TrailRenderer", [&] { t->Step(Time::deltaTime()); });
+    if (TrailRenderer* t = r.get()) world_.Guard("TrailRenderer", [&] { t->Step(dt); });
+  ps.clear();
+  ts.clear();
 }
 
 LightState RenderModule::CurrentLight() const {

@@ -114,6 +114,11 @@ class RenderModule : public WorldModule {
   std::vector<TrailRenderer*> trails_;
   std::vector<VirtualCamera*> vcams_;
   std::vector<CameraBrain*> brains_;
+  // The walks' copies, kept so that a frame allocates none.
+  std::vector<CameraBrain*> stepBrains_;
+  std::vector<Billboard*> stepBillboards_;
+  std::vector<Ref<ParticleSystem>> stepParticles_;
+  std::vector<Ref<TrailRenderer>> stepTrails_;
   RenderFrame last_;
   std::uint32_t seedCounter_ = 0;
   std::uint64_t stamp_ = 0;

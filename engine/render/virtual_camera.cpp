@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_module.h"
+#include "engine/render/still_pose.h"
 
 namespace cf {
 
@@ -130,7 +131,8 @@ void CameraBrain::ManualUpdate(float dt) {
     fov = Mathf::LerpUnclamped(fromFov_, fov, k);
     if (blendElapsed_ >= blendTime_) blending_ = false;
   }
-  t->SetPositionAndRotation(pos, rot);
+  // A camera that stands still keeps its stamp (and its matrices with it).
+  SetPoseUnlessThere(t, pos, rot);
   if (cam) cam->fieldOfView = fov;
 }
 

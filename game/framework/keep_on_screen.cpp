@@ -1,6 +1,7 @@
 #include "game/framework/keep_on_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/render/camera.h"
@@ -13,8 +14,9 @@ bool NudgeOnScreen(RectTransform* rect, Transform* mover, Camera* camera, float 
   if (moved) *moved = false;
   if (!rect || !mover || !camera) return false;
   Vector3 corners[4], screen[4];
+  Rect pixels;
   rect->GetWorldCorners(corners);
-  camera->WorldToScreenPoints(corners, screen, 4);
+  camera->WorldToScreenPoints(corners, screen, 4, &pixels);
   float minX = 1e30f, maxX = -1e30f;
   for (const Vector3& sp : screen) {
     if (sp.z <= 0) return false;  // behind the camera
@@ -23,7 +25,8 @@ bool NudgeOnScreen(RectTransform* rect, Transform* mover, Camera* camera, float 
   }
   const float worldWidth = Vector3::Distance(corners[0], corners[3]);
   if (worldWidth <= 0 || maxX - minX <= 0) return false;
-  const float screenW = static_cast<float>(camera->pixelWidth());
+  // camera->pixelWidth(), from the rectangle the points were just made with.
+  const float screenW = static_cast<float>(static_cast<int>(std::lround(pixels.width)));
   float shift = 0;  // pixels to the right
   if (maxX - minX > screenW - 2 * margin)
     shift = screenW * 0.5f - (minX + maxX) * 0.5f;

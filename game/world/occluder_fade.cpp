@@ -1,6 +1,7 @@
 #include "game/world/occluder_fade.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -40,6 +41,13 @@ void OccluderFade::LateUpdate() {
     _kept.clear();
     _keptVersion = structure;
   }
+  // The camera and the avatar often stand still too: an obstacle judged
+  // against this very segment keeps its answer.
+  if (std::memcmp(&eye, &_viewEye, sizeof eye) != 0 || std::memcmp(&target, &_viewTarget, sizeof target) != 0) {
+    _viewEye = eye;
+    _viewTarget = target;
+    ++_view;
+  }
   const auto& children = transform()->children();
   _kept.resize(children.size());
   for (std::size_t i = 0; i < children.size(); ++i) {
@@ -51,10 +59,14 @@ void OccluderFade::LateUpdate() {
       const Vector3 scale = c->lossyScale();
       k = Kept{c, stamp, c->position() + Vector3(0, MID_HEIGHT * scale.y, 0), std::max(scale.x, scale.z)};
     }
-    float along = 0;
-    const float d = SegmentDistance(k.middle, eye, target, along);
-    // Only what stands in front of the avatar, not what it walks past.
-    if (along < 0.95f && d < BLOCK_RADIUS * k.size) blocking.push_back(go);
+    if (k.view != _view) {
+      float along = 0;
+      const float d = SegmentDistance(k.middle, eye, target, along);
+      // Only what stands in front of the avatar, not what it walks past.
+      k.blocks = along < 0.95f && d < BLOCK_RADIUS * k.size;
+      k.view = _view;
+    }
+    if (k.blocks) blocking.push_back(go);
   }
   for (std::size_t i = 0; i < _faded.size();) {
     GameObject* go = _faded[i].obstacle.get();

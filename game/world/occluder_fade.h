@@ -39,9 +39,14 @@ class OccluderFade : public NVBehaviour {
     std::uint32_t stamp = 0;
     Vector3 middle;
     float size = 0;
+    std::uint64_t view = 0;  // the segment `blocks` was judged against (0: none)
+    bool blocks = false;
   };
   std::vector<Kept> _kept;  // by child index
   std::uint64_t _keptVersion = 0;
+  // The last camera-to-avatar segment, numbered each time it moves.
+  Vector3 _viewEye, _viewTarget;
+  std::uint64_t _view = 1;
   std::vector<GameObject*> _blocking;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/app/app_loop.h"
 #include "engine/render/render.h"
+#include "engine/render/still_pose.h"
 #include "engine/render/text_layout.h"
 #include "engine/render/ui_pass.h"
 #include "engine/resources/sprite.h"
@@ -173,7 +175,12 @@ TEST_F(RenderTest, BatchedScreenPointsFollowEveryKindOfCameraChange) {
     Vector3 kept[3];
     cam->WorldToScreenPoints(points, kept, 3);  // the matrices before, kept
     change();
-    cam->WorldToScreenPoints(points, kept, 3);
+    Rect pixels;
+    cam->WorldToScreenPoints(points, kept, 3, &pixels);
+    const Rect freshPixels = cam->pixelRect();
+    EXPECT_TRUE(pixels.x == freshPixels.x && pixels.y == freshPixels.y && pixels.width == freshPixels.width &&
+                pixels.height == freshPixels.height)
+        << what << ": the pixel rectangle";
     for (int i = 0; i < 3; ++i) {
       const Vector3 fresh = cam->WorldToScreenPoint(points[i]);
       EXPECT_EQ(kept[i].x, fresh.x) << what << " " << i;
@@ -250,6 +257,51 @@ TEST_F(VirtualCameraTest, FirstLiveCameraCutsThenActivationBlendsEaseInOut) {
   EXPECT_LT(CamPos().x, 19.5f);
   Step(60);
   ExpectNear(CamPos(), {0, 10, -10}, 1e-4f);
+}
+
+// The brain leaves a camera that stands still untouched, so its stamp (and
+// the matrices kept against it) stay; any move still reaches the camera.
+TEST_F(VirtualCameraTest, AStillCameraKeepsItsStamp) {
+  GameObject* rig = GameObject::Create("Rig");
+  VirtualCamera* v = MakeVcam({0, 10, -10}, 10, {0, 0, 0});
+  Step(2);
+  const std::uint32_t still = cam->transform()->changeStamp();
+  Step(3);
+  EXPECT_EQ(cam->transform()->changeStamp(), still) << "nothing moved";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"the virtual camera moved",
+       [&] {
+         v->transform()->SetPosition({1, 10, -10});
+       }},
+      {"the virtual camera turned", [&] { v->transform()->SetRotation(Quaternion::Euler(40, 5, 0)); }},
+      {"the camera put under a turned rig",
+       [&] {
+         rig->transform()->SetPositionAndRotation({3, 1, 2}, Quaternion::Euler(0, 30, 0));
+         cam->transform()->SetParent(rig->transform());
+       }},
+      {"the rig moved",
+       [&] {
+         rig->transform()->SetPosition({4, 1, 2});
+       }},
+      {"someone else moved the camera",
+       [&] {
+         cam->transform()->SetPosition({9, 9, 9});
+       }},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    Step();
+    ExpectNear(CamPos(), v->transform()->position(), 1e-4f, c.what);
+    const Quaternion q = cam->transform()->rotation(), want = v->transform()->rotation();
+    EXPECT_NEAR(Quaternion::Angle(q, want), 0.0f, 1e-2f) << c.what;
+    const std::uint32_t after = cam->transform()->changeStamp();
+    Step(2);
+    EXPECT_EQ(cam->transform()->changeStamp(), after) << c.what << ": still again";
+  }
 }
 
 TEST_F(VirtualCameraTest, PriorityThenMostRecentlyEnabledWins) {
@@ -476,6 +528,128 @@ TEST_F(RenderTest, BillboardFacesTheMainCamera) {
   Vector3 f = go->transform()->forward();
   EXPECT_NEAR(f.y, 0.0f, 1e-5f);
   ExpectNear(f, Vector3{2, 0, 10}.normalized(), 1e-4f);
+}
+
+// The setters that skip a pose already held must set what Transform's own
+// setters set, to the bit, under every kind of parent chain, and leave the
+// stamp alone only when the pose is held already.
+TEST_F(RenderTest, StillPoseSettersMatchTheTransformsOwn) {
+  auto parentOf = [](int kind) -> Transform* {
+    if (kind == 0) return nullptr;
+    Transform* root = GameObject::Create("Root")->transform();
+    root->SetPosition({3, -1, 7});
+    if (kind >= 2) root->SetRotation(Quaternion::Euler(10, 70, -5));
+    if (kind >= 3) root->SetLocalScale({2, 0.5f, 3});
+    if (kind < 4) return root;
+    Transform* mid = GameObject::Create("Mid")->transform();
+    mid->SetParent(root, false);
+    mid->SetLocalPosition({0.25f, 4, -2});
+    mid->SetLocalRotation(Quaternion::Euler(-30, 12, 45));
+    return mid;
+  };
+  const struct {
+    Vector3 position;
+    Quaternion rotation;
+  } poses[] = {{{0, 0, 0}, Quaternion::identity()},
+               {{1.5f, 2, -3}, Quaternion::Euler(20, -40, 5)},
+               {{-7, 0.1f, 9}, Quaternion(0.3f, 0.1f, -0.2f, 0.9f)}};  // not of unit length
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int kind = 0; kind < 5; ++kind) {
+    Transform* parent = parentOf(kind);
+    Transform* own = GameObject::Create("Own")->transform();
+    Transform* kept = GameObject::Create("Kept")->transform();
+    own->SetParent(parent, false);
+    kept->SetParent(parent, false);
+    for (const auto& pose : poses) {
+      own->SetPositionAndRotation(pose.position, pose.rotation);
+      SetPoseUnlessThere(kept, pose.position, pose.rotation);
+      EXPECT_TRUE(same(kept->localPosition(), own->localPosition())) << kind;
+      EXPECT_TRUE(same(kept->localRotation(), own->localRotation())) << kind;
+      std::uint32_t stamp = kept->changeStamp();
+      SetPoseUnlessThere(kept, pose.position, pose.rotation);
+      EXPECT_EQ(kept->changeStamp(), stamp) << kind << ": the pose held already";
+
+      const Quaternion turn = Quaternion::Euler(pose.position.x * 9, 33, pose.position.z * 4);
+      own->SetRotation(turn);
+      SetRotationUnlessThere(kept, turn);
+      EXPECT_TRUE(same(kept->localRotation(), own->localRotation())) << kind;
+      EXPECT_NE(kept->changeStamp(), stamp) << kind << ": a new rotation is set";
+      stamp = kept->changeStamp();
+      SetRotationUnlessThere(kept, turn);
+      EXPECT_EQ(kept->changeStamp(), stamp) << kind << ": the rotation held already";
+
+      own->SetPositionAndRotation(pose.position, pose.rotation);  // the same place, turned back
+      SetPoseUnlessThere(kept, pose.position, pose.rotation);
+      EXPECT_TRUE(same(kept->localRotation(), own->localRotation())) << kind << ": turned back in place";
+    }
+  }
+}
+
+// A billboard keeps its turn while the camera's pose, its own transforms and
+// its settings stand still, and reuses the view's turn while only its place
+// changes. After every kind of change it must hold what a fresh one sets.
+TEST_F(RenderTest, KeptBillboardTurnsMatchAFreshOneAfterEveryKindOfChange) {
+  Camera* cam = MakeCamera({0, 3, -10}, Quaternion::Euler(15, 0, 0));
+  GameObject* holder = GameObject::Create("Holder");
+  GameObject* other = GameObject::Create("Other");
+  holder->transform()->SetPosition({2, 1, 0});
+  GameObject* go = GameObject::Create("Bar");
+  go->transform()->SetParent(holder->transform(), false);
+  go->transform()->SetLocalPosition({0, 1.5f, 0});
+  auto* bb = go->AddComponent<Billboard>();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"camera moved",
+       [&] {
+         cam->transform()->SetPosition({-3, 4, -9});
+       }},
+      {"camera turned", [&] { cam->transform()->SetRotation(Quaternion::Euler(25, 20, 3)); }},
+      {"holder moved",
+       [&] {
+         holder->transform()->SetPosition({5, 0, 2});
+       }},
+      {"holder turned", [&] { holder->transform()->SetRotation(Quaternion::Euler(0, 80, 0)); }},
+      {"bar moved in the holder",
+       [&] {
+         go->transform()->SetLocalPosition({1, 2, 0});
+       }},
+      {"bar turned by someone else", [&] { go->transform()->SetRotation(Quaternion::Euler(5, 6, 7)); }},
+      {"facing the camera", [&] { bb->mode = Billboard::Mode::FaceCamera; }},
+      {"holder moved while facing",
+       [&] {
+         holder->transform()->SetPosition({-4, 0, 3});
+       }},
+      {"upright", [&] { bb->lockUpAxis = true; }},
+      {"camera turned while upright", [&] { cam->transform()->SetRotation(Quaternion::Euler(35, -10, 0)); }},
+      {"aligned with the view again", [&] { bb->mode = Billboard::Mode::AlignWithView; }},
+      {"free to tilt again", [&] { bb->lockUpAxis = false; }},
+      {"moved to a turned holder",
+       [&] {
+         other->transform()->SetRotation(Quaternion::Euler(0, -50, 20));
+         go->transform()->SetParent(other->transform(), false);
+       }},
+      {"switched off, turned, on",
+       [&] {
+         bb->SetEnabled(false);
+         go->transform()->SetRotation(Quaternion::Euler(1, 2, 3));
+         bb->SetEnabled(true);
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    Step();  // the turn before, kept
+    change();
+    Step();
+    GameObject* twin = GameObject::Create("Twin");
+    twin->transform()->SetParent(go->transform()->parent(), false);
+    twin->transform()->SetLocalPosition(go->transform()->localPosition());
+    auto* fresh = twin->AddComponent<Billboard>();
+    fresh->mode = bb->mode;
+    fresh->lockUpAxis = bb->lockUpAxis;
+    fresh->Face(cam->transform()->position(), cam->transform()->rotation());
+    const Quaternion a = go->transform()->localRotation(), b = twin->transform()->localRotation();
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << what;
+    DestroyImmediate(twin);
+  }
 }
 
 // ---- Effects -------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "content/content.h"
@@ -143,6 +144,66 @@ TEST_F(VisualsTest, ObstaclesBetweenTheCameraAndTheAvatarFade) {
   StepSeconds(1.5f);
   EXPECT_FALSE(fade->IsFaded(tree));
   EXPECT_EQ(r->sharedMaterial(), solid);
+}
+
+// Each obstacle keeps its judgement while the camera, the avatar and it stand
+// still. After every kind of change the fader must fade exactly what a fresh
+// one fades, looking at the scene for the first time.
+TEST_F(VisualsTest, KeptOccluderJudgementsFollowEveryKindOfChange) {
+  BootPlaying();
+  auto faders = FindObjectsOfType<OccluderFade>();
+  ASSERT_FALSE(faders.empty());
+  OccluderFade* kept = faders[0];
+  std::vector<GameObject*> trees;
+  for (Transform* c : kept->transform()->children())
+    if (c->gameObject()->name == "Tree" && std::abs(c->position().x) < 25 && c->position().z < 20)
+      trees.push_back(c->gameObject());
+  ASSERT_GE(trees.size(), 2u);
+  GameObject* tree = trees[0];
+  GameObject* other = trees[1];
+  const Vector3 behind = tree->transform()->position() + Vector3(0, 0, 2.0f);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"the avatar behind a tree", [&] { avatar()->RespawnCharacter(behind); }},
+      {"nothing", [] {}},
+      {"the tree steps aside",
+       [&] { tree->transform()->SetPosition(tree->transform()->position() + Vector3(5, 0, 0)); }},
+      {"the tree comes back",
+       [&] { tree->transform()->SetPosition(tree->transform()->position() - Vector3(5, 0, 0)); }},
+      {"the tree shrinks", [&] { tree->transform()->SetLocalScale(Vector3::one() * 0.1f); }},
+      {"the tree grows back", [&] { tree->transform()->SetLocalScale(Vector3::one()); }},
+      {"another tree moved into the view", [&] { other->transform()->SetPosition(behind - Vector3(0, 0, 3.0f)); }},
+      // Hidden while the view moves, it must be judged afresh when it shows again.
+      {"the tree hidden", [&] { tree->SetActive(false); }},
+      {"the avatar walks away while it is hidden",
+       [&] { avatar()->RespawnCharacter(tree->transform()->position() + Vector3(6, 0, -6)); }},
+      {"the tree shown again", [&] { tree->SetActive(true); }},
+      {"the avatar comes back", [&] { avatar()->RespawnCharacter(behind); }},
+      {"the map's object moved",
+       [&] { kept->transform()->SetPosition(kept->transform()->position() + Vector3(0.5f, 0, 0)); }},
+      {"a tree taken off the map", [&] { other->transform()->SetParent(nullptr); }},
+      {"and put back first",
+       [&] {
+         other->transform()->SetParent(kept->transform());
+         other->transform()->SetAsFirstSibling();
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    StepSeconds(1.5f);  // the camera settles: the view then stands still
+    auto* fresh = kept->gameObject()->AddComponent<OccluderFade>();
+    fresh->LateUpdate();
+    int faded = 0;
+    for (Transform* c : kept->transform()->children()) {
+      EXPECT_EQ(kept->IsFaded(c->gameObject()), fresh->IsFaded(c->gameObject()))
+          << what << ": " << c->gameObject()->name;
+      faded += fresh->IsFaded(c->gameObject()) ? 1 : 0;
+    }
+    if (std::string(what) == "the avatar behind a tree") {
+      EXPECT_GT(faded, 0) << "the fixture must hide the avatar";
+    }
+    fresh->SetEnabled(false);
+    DestroyImmediate(fresh);
+  }
 }
 
 TEST_F(VisualsTest, ArenaCameraBlendsInForAFightAndBackWhenItGoes) {
