@@ -680,6 +680,15 @@ TEST_F(UITest, RootCanvasesFollowEveryKindOfChange) {
       {"under a plain object", [&] { c->transform()->SetParent(holder->transform(), false); }},
       {"a canvas appears above", [&] { holder->AddComponent<Canvas>(); }},
       {"created", [&] { ui::CreateCanvas("D", 2); }},
+      {"orders swapped", [&] { std::swap(b->sortingOrder, c->sortingOrder); }},
+      {"a tie goes to the later canvas", [&] { b->sortingOrder = canvas->sortingOrder; }},
+      {"all tied", [&] { c->sortingOrder = canvas->sortingOrder; }},
+      {"the first made moved last", [&] { canvas->sortingOrder = 100; }},
+      {"orders below zero",
+       [&] {
+         b->sortingOrder = -7;
+         c->sortingOrder = -3;
+       }},
       {"destroyed", [&] { DestroyImmediate(b->gameObject()); }},
   };
   for (const auto& [what, change] : changes) {
@@ -687,6 +696,142 @@ TEST_F(UITest, RootCanvasesFollowEveryKindOfChange) {
     change();
     EXPECT_EQ(es.RootCanvases(true), fresh(true)) << what;
     EXPECT_EQ(es.RootCanvases(false), fresh(false)) << what;
+  }
+}
+
+// Hit tests keep each root canvas's raycaster and the canvases' draw order:
+// the finger must find what a fresh look at the canvases would.
+TEST_F(UITest, HitTestingFollowsTheRaycastersAndTheCanvasOrder) {
+  EventSystem& es = EventSystem::Of(world);
+  Canvas* upper = ui::CreateCanvas("Upper", 1);
+  Box("a", {400, 400}, {});
+  Box("a.top", {200, 200}, {});
+  Box("b", {400, 400}, {}, upper->transform());
+  const Vector2 centre = Center(upper);
+  auto hits = [&] {
+    std::vector<RaycastResult> all;
+    es.RaycastAll(centre, all);
+    std::string names;
+    for (auto& h : all) names += (names.empty() ? "" : " ") + h.gameObject->name;
+    EXPECT_EQ(es.Raycast(centre).gameObject.get(), all.empty() ? nullptr : all.front().gameObject.get());
+    return names;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, "b a.top a"},
+      {"upper's raycaster disabled", [&] { upper->GetComponent<GraphicRaycaster>()->SetEnabled(false); }, "a.top a"},
+      {"enabled again", [&] { upper->GetComponent<GraphicRaycaster>()->SetEnabled(true); }, "b a.top a"},
+      {"upper sorted below", [&] { upper->sortingOrder = -1; }, "a.top a b"},
+      {"a tie: the later canvas on top", [&] { upper->sortingOrder = canvas->sortingOrder; }, "b a.top a"},
+      {"the first canvas sorted above", [&] { canvas->sortingOrder = 2; }, "a.top a b"},
+      {"its raycaster destroyed", [&] { DestroyImmediate(canvas->GetComponent<GraphicRaycaster>()); }, "b"},
+      {"a raycaster added back", [&] { canvas->gameObject()->AddComponent<GraphicRaycaster>(); }, "a.top a b"},
+      {"upper deactivated", [&] { upper->gameObject()->SetActive(false); }, "a.top a"},
+      {"upper active, the first canvas off",
+       [&] {
+         upper->gameObject()->SetActive(true);
+         canvas->SetEnabled(false);
+       },
+       "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)hits();  // the answer before, kept
+    c.change();
+    EXPECT_EQ(hits(), c.expected);
+  }
+}
+
+// Placement keeps the canvas's scaler and rectangle: replacing either must be seen.
+TEST_F(UITest, CanvasPlacementFollowsAReplacedScalerOrRectangle) {
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  auto placed = [&](float scale, const char* what) {
+    Step();
+    SCOPED_TRACE(what);
+    EXPECT_EQ(canvas->scaleFactor, scale);
+    EXPECT_EQ(root->lossyScale().x, scale);
+    const Vector2 size = canvas->rectTransform()->size();
+    EXPECT_EQ(size.x, w / scale);
+    EXPECT_EQ(size.y, h / scale);
+  };
+  Step();
+  DestroyImmediate(canvas->GetComponent<CanvasScaler>());
+  canvas->scaleFactor = 0.5f;
+  placed(0.5f, "scaler destroyed");
+  auto* scaler = canvas->gameObject()->AddComponent<CanvasScaler>();
+  scaler->uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
+  scaler->scaleFactor = 2;
+  placed(2, "a new scaler");
+  DestroyImmediate(canvas->rectTransform());
+  placed(2, "rectangle destroyed");
+  ASSERT_NE(canvas->rectTransform(), nullptr);
+  canvas->rectTransform()->SetSizeDelta({10, 10});
+  placed(2, "the new rectangle resized");
+}
+
+// Layout elements that stay registered when they go (a subclass that skips the
+// base class's OnDisable): only the pass's own pruning drops them.
+struct ForgetfulFitter : ContentSizeFitter {
+  void OnDisable() override {}
+};
+struct ForgetfulGrid : GridLayoutGroup {
+  void OnDisable() override {}
+};
+
+// The layout pass prunes what died only when the structure moved: layout
+// elements and canvases destroyed in every way must leave it working.
+TEST_F(UITest, LayoutPassOutlivesDestroyedCanvasesFittersAndGroups) {
+  auto grid = [&](const std::string& name) {
+    Image* box = Box(name, {300, 300}, {});
+    auto* g = box->gameObject()->AddComponent<GridLayoutGroup>();
+    g->cellSize = {50, 50};
+    auto* fit = box->gameObject()->AddComponent<ContentSizeFitter>();
+    fit->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    for (int i = 0; i < 4; ++i) Box(name + std::to_string(i), {10, 10}, {}, box->transform());
+    return box;
+  };
+  Image* kept = grid("kept");
+  Step();
+  const Vector2 keptSize = kept->rectTransform()->size();
+  // An object given a layout element that is laid out once.
+  auto registered = [&](const char* name, auto add) {
+    GameObject* go = Box(name, {300, 300}, {})->gameObject();
+    add(go);
+    Step();
+    return go;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+      {"object destroyed now", [&] { DestroyImmediate(grid("a")->gameObject()); }},
+      {"object destroyed at the frame's end", [&] { Destroy(grid("b")->gameObject()); }},
+      {"group destroyed", [&] { DestroyImmediate(grid("c")->GetComponent<GridLayoutGroup>()); }},
+      {"fitter destroyed", [&] { DestroyImmediate(grid("d")->GetComponent<ContentSizeFitter>()); }},
+      {"canvas destroyed", [&] { DestroyImmediate(ui::CreateCanvas("gone", 3)->gameObject()); }},
+      {"a fitter that stays registered destroyed",
+       [&] { DestroyImmediate(registered("f", [](GameObject* g) { g->AddComponent<ForgetfulFitter>(); })); }},
+      {"a group that stays registered destroyed",
+       [&] { Destroy(registered("g", [](GameObject* g) { g->AddComponent<ForgetfulGrid>(); })); }},
+      {"a canvas with a grid destroyed",
+       [&] {
+         Canvas* other = ui::CreateCanvas("other", 4);
+         grid("e")->transform()->SetParent(other->transform(), false);
+         Destroy(other->gameObject());
+       }},
+  };
+  for (const auto& [what, end] : ends) {
+    SCOPED_TRACE(what);
+    end();
+    Step(2);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(kept->rectTransform()->size(), keptSize);
+    // A grid made afterwards is laid out like the first.
+    Image* later = grid("later");
+    Step();
+    EXPECT_EQ(later->rectTransform()->size(), keptSize);
+    DestroyImmediate(later->gameObject());
   }
 }
 
