@@ -90,6 +90,25 @@ class UITest : public ::testing::Test {
     return ui::CreateImage(name, parent ? parent : root, size, at);
   }
   static Vector2 Center(const Component* c) { return ui::ScreenCenter(c->gameObject()); }
+  // A scroll view's content hanging from the view's top-left anchor (to anchorMax).
+  static RectTransform* ScrollContent(ScrollRect* scroll, Vector2 anchorMax, Vector2 pivot, Vector2 size) {
+    auto* crt = ui::CreateUIObject("content", scroll->transform())->GetComponent<RectTransform>();
+    crt->SetAnchors({0, 1}, anchorMax);
+    crt->SetPivot(pivot);
+    crt->SetSizeDelta(size);
+    scroll->content = crt;
+    return crt;
+  }
+  // A scroll bar on a track of this size, its handle on a slide area filling the track.
+  Scrollbar* ScrollBar(const std::string& name, Vector2 size, Vector2 at, Scrollbar::Direction direction) {
+    Image* track = Box(name, size, at);
+    auto* bar = track->gameObject()->AddComponent<Scrollbar>();
+    bar->direction = direction;
+    GameObject* slide = ui::CreateUIObject("slide", track->transform());
+    slide->GetComponent<RectTransform>()->Stretch();
+    bar->handleRect = Box("handle", {0, 0}, {}, slide->transform())->rectTransform();
+    return bar;
+  }
 
   World world{5};
   InputModule& input = InputModule::Of(world);
@@ -1115,18 +1134,8 @@ TEST_F(UITest, ScrollbarValueScrollsTheListAndDraggingMovesTheBar) {
   scroll->horizontal = false;
   scroll->inertia = false;
   scroll->movementType = ScrollRect::MovementType::Clamped;
-  GameObject* content = ui::CreateUIObject("content", view->transform());
-  auto* crt = content->GetComponent<RectTransform>();
-  crt->SetAnchors({0, 1}, {1, 1});
-  crt->SetPivot({0.5f, 1});
-  crt->SetSizeDelta({0, 1000});
-  scroll->content = crt;
-  Image* track = Box("track", {20, 400}, {220, 0});
-  auto* bar = track->gameObject()->AddComponent<Scrollbar>();
-  bar->direction = Scrollbar::Direction::BottomToTop;
-  GameObject* slide = ui::CreateUIObject("slide", track->transform());
-  slide->GetComponent<RectTransform>()->Stretch();
-  bar->handleRect = Box("handle", {0, 0}, {}, slide->transform())->rectTransform();
+  RectTransform* crt = ScrollContent(scroll, {1, 1}, {0.5f, 1}, {0, 1000});
+  Scrollbar* bar = ScrollBar("track", {20, 400}, {220, 0}, Scrollbar::Direction::BottomToTop);
   scroll->verticalScrollbar = bar;
   Step(2);
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1.0f, 1e-4f) << "starts at the top";
@@ -1152,6 +1161,92 @@ TEST_F(UITest, ScrollbarValueScrollsTheListAndDraggingMovesTheBar) {
   Gesture({at, at + Vector2{0, 20}, at + Vector2{0, 2000}});
   Step();
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.0f, 1e-3f);
+}
+
+// A scroll view reuses the boxes it saw while nothing moved since: after every
+// kind of change both bars must show what a fresh look at the list gives, to the bit.
+TEST_F(UITest, ScrollBarsMatchAFreshLookAfterEveryKindOfChange) {
+  Image* view = Box("viewport", {400, 300}, {});
+  auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+  scroll->movementType = ScrollRect::MovementType::Clamped;
+  RectTransform* crt = ScrollContent(scroll, {0, 1}, {0, 1}, {900, 1000});
+  Scrollbar* across = ScrollBar("across", {400, 20}, {0, -170}, Scrollbar::Direction::LeftToRight);
+  Scrollbar* down = ScrollBar("down", {20, 300}, {220, 0}, Scrollbar::Direction::BottomToTop);
+  scroll->horizontalScrollbar = across;
+  scroll->verticalScrollbar = down;
+  bool growOnChange = false;
+  scroll->onValueChanged.AddListener([&](Vector2) {
+    if (growOnChange) crt->SetSizeDelta(crt->sizeDelta() + Vector2{0, 37});
+  });
+  const Vector2 at = view->rectTransform()->screenRect().center();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"content grown",
+       [&] {
+         crt->SetSizeDelta({1300, 2100});
+       }},
+      {"content moved inside",
+       [&] {
+         crt->SetAnchoredPosition({-120, 250});
+       }},
+      {"content moved past the end",
+       [&] {
+         crt->SetAnchoredPosition({-5000, 9000});
+       }},
+      {"content smaller than the view",
+       [&] {
+         crt->SetSizeDelta({150, 90});
+       }},
+      {"content grown again",
+       [&] {
+         crt->SetSizeDelta({1000, 1500});
+       }},
+      {"view resized",
+       [&] {
+         view->rectTransform()->SetSizeDelta({330, 410});
+       }},
+      {"view moved",
+       [&] {
+         view->transform()->SetPosition(view->transform()->position() + Vector3{13, -7, 0});
+       }},
+      {"screen resized", [] { Screen::SetSize(1000, 2000); }},
+      {"bar value set", [&] { down->SetValue(0.25f); }},
+      {"other bar value set", [&] { across->SetValue(0.8f); }},
+      {"dragged",
+       [&] {
+         Gesture({at, at + Vector2{0, 30}, at + Vector2{-40, 160}});
+       }},
+      {"flung",
+       [&] {
+         scroll->inertia = true;
+         scroll->velocity = {-900, 1400};
+       }},
+      {"a listener grows the content",
+       [&] {
+         growOnChange = true;
+         crt->SetAnchoredPosition(crt->anchoredPosition() + Vector2{0, 40});
+       }},
+      {"elastic, moved past the end",
+       [&] {
+         growOnChange = false;
+         scroll->movementType = ScrollRect::MovementType::Elastic;
+         crt->SetAnchoredPosition({300, -300});
+       }},
+      {"unrestricted, moved past the end",
+       [&] {
+         scroll->movementType = ScrollRect::MovementType::Unrestricted;
+         crt->SetAnchoredPosition({-7000, 7000});
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    for (int frame = 0; frame < 3; ++frame) {
+      Step();
+      EXPECT_EQ(across->value(), Mathf::Clamp01(scroll->horizontalNormalizedPosition())) << frame;
+      EXPECT_EQ(down->value(), Mathf::Clamp01(scroll->verticalNormalizedPosition())) << frame;
+    }
+  }
 }
 
 TEST_F(UITest, ToggleFlipsOnClickAndGroupsStayExclusive) {
