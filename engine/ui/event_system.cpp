@@ -94,8 +94,20 @@ void EventSystem::UnregisterCanvas(Canvas* c) {
   layoutDirty_ = true;
   rootsKnown_ = false;
 }
-void EventSystem::RegisterSelectable(Selectable* s) { AddUnique(selectables_, s); }
-void EventSystem::UnregisterSelectable(Selectable* s) { Remove(selectables_, s); }
+// While the selectables are refreshed the list stands still: what a refresh
+// adds or removes is applied after it, in order.
+void EventSystem::RegisterSelectable(Selectable* s) {
+  if (refreshing_)
+    selectableEdits_.push_back({Ref<Selectable>(s), true});
+  else
+    AddUnique(selectables_, s);
+}
+void EventSystem::UnregisterSelectable(Selectable* s) {
+  if (refreshing_)
+    selectableEdits_.push_back({Ref<Selectable>(s), false});
+  else
+    Remove(selectables_, s);
+}
 void EventSystem::RegisterLayoutGroup(LayoutGroup* g) {
   AddUnique(groups_, g);
   layoutOrderKnown_ = false;
@@ -403,16 +415,28 @@ void EventSystem::Process() {
   RefreshSelectables();
 }
 
-// Every selectable there was when it began, on a copy (a refresh may add or
-// remove some); the copy's storage is kept from frame to frame.
+// Every selectable there was when it began (a refresh may add or remove some:
+// see RegisterSelectable).
 void EventSystem::RefreshSelectables() {
-  std::vector<Ref<Selectable>> sel;
-  sel.swap(selectablesScratch_);
-  sel.assign(selectables_.begin(), selectables_.end());
-  for (auto& s : sel)
-    if (s) s->RefreshState(false);
-  sel.clear();
-  selectablesScratch_.swap(sel);
+  ++refreshing_;
+  struct Done {
+    EventSystem& es;
+    ~Done() {
+      if (--es.refreshing_ > 0) return;
+      std::vector<SelectableEdit> edits;
+      edits.swap(es.selectableEdits_);
+      for (auto& e : edits) {
+        Selectable* s = e.selectable.get();
+        if (!s) continue;
+        if (e.add)
+          AddUnique(es.selectables_, s);
+        else
+          Remove(es.selectables_, s);
+      }
+    }
+  } done{*this};
+  for (auto& s : selectables_)
+    if (Selectable* live = s.get()) live->RefreshState(false);
 }
 
 void EventSystem::LateProcess() {

@@ -169,7 +169,13 @@ class EventSystem : public WorldModule {
   // Storage kept between frames for lists a pass fills and empties again.
   std::vector<Canvas*> rootsScratch_, raycastRoots_;
   std::vector<RaycastResult> raycastHits_;
-  std::vector<Ref<Selectable>> selectablesScratch_;
+  // Registrations made while the selectables are refreshed, applied after it.
+  struct SelectableEdit {
+    Ref<Selectable> selectable;
+    bool add = false;
+  };
+  std::vector<SelectableEdit> selectableEdits_;
+  int refreshing_ = 0;  // refreshes in progress
   // The structure version the registration lists were last pruned at.
   std::uint64_t prunedVersion_ = 0;
   bool prunedKnown_ = false;

@@ -1249,6 +1249,50 @@ TEST_F(UITest, ScrollBarsMatchAFreshLookAfterEveryKindOfChange) {
   }
 }
 
+// Logs every look it shows; a hook lets one change other selectables meanwhile.
+struct LoggedSelectable : Selectable {
+  std::function<void(SelectionState)> onShow;
+
+ protected:
+  void DoStateTransition(SelectionState s, bool instant) override {
+    static const char* const kNames[] = {"Normal", "Highlighted", "Pressed", "Selected", "Disabled"};
+    g_events.push_back(gameObject()->name + "." + kNames[static_cast<int>(s)]);
+    Selectable::DoStateTransition(s, instant);
+    if (onShow) onShow(s);
+  }
+};
+
+// The per-frame refresh walks the selectables registered when it began: one
+// turned off meanwhile is still refreshed that once, one made meanwhile waits
+// for the next pass, and the list after it is what the changes made it.
+TEST_F(UITest, SelectablesAddedOrRemovedDuringARefreshTakeEffectAfterIt) {
+  auto make = [&](const std::string& name) { return ui::CreateUIObject(name, root)->AddComponent<LoggedSelectable>(); };
+  std::vector<LoggedSelectable*> s;
+  for (int i = 0; i < 5; ++i) s.push_back(make("s" + std::to_string(i)));
+  LoggedSelectable* later = nullptr;
+  s[1]->onShow = [&](Selectable::SelectionState state) {
+    if (state != Selectable::SelectionState::Disabled || later) return;
+    s[3]->SetEnabled(false);
+    s[0]->SetEnabled(false);
+    s[0]->SetEnabled(true);
+    later = make("later");
+    later->interactable = false;
+  };
+  Step();
+  g_events.clear();
+  for (auto* x : s) x->interactable = false;
+  Step();
+  EXPECT_EQ(g_events,
+            (std::vector<std::string>{"s0.Disabled", "s1.Disabled", "s3.Normal", "s0.Normal", "s0.Disabled",
+                                      "later.Normal", "s2.Disabled", "s3.Disabled", "s4.Disabled", "later.Disabled"}));
+  // The next frames see the list the changes left: s3 gone, s0 and the new one there once.
+  g_events.clear();
+  for (auto* x : s) x->interactable = true;
+  later->interactable = true;
+  Step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"s1.Normal", "s2.Normal", "s4.Normal", "s0.Normal", "later.Normal"}));
+}
+
 TEST_F(UITest, ToggleFlipsOnClickAndGroupsStayExclusive) {
   auto* group = ui::CreateUIObject("group", root)->AddComponent<ToggleGroup>();
   std::vector<Toggle*> toggles;
