@@ -45,8 +45,15 @@ int GestureRecognizer::liveTouchCount() const {
 
 void GestureRecognizer::ProcessTouches(const std::vector<Touch>& touches, float dt) {
   if (!enabled_) return;
+  // Nothing held and no finger going down: nothing to report, and no list to make.
+  if (tracked_.empty() &&
+      std::none_of(touches.begin(), touches.end(), [](const Touch& t) { return t.phase == TouchPhase::Began; }))
+    return;
   bool began = false, moved = false, ended = false, cancelled = false;
+  // The list of the previous frame lends its storage to this one's.
   std::vector<Touch> next;
+  next.swap(spare_);
+  next.clear();
   next.reserve(tracked_.size() + 1);
   for (const Touch& old : tracked_) {
     auto it = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == old.fingerId; });
@@ -73,6 +80,7 @@ void GestureRecognizer::ProcessTouches(const std::vector<Touch>& touches, float 
   }
   const bool hadTouches = !tracked_.empty();
   tracked_.swap(next);
+  spare_.swap(next);
   if (!hadTouches && tracked_.empty()) return;
   OnTouches(began, moved, ended, cancelled, dt);
   tracked_.erase(std::remove_if(tracked_.begin(), tracked_.end(), [](const Touch& t) { return t.ended(); }),

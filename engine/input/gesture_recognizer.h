@@ -67,6 +67,7 @@ class GestureRecognizer {
 
   GestureRecognizerState state_ = GestureRecognizerState::Possible;
   std::vector<Touch> tracked_;
+  std::vector<Touch> spare_;  // storage for the next frame's tracked list
   Vector2 focus_, delta_, distance_, velocity_;
   Vector2 startFocus_, prevFocus_;
   bool enabled_ = true;

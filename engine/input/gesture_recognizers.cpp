@@ -98,13 +98,18 @@ void GestureRecognizers::Process() {
   DropDeadOwners();
   if (gestures_.empty()) return;
   const float dt = world_.time().unscaledDeltaTime;
-  auto snapshot = gestures_;
+  // The gestures of the frame's start, on a copy whose storage is kept between frames.
+  std::vector<Entry> snapshot;
+  snapshot.swap(snapshot_);
+  snapshot.assign(gestures_.begin(), gestures_.end());
   for (Entry& e : snapshot) {
     if (e.hasOwner && !e.owner) continue;
     if (!Contains(e.gesture.get())) continue;  // removed by an earlier listener this frame
     GestureRecognizer* g = e.gesture.get();
     world_.Guard("gesture", [&] { g->ProcessTouches(free, dt); });
   }
+  snapshot.clear();
+  snapshot_.swap(snapshot);
 }
 
 }  // namespace cf

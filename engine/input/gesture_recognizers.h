@@ -60,6 +60,7 @@ class GestureRecognizers : public WorldModule {
   World::HookId hook_ = 0;
   ListenerId unloadListener_ = 0;
   std::vector<Entry> gestures_;
+  std::vector<Entry> snapshot_;  // storage for Process's copy
   std::vector<int> uiFingers_;
 };
 

@@ -19,8 +19,7 @@ float TweenCore::Elapsed(bool includeLoops) const {
   return pos_ + (includeLoops ? duration * static_cast<float>(loop_) : 0.0f);
 }
 
-void TweenCore::Fire(Callback& cb) {
-  if (!cb) return;
+void TweenCore::FireSet(Callback& cb) {
   // Moved out while it runs so the callback may replace itself or kill the tween.
   Callback fn = std::move(cb);
   try {

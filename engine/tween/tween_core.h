@@ -105,7 +105,11 @@ class TweenCore {
   // Applies loop index and position in it; sequences map it onto their timeline instead.
   virtual void ApplyAt(int loop, float pos);
   float EasedAt(int loop, float pos) const;
-  void Fire(Callback& cb);
+  // Most tweens set few callbacks: the empty test is inline, the call is not.
+  void Fire(Callback& cb) {
+    if (cb) FireSet(cb);
+  }
+  void FireSet(Callback& cb);
   int LastLoop() const { return (duration <= 0 || loops < 0) ? 0 : loops - 1; }
 
   bool started_ = false;

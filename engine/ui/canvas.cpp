@@ -53,11 +53,14 @@ void Canvas::PlaceOnScreen(bool syncTree, const ScreenShape& shape) {
   const int width = shape.width, height = shape.height;
   const float dpi = shape.dpi;
   const std::uint64_t structure = gameObject()->world().structureVersion();
-  if (!placedKnown_ || structure != placed_.structure) scaler_ = gameObject()->GetComponent<CanvasScaler>();
+  if (!placedKnown_ || structure != placed_.structure) {
+    scaler_ = gameObject()->GetComponent<CanvasScaler>();
+    rect_ = rectTransform();
+  }
   if (scaler_ && scaler_->enabled())
     scaleFactor = scaler_->ComputeScaleFactor({static_cast<float>(width), static_cast<float>(height)}, dpi);
   if (!(scaleFactor > 0)) scaleFactor = 1.0f;
-  RectTransform* rt = rectTransform();
+  RectTransform* rt = rect_;
   Transform* t = transform();
   const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
   const Vector2 size = screen / scaleFactor;
@@ -92,16 +95,6 @@ void Canvas::ForceUpdateCanvases() {
   EventSystem& es = EventSystem::Of(World::Current());
   es.MarkLayoutDirty();
   es.UpdateLayout();
-}
-
-float CanvasScaler::ComputeScaleFactor(Vector2 screen, float dpi) const {
-  const Asked now{screen, referenceResolution, dpi, matchWidthOrHeight, scaleFactor, uiScaleMode, screenMatchMode};
-  if (!answered_ || !(now == asked_)) {
-    answer_ = Compute(screen, dpi);
-    asked_ = now;
-    answered_ = true;
-  }
-  return answer_;
 }
 
 float CanvasScaler::Compute(Vector2 screen, float dpi) const {

@@ -74,6 +74,7 @@ class Canvas : public Component {
   Placed placed_{};
   bool placedKnown_ = false;
   CanvasScaler* scaler_ = nullptr;  // as of placed_.structure
+  RectTransform* rect_ = nullptr;   // the same
 };
 
 // Sets its canvas's scale factor from the screen size.
@@ -95,7 +96,17 @@ class CanvasScaler : public Component {
   float scaleFactor = 1.0f;
   float referencePixelsPerUnit = 100.0f;
 
-  float ComputeScaleFactor(Vector2 screenSize, float dpi) const;
+  // Inline: every layout pass asks for every canvas.
+  float ComputeScaleFactor(Vector2 screenSize, float dpi) const {
+    const Asked now{screenSize,  referenceResolution, dpi, matchWidthOrHeight, scaleFactor,
+                    uiScaleMode, screenMatchMode};
+    if (!answered_ || !(now == asked_)) {
+      answer_ = Compute(screenSize, dpi);
+      asked_ = now;
+      answered_ = true;
+    }
+    return answer_;
+  }
 
  private:
   float Compute(Vector2 screenSize, float dpi) const;

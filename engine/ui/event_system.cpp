@@ -94,8 +94,20 @@ void EventSystem::UnregisterCanvas(Canvas* c) {
   layoutDirty_ = true;
   rootsKnown_ = false;
 }
-void EventSystem::RegisterSelectable(Selectable* s) { AddUnique(selectables_, s); }
-void EventSystem::UnregisterSelectable(Selectable* s) { Remove(selectables_, s); }
+// While the selectables are refreshed the list stands still: what a refresh
+// adds or removes is applied after it, in order.
+void EventSystem::RegisterSelectable(Selectable* s) {
+  if (refreshing_)
+    selectableEdits_.push_back({Ref<Selectable>(s), true});
+  else
+    AddUnique(selectables_, s);
+}
+void EventSystem::UnregisterSelectable(Selectable* s) {
+  if (refreshing_)
+    selectableEdits_.push_back({Ref<Selectable>(s), false});
+  else
+    Remove(selectables_, s);
+}
 void EventSystem::RegisterLayoutGroup(LayoutGroup* g) {
   AddUnique(groups_, g);
   layoutOrderKnown_ = false;
@@ -117,6 +129,12 @@ void EventSystem::RegisterFade(Graphic* g) { AddUnique(fading_, g); }
 // ---- Canvases, layout, drawing ------------------------------------------------
 
 std::vector<Canvas*> EventSystem::RootCanvases(bool includeWorldSpace) const {
+  std::vector<Canvas*> out;
+  RootCanvasesInto(out, includeWorldSpace);
+  return out;
+}
+
+void EventSystem::RootCanvasesInto(std::vector<Canvas*>& out, bool includeWorldSpace) const {
   // Which canvases are active, enabled and roots only moves with the world's
   // structure; the render mode and sorting order are read each time.
   if (const std::uint64_t version = world_.structureVersion(); !rootsKnown_ || version != rootsVersion_) {
@@ -126,29 +144,52 @@ std::vector<Canvas*> EventSystem::RootCanvases(bool includeWorldSpace) const {
     rootsVersion_ = version;
     rootsKnown_ = true;
   }
-  std::vector<Canvas*> out;
-  out.reserve(roots_.size());
+  // roots_ is kept in draw order: the order is total (creation breaks ties), so
+  // the list is sorted again only when a sorting order moved.
+  auto before = [](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->creationIndex() < b->creationIndex();
+  };
+  const Canvas* last = nullptr;
+  bool sorted = true;
+  for (auto& r : roots_) {
+    const Canvas* c = r.get();
+    if (!c) continue;
+    if (last && !before(last, c)) {
+      sorted = false;
+      break;
+    }
+    last = c;
+  }
+  if (!sorted) {
+    Prune(roots_);
+    std::sort(roots_.begin(), roots_.end(),
+              [&](const Ref<Canvas>& a, const Ref<Canvas>& b) { return before(a.get(), b.get()); });
+  }
+  out.clear();
   for (auto& r : roots_) {
     Canvas* c = r.get();
     if (!c || (!includeWorldSpace && !c->isScreenSpace())) continue;
     out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    return a->creationIndex() < b->creationIndex();
-  });
-  return out;
 }
 
 void EventSystem::UpdateLayout() {
-  Prune(canvases_);
-  Prune(groups_);
-  Prune(fitters_);
+  // Only a destruction empties a handle, and every destruction moves the structure.
+  if (const std::uint64_t structure = world_.structureVersion(); !prunedKnown_ || structure != prunedVersion_) {
+    Prune(canvases_);
+    Prune(groups_);
+    Prune(fitters_);
+    Prune(selectables_);
+    prunedVersion_ = structure;
+    prunedKnown_ = true;
+  }
   const std::uint64_t version = world_.hierarchyVersion();
   const bool changed = layoutDirty_ || version != layoutVersion_;
   if (changed) {
     layoutRoots_.clear();
-    for (Canvas* c : RootCanvases(true)) layoutRoots_.emplace_back(c);
+    RootCanvasesInto(rootsScratch_, true);
+    for (Canvas* c : rootsScratch_) layoutRoots_.emplace_back(c);
   }
   layoutVersion_ = version;
   layoutDirty_ = false;
@@ -247,13 +288,13 @@ void EventSystem::BuildHitTree(HitTree& tree, GameObject* go, GameObject* root, 
   tree.nodes[index].end = static_cast<std::uint32_t>(tree.nodes.size());
 }
 
-const EventSystem::HitTree& EventSystem::HitTreeOf(Canvas* c) {
+EventSystem::HitTree& EventSystem::HitTreeOf(Canvas* c) {
   if (const std::uint64_t version = world_.structureVersion(); version != hitTreesVersion_) {
     hitTrees_.clear();
     hitTreesVersion_ = version;
   }
   auto [it, made] = hitTrees_.try_emplace(c);
-  if (made) BuildHitTree(it->second, c->gameObject(), c->gameObject(), kNoParent);
+  if (made) it->second.raycaster = c->gameObject()->GetComponent<GraphicRaycaster>();
   return it->second;
 }
 
@@ -292,26 +333,38 @@ void EventSystem::HitWalk(const HitTree& tree, Visit& v) {
 
 void EventSystem::RaycastAll(Vector2 p, std::vector<RaycastResult>& out) {
   out.clear();
-  auto roots = RootCanvases(false);
+  std::vector<Canvas*> roots;
+  roots.swap(raycastRoots_);
+  RootCanvasesInto(roots, false);
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
     Canvas* c = *it;
-    auto* gr = c->gameObject()->GetComponent<GraphicRaycaster>();
-    if (!gr || !gr->enabled()) continue;
-    std::vector<RaycastResult> hits;
+    HitTree& tree = HitTreeOf(c);
+    if (!tree.raycaster || !tree.raycaster->enabled()) continue;
+    if (!tree.built) {
+      BuildHitTree(tree, c->gameObject(), c->gameObject(), kNoParent);
+      tree.built = true;
+    }
     Visit v;
     v.point = p;
     v.canvas = c;
     v.root = c->gameObject();
-    v.hits = &hits;
-    HitWalk(HitTreeOf(c), v);
-    out.insert(out.end(), hits.rbegin(), hits.rend());
+    v.hits = &out;
+    // A canvas's hits come in draw order; the topmost goes first.
+    const std::size_t first = out.size();
+    HitWalk(tree, v);
+    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
   }
+  raycastRoots_.swap(roots);
 }
 
 RaycastResult EventSystem::Raycast(Vector2 p) {
   std::vector<RaycastResult> hits;
+  hits.swap(raycastHits_);
   RaycastAll(p, hits);
-  return hits.empty() ? RaycastResult{} : hits.front();
+  RaycastResult top = hits.empty() ? RaycastResult{} : hits.front();
+  hits.clear();
+  raycastHits_.swap(hits);
+  return top;
 }
 
 bool EventSystem::IsInteractive(GameObject* go) {
@@ -359,18 +412,36 @@ void EventSystem::Process() {
     Release(*it->second, Ref<GameObject>(), true);
     it = pointers_.erase(it);
   }
-  Prune(selectables_);
-  auto sel = selectables_;
-  for (auto& s : sel)
-    if (s) s->RefreshState(false);
+  RefreshSelectables();
+}
+
+// Every selectable there was when it began (a refresh may add or remove some:
+// see RegisterSelectable).
+void EventSystem::RefreshSelectables() {
+  ++refreshing_;
+  struct Done {
+    EventSystem& es;
+    ~Done() {
+      if (--es.refreshing_ > 0) return;
+      std::vector<SelectableEdit> edits;
+      edits.swap(es.selectableEdits_);
+      for (auto& e : edits) {
+        Selectable* s = e.selectable.get();
+        if (!s) continue;
+        if (e.add)
+          AddUnique(es.selectables_, s);
+        else
+          Remove(es.selectables_, s);
+      }
+    }
+  } done{*this};
+  for (auto& s : selectables_)
+    if (Selectable* live = s.get()) live->RefreshState(false);
 }
 
 void EventSystem::LateProcess() {
   UpdateLayout();
-  Prune(selectables_);
-  auto sel = selectables_;
-  for (auto& s : sel)
-    if (s) s->RefreshState(false);
+  RefreshSelectables();
   const float dt = world_.time().deltaTime, udt = world_.time().unscaledDeltaTime;
   auto fades = fading_;
   for (auto& r : fades)

@@ -14,6 +14,7 @@ class Canvas;
 class CanvasGroup;
 class ContentSizeFitter;
 class Graphic;
+class GraphicRaycaster;
 class LayoutGroup;
 class RectMask2D;
 class Selectable;
@@ -111,7 +112,9 @@ class EventSystem : public WorldModule {
   void HandleEnterExit(PointerEventData& d, GameObject* newEnter);
   void Walk(GameObject* go, Visit& v, Rect clip, bool clipped);  // drawing
   struct HitTree;
-  const HitTree& HitTreeOf(Canvas* c);
+  HitTree& HitTreeOf(Canvas* c);
+  void RootCanvasesInto(std::vector<Canvas*>& out, bool includeWorldSpace) const;
+  void RefreshSelectables();
   void BuildHitTree(HitTree& tree, GameObject* go, GameObject* root, std::uint32_t parent);
   void HitWalk(const HitTree& tree, Visit& v);
   template <typename T>
@@ -123,7 +126,7 @@ class EventSystem : public WorldModule {
   // Fingers that went down this frame, and whether they went to the UI.
   std::map<int, bool> claims_;
   std::vector<Ref<Canvas>> canvases_;
-  // The active, enabled root canvases among them, as of rootsVersion_.
+  // The active, enabled root canvases among them, as of rootsVersion_, kept in draw order.
   mutable std::vector<Ref<Canvas>> roots_;
   mutable std::uint64_t rootsVersion_ = 0;
   mutable bool rootsKnown_ = false;
@@ -153,6 +156,8 @@ class EventSystem : public WorldModule {
     RectMask2D* mask = nullptr;
   };
   struct HitTree {
+    GraphicRaycaster* raycaster = nullptr;  // the canvas's, as of hitTreesVersion_
+    bool built = false;                     // the nodes are made on the first hit test that needs them
     std::vector<HitNode> nodes;
     std::vector<CanvasGroup*> groups;
     std::vector<Graphic*> graphics;
@@ -161,6 +166,19 @@ class EventSystem : public WorldModule {
   std::map<const Canvas*, HitTree> hitTrees_;
   std::uint64_t hitTreesVersion_ = 0;
   std::vector<char> hitBlocks_;
+  // Storage kept between frames for lists a pass fills and empties again.
+  std::vector<Canvas*> rootsScratch_, raycastRoots_;
+  std::vector<RaycastResult> raycastHits_;
+  // Registrations made while the selectables are refreshed, applied after it.
+  struct SelectableEdit {
+    Ref<Selectable> selectable;
+    bool add = false;
+  };
+  std::vector<SelectableEdit> selectableEdits_;
+  int refreshing_ = 0;  // refreshes in progress
+  // The structure version the registration lists were last pruned at.
+  std::uint64_t prunedVersion_ = 0;
+  bool prunedKnown_ = false;
 };
 
 }  // namespace cf

@@ -56,6 +56,10 @@ ScrollRect::Box ScrollRect::ContentBounds() const {
 
 float ScrollRect::NormalizedPosition(int axis) const {
   Box view = ViewBounds(), c = ContentBounds();
+  return NormalizedIn(view, c, axis);
+}
+
+float ScrollRect::NormalizedIn(const Box& view, const Box& c, int axis) {
   float hidden = Get(c.size(), axis) - Get(view.size(), axis);
   if (hidden <= 1e-4f) return Get(view.min, axis) > Get(c.min, axis) ? 1.0f : 0.0f;
   return (Get(view.min, axis) - Get(c.min, axis)) / hidden;
@@ -81,10 +85,11 @@ void ScrollRect::SetNormalizedAxis(float v, int axis) {
   UpdateScrollbars();
 }
 
-Vector2 ScrollRect::CalculateOffset(Vector2 delta) const {
+Vector2 ScrollRect::CalculateOffset(Vector2 delta, Boxes* seen) const {
   Vector2 off;
   if (movementType == MovementType::Unrestricted) return off;
   Box view = ViewBounds(), c = ContentBounds();
+  if (seen) *seen = {view, c, true};
   for (int a = 0; a < 2; ++a) {
     if (a == 0 ? !horizontal : !vertical) continue;
     float mn = Get(c.min, a) + Get(delta, a), mx = Get(c.max, a) + Get(delta, a);
@@ -169,6 +174,7 @@ void ScrollRect::LateUpdate() {
   if (verticalScrollbar.get() != vHooked_.get()) Hook(verticalScrollbar.get(), 1, vId_, vHooked_);
   const float dt = gameObject()->world().time().unscaledDeltaTime;
   Vector2 pos = c->anchoredPosition();
+  Boxes still;  // the boxes of a look after which nothing moved
   if (dragging_) {
     if (havePrev_ && dt > 0) {
       Vector2 v = (pos - prevPosition_) / dt;
@@ -187,27 +193,56 @@ void ScrollRect::LateUpdate() {
       SetContentAnchoredPosition(pos + step + off);
     } else {
       velocity = {};
-      Vector2 off = CalculateOffset({});
-      if (off.x != 0 || off.y != 0) SetContentAnchoredPosition(pos + off);
+      Vector2 off = CalculateOffset({}, &still);
+      if (off.x != 0 || off.y != 0) {
+        SetContentAnchoredPosition(pos + off);
+        still = {};
+      }
     }
   }
   Vector2 now = c->anchoredPosition();
-  if (havePrev_ && now != prevPosition_) onValueChanged.Invoke(normalizedPosition());
+  if (havePrev_ && now != prevPosition_) {
+    onValueChanged.Invoke(normalizedPosition());
+    still = {};  // a listener may move anything
+  }
   prevPosition_ = now;
   havePrev_ = true;
-  UpdateScrollbars();
+  UpdateScrollbars(still.known ? &still : nullptr);
 }
 
-void ScrollRect::UpdateScrollbars() {
+bool ScrollRect::BarsMoveTheBoxes() const {
+  const Transform* view = ViewRect() ? ViewRect()->transform() : nullptr;
+  const Transform* moved = content ? content->transform() : nullptr;
+  for (const Scrollbar* bar : {horizontalScrollbar.get(), verticalScrollbar.get()}) {
+    const RectTransform* handle = bar ? bar->handleRect.get() : nullptr;
+    if (!handle) continue;
+    for (const Transform* start : {view, moved})
+      for (const Transform* t = start; t; t = t->parent())
+        if (t == handle->transform()) return true;
+  }
+  return false;
+}
+
+void ScrollRect::UpdateScrollbars(const Boxes* still) {
   if (!content) return;
-  Box view = ViewBounds(), c = ContentBounds();
+  Box view, c;
+  if (still) {
+    view = still->view;
+    c = still->content;
+  } else {
+    view = ViewBounds();
+    c = ContentBounds();
+  }
+  // A bar moves its own handle only: unless the view or the content hangs
+  // from a handle, the boxes seen above stay true while the bars move.
+  const bool fresh = BarsMoveTheBoxes();
   updatingBars_ = true;
   for (int a = 0; a < 2; ++a) {
     Scrollbar* bar = (a == 0 ? horizontalScrollbar : verticalScrollbar).get();
     if (!bar) continue;
     float cs = Get(c.size(), a);
     bar->SetSize(cs > 0 ? Mathf::Clamp01(Get(view.size(), a) / cs) : 1.0f);
-    bar->SetValueWithoutNotify(NormalizedPosition(a));
+    bar->SetValueWithoutNotify(fresh ? NormalizedPosition(a) : NormalizedIn(view, c, a));
   }
   updatingBars_ = false;
 }

@@ -63,15 +63,25 @@ class ScrollRect : public Component,
     Vector2 min, max;
     Vector2 size() const { return max - min; }
   };
+  // The view's and the content's boxes as one look saw them.
+  struct Boxes {
+    Box view, content;
+    bool known = false;
+  };
   RectTransform* ViewRect() const;
   Box ViewBounds() const;
   Box ContentBounds() const;
   float NormalizedPosition(int axis) const;
+  static float NormalizedIn(const Box& view, const Box& content, int axis);
   void SetNormalizedAxis(float v, int axis);
-  // Offset that brings content bounds moved by delta back inside the view.
-  Vector2 CalculateOffset(Vector2 delta) const;
+  // Offset that brings content bounds moved by delta back inside the view;
+  // the boxes it looked at go to seen, when given.
+  Vector2 CalculateOffset(Vector2 delta, Boxes* seen = nullptr) const;
   void SetContentAnchoredPosition(Vector2 p);
-  void UpdateScrollbars();
+  // With the boxes of a look since which nothing moved, they are not worked out again.
+  void UpdateScrollbars(const Boxes* still = nullptr);
+  // Whether moving a bar's handle could move the view or the content (they hang from it).
+  bool BarsMoveTheBoxes() const;
   void Hook(Scrollbar* bar, int axis, ListenerId& id, Ref<Scrollbar>& hooked);
   void Unhook(ListenerId& id, Ref<Scrollbar>& hooked);
 

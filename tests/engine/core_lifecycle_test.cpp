@@ -562,6 +562,40 @@ TEST(WorldOwnerTest, TwoWorldsKeepTheirOwnScreenAndObjectIds) {
   EXPECT_EQ(World::CurrentOrNull(), outer);
 }
 
+// The screen of the last world asked is kept: a world made where a dead one
+// lived (same address) must still start on the reference screen, and switching
+// between live worlds must read each one's own.
+TEST(WorldOwnerTest, AWorldMadeWhereADeadOneLivedReadsItsOwnScreen) {
+  World* const outer = World::CurrentOrNull();
+  alignas(World) unsigned char place[sizeof(World)];
+  for (int run = 0; run < 3; ++run) {
+    World* w = new (place) World(1);
+    EXPECT_EQ(Screen::width(), 1248) << "run " << run;
+    EXPECT_EQ(Screen::height(), 2688) << "run " << run;
+    EXPECT_EQ(Screen::dpi(), 460) << "run " << run;
+    EXPECT_EQ(Screen::safeInsets(), Screen::Insets{}) << "run " << run;
+    Screen::SetSize(300 + run, 600 + run);
+    Screen::SetDpi(100.0f + static_cast<float>(run));
+    Screen::SetSafeInsets({1, 2, 3, 4});
+    {
+      World other(2);
+      EXPECT_EQ(Screen::width(), 1248);
+      Screen::SetSize(10, 20);
+      w->MakeCurrent();
+      EXPECT_EQ(Screen::width(), 300 + run);
+      other.MakeCurrent();
+      EXPECT_EQ(Screen::height(), 20);
+      w->MakeCurrent();
+      EXPECT_EQ(Screen::height(), 600 + run);
+      EXPECT_EQ(Screen::dpi(), 100.0f + static_cast<float>(run));
+    }
+    w->MakeCurrent();
+    EXPECT_EQ(Screen::width(), 300 + run) << "a dead world's screen is not the live one's";
+    w->~World();
+  }
+  EXPECT_EQ(World::CurrentOrNull(), outer);
+}
+
 // What a run plugs into the host (a URL opener, a keyboard, its resources)
 // ends with its world: a second run starts without them, and the first keeps
 // its own.

@@ -90,6 +90,25 @@ class UITest : public ::testing::Test {
     return ui::CreateImage(name, parent ? parent : root, size, at);
   }
   static Vector2 Center(const Component* c) { return ui::ScreenCenter(c->gameObject()); }
+  // A scroll view's content hanging from the view's top-left anchor (to anchorMax).
+  static RectTransform* ScrollContent(ScrollRect* scroll, Vector2 anchorMax, Vector2 pivot, Vector2 size) {
+    auto* crt = ui::CreateUIObject("content", scroll->transform())->GetComponent<RectTransform>();
+    crt->SetAnchors({0, 1}, anchorMax);
+    crt->SetPivot(pivot);
+    crt->SetSizeDelta(size);
+    scroll->content = crt;
+    return crt;
+  }
+  // A scroll bar on a track of this size, its handle on a slide area filling the track.
+  Scrollbar* ScrollBar(const std::string& name, Vector2 size, Vector2 at, Scrollbar::Direction direction) {
+    Image* track = Box(name, size, at);
+    auto* bar = track->gameObject()->AddComponent<Scrollbar>();
+    bar->direction = direction;
+    GameObject* slide = ui::CreateUIObject("slide", track->transform());
+    slide->GetComponent<RectTransform>()->Stretch();
+    bar->handleRect = Box("handle", {0, 0}, {}, slide->transform())->rectTransform();
+    return bar;
+  }
 
   World world{5};
   InputModule& input = InputModule::Of(world);
@@ -680,6 +699,15 @@ TEST_F(UITest, RootCanvasesFollowEveryKindOfChange) {
       {"under a plain object", [&] { c->transform()->SetParent(holder->transform(), false); }},
       {"a canvas appears above", [&] { holder->AddComponent<Canvas>(); }},
       {"created", [&] { ui::CreateCanvas("D", 2); }},
+      {"orders swapped", [&] { std::swap(b->sortingOrder, c->sortingOrder); }},
+      {"a tie goes to the later canvas", [&] { b->sortingOrder = canvas->sortingOrder; }},
+      {"all tied", [&] { c->sortingOrder = canvas->sortingOrder; }},
+      {"the first made moved last", [&] { canvas->sortingOrder = 100; }},
+      {"orders below zero",
+       [&] {
+         b->sortingOrder = -7;
+         c->sortingOrder = -3;
+       }},
       {"destroyed", [&] { DestroyImmediate(b->gameObject()); }},
   };
   for (const auto& [what, change] : changes) {
@@ -687,6 +715,142 @@ TEST_F(UITest, RootCanvasesFollowEveryKindOfChange) {
     change();
     EXPECT_EQ(es.RootCanvases(true), fresh(true)) << what;
     EXPECT_EQ(es.RootCanvases(false), fresh(false)) << what;
+  }
+}
+
+// Hit tests keep each root canvas's raycaster and the canvases' draw order:
+// the finger must find what a fresh look at the canvases would.
+TEST_F(UITest, HitTestingFollowsTheRaycastersAndTheCanvasOrder) {
+  EventSystem& es = EventSystem::Of(world);
+  Canvas* upper = ui::CreateCanvas("Upper", 1);
+  Box("a", {400, 400}, {});
+  Box("a.top", {200, 200}, {});
+  Box("b", {400, 400}, {}, upper->transform());
+  const Vector2 centre = Center(upper);
+  auto hits = [&] {
+    std::vector<RaycastResult> all;
+    es.RaycastAll(centre, all);
+    std::string names;
+    for (auto& h : all) names += (names.empty() ? "" : " ") + h.gameObject->name;
+    EXPECT_EQ(es.Raycast(centre).gameObject.get(), all.empty() ? nullptr : all.front().gameObject.get());
+    return names;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, "b a.top a"},
+      {"upper's raycaster disabled", [&] { upper->GetComponent<GraphicRaycaster>()->SetEnabled(false); }, "a.top a"},
+      {"enabled again", [&] { upper->GetComponent<GraphicRaycaster>()->SetEnabled(true); }, "b a.top a"},
+      {"upper sorted below", [&] { upper->sortingOrder = -1; }, "a.top a b"},
+      {"a tie: the later canvas on top", [&] { upper->sortingOrder = canvas->sortingOrder; }, "b a.top a"},
+      {"the first canvas sorted above", [&] { canvas->sortingOrder = 2; }, "a.top a b"},
+      {"its raycaster destroyed", [&] { DestroyImmediate(canvas->GetComponent<GraphicRaycaster>()); }, "b"},
+      {"a raycaster added back", [&] { canvas->gameObject()->AddComponent<GraphicRaycaster>(); }, "a.top a b"},
+      {"upper deactivated", [&] { upper->gameObject()->SetActive(false); }, "a.top a"},
+      {"upper active, the first canvas off",
+       [&] {
+         upper->gameObject()->SetActive(true);
+         canvas->SetEnabled(false);
+       },
+       "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)hits();  // the answer before, kept
+    c.change();
+    EXPECT_EQ(hits(), c.expected);
+  }
+}
+
+// Placement keeps the canvas's scaler and rectangle: replacing either must be seen.
+TEST_F(UITest, CanvasPlacementFollowsAReplacedScalerOrRectangle) {
+  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+  auto placed = [&](float scale, const char* what) {
+    Step();
+    SCOPED_TRACE(what);
+    EXPECT_EQ(canvas->scaleFactor, scale);
+    EXPECT_EQ(root->lossyScale().x, scale);
+    const Vector2 size = canvas->rectTransform()->size();
+    EXPECT_EQ(size.x, w / scale);
+    EXPECT_EQ(size.y, h / scale);
+  };
+  Step();
+  DestroyImmediate(canvas->GetComponent<CanvasScaler>());
+  canvas->scaleFactor = 0.5f;
+  placed(0.5f, "scaler destroyed");
+  auto* scaler = canvas->gameObject()->AddComponent<CanvasScaler>();
+  scaler->uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
+  scaler->scaleFactor = 2;
+  placed(2, "a new scaler");
+  DestroyImmediate(canvas->rectTransform());
+  placed(2, "rectangle destroyed");
+  ASSERT_NE(canvas->rectTransform(), nullptr);
+  canvas->rectTransform()->SetSizeDelta({10, 10});
+  placed(2, "the new rectangle resized");
+}
+
+// Layout elements that stay registered when they go (a subclass that skips the
+// base class's OnDisable): only the pass's own pruning drops them.
+struct ForgetfulFitter : ContentSizeFitter {
+  void OnDisable() override {}
+};
+struct ForgetfulGrid : GridLayoutGroup {
+  void OnDisable() override {}
+};
+
+// The layout pass prunes what died only when the structure moved: layout
+// elements and canvases destroyed in every way must leave it working.
+TEST_F(UITest, LayoutPassOutlivesDestroyedCanvasesFittersAndGroups) {
+  auto grid = [&](const std::string& name) {
+    Image* box = Box(name, {300, 300}, {});
+    auto* g = box->gameObject()->AddComponent<GridLayoutGroup>();
+    g->cellSize = {50, 50};
+    auto* fit = box->gameObject()->AddComponent<ContentSizeFitter>();
+    fit->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    for (int i = 0; i < 4; ++i) Box(name + std::to_string(i), {10, 10}, {}, box->transform());
+    return box;
+  };
+  Image* kept = grid("kept");
+  Step();
+  const Vector2 keptSize = kept->rectTransform()->size();
+  // An object given a layout element that is laid out once.
+  auto registered = [&](const char* name, auto add) {
+    GameObject* go = Box(name, {300, 300}, {})->gameObject();
+    add(go);
+    Step();
+    return go;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+      {"object destroyed now", [&] { DestroyImmediate(grid("a")->gameObject()); }},
+      {"object destroyed at the frame's end", [&] { Destroy(grid("b")->gameObject()); }},
+      {"group destroyed", [&] { DestroyImmediate(grid("c")->GetComponent<GridLayoutGroup>()); }},
+      {"fitter destroyed", [&] { DestroyImmediate(grid("d")->GetComponent<ContentSizeFitter>()); }},
+      {"canvas destroyed", [&] { DestroyImmediate(ui::CreateCanvas("gone", 3)->gameObject()); }},
+      {"a fitter that stays registered destroyed",
+       [&] { DestroyImmediate(registered("f", [](GameObject* g) { g->AddComponent<ForgetfulFitter>(); })); }},
+      {"a group that stays registered destroyed",
+       [&] { Destroy(registered("g", [](GameObject* g) { g->AddComponent<ForgetfulGrid>(); })); }},
+      {"a canvas with a grid destroyed",
+       [&] {
+         Canvas* other = ui::CreateCanvas("other", 4);
+         grid("e")->transform()->SetParent(other->transform(), false);
+         Destroy(other->gameObject());
+       }},
+  };
+  for (const auto& [what, end] : ends) {
+    SCOPED_TRACE(what);
+    end();
+    Step(2);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(kept->rectTransform()->size(), keptSize);
+    // A grid made afterwards is laid out like the first.
+    Image* later = grid("later");
+    Step();
+    EXPECT_EQ(later->rectTransform()->size(), keptSize);
+    DestroyImmediate(later->gameObject());
   }
 }
 
@@ -970,18 +1134,8 @@ TEST_F(UITest, ScrollbarValueScrollsTheListAndDraggingMovesTheBar) {
   scroll->horizontal = false;
   scroll->inertia = false;
   scroll->movementType = ScrollRect::MovementType::Clamped;
-  GameObject* content = ui::CreateUIObject("content", view->transform());
-  auto* crt = content->GetComponent<RectTransform>();
-  crt->SetAnchors({0, 1}, {1, 1});
-  crt->SetPivot({0.5f, 1});
-  crt->SetSizeDelta({0, 1000});
-  scroll->content = crt;
-  Image* track = Box("track", {20, 400}, {220, 0});
-  auto* bar = track->gameObject()->AddComponent<Scrollbar>();
-  bar->direction = Scrollbar::Direction::BottomToTop;
-  GameObject* slide = ui::CreateUIObject("slide", track->transform());
-  slide->GetComponent<RectTransform>()->Stretch();
-  bar->handleRect = Box("handle", {0, 0}, {}, slide->transform())->rectTransform();
+  RectTransform* crt = ScrollContent(scroll, {1, 1}, {0.5f, 1}, {0, 1000});
+  Scrollbar* bar = ScrollBar("track", {20, 400}, {220, 0}, Scrollbar::Direction::BottomToTop);
   scroll->verticalScrollbar = bar;
   Step(2);
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1.0f, 1e-4f) << "starts at the top";
@@ -1007,6 +1161,136 @@ TEST_F(UITest, ScrollbarValueScrollsTheListAndDraggingMovesTheBar) {
   Gesture({at, at + Vector2{0, 20}, at + Vector2{0, 2000}});
   Step();
   EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.0f, 1e-3f);
+}
+
+// A scroll view reuses the boxes it saw while nothing moved since: after every
+// kind of change both bars must show what a fresh look at the list gives, to the bit.
+TEST_F(UITest, ScrollBarsMatchAFreshLookAfterEveryKindOfChange) {
+  Image* view = Box("viewport", {400, 300}, {});
+  auto* scroll = view->gameObject()->AddComponent<ScrollRect>();
+  scroll->movementType = ScrollRect::MovementType::Clamped;
+  RectTransform* crt = ScrollContent(scroll, {0, 1}, {0, 1}, {900, 1000});
+  Scrollbar* across = ScrollBar("across", {400, 20}, {0, -170}, Scrollbar::Direction::LeftToRight);
+  Scrollbar* down = ScrollBar("down", {20, 300}, {220, 0}, Scrollbar::Direction::BottomToTop);
+  scroll->horizontalScrollbar = across;
+  scroll->verticalScrollbar = down;
+  bool growOnChange = false;
+  scroll->onValueChanged.AddListener([&](Vector2) {
+    if (growOnChange) crt->SetSizeDelta(crt->sizeDelta() + Vector2{0, 37});
+  });
+  const Vector2 at = view->rectTransform()->screenRect().center();
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"content grown",
+       [&] {
+         crt->SetSizeDelta({1300, 2100});
+       }},
+      {"content moved inside",
+       [&] {
+         crt->SetAnchoredPosition({-120, 250});
+       }},
+      {"content moved past the end",
+       [&] {
+         crt->SetAnchoredPosition({-5000, 9000});
+       }},
+      {"content smaller than the view",
+       [&] {
+         crt->SetSizeDelta({150, 90});
+       }},
+      {"content grown again",
+       [&] {
+         crt->SetSizeDelta({1000, 1500});
+       }},
+      {"view resized",
+       [&] {
+         view->rectTransform()->SetSizeDelta({330, 410});
+       }},
+      {"view moved",
+       [&] {
+         view->transform()->SetPosition(view->transform()->position() + Vector3{13, -7, 0});
+       }},
+      {"screen resized", [] { Screen::SetSize(1000, 2000); }},
+      {"bar value set", [&] { down->SetValue(0.25f); }},
+      {"other bar value set", [&] { across->SetValue(0.8f); }},
+      {"dragged",
+       [&] {
+         Gesture({at, at + Vector2{0, 30}, at + Vector2{-40, 160}});
+       }},
+      {"flung",
+       [&] {
+         scroll->inertia = true;
+         scroll->velocity = {-900, 1400};
+       }},
+      {"a listener grows the content",
+       [&] {
+         growOnChange = true;
+         crt->SetAnchoredPosition(crt->anchoredPosition() + Vector2{0, 40});
+       }},
+      {"elastic, moved past the end",
+       [&] {
+         growOnChange = false;
+         scroll->movementType = ScrollRect::MovementType::Elastic;
+         crt->SetAnchoredPosition({300, -300});
+       }},
+      {"unrestricted, moved past the end",
+       [&] {
+         scroll->movementType = ScrollRect::MovementType::Unrestricted;
+         crt->SetAnchoredPosition({-7000, 7000});
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    for (int frame = 0; frame < 3; ++frame) {
+      Step();
+      EXPECT_EQ(across->value(), Mathf::Clamp01(scroll->horizontalNormalizedPosition())) << frame;
+      EXPECT_EQ(down->value(), Mathf::Clamp01(scroll->verticalNormalizedPosition())) << frame;
+    }
+  }
+}
+
+// Logs every look it shows; a hook lets one change other selectables meanwhile.
+struct LoggedSelectable : Selectable {
+  std::function<void(SelectionState)> onShow;
+
+ protected:
+  void DoStateTransition(SelectionState s, bool instant) override {
+    static const char* const kNames[] = {"Normal", "Highlighted", "Pressed", "Selected", "Disabled"};
+    g_events.push_back(gameObject()->name + "." + kNames[static_cast<int>(s)]);
+    Selectable::DoStateTransition(s, instant);
+    if (onShow) onShow(s);
+  }
+};
+
+// The per-frame refresh walks the selectables registered when it began: one
+// turned off meanwhile is still refreshed that once, one made meanwhile waits
+// for the next pass, and the list after it is what the changes made it.
+TEST_F(UITest, SelectablesAddedOrRemovedDuringARefreshTakeEffectAfterIt) {
+  auto make = [&](const std::string& name) { return ui::CreateUIObject(name, root)->AddComponent<LoggedSelectable>(); };
+  std::vector<LoggedSelectable*> s;
+  for (int i = 0; i < 5; ++i) s.push_back(make("s" + std::to_string(i)));
+  LoggedSelectable* later = nullptr;
+  s[1]->onShow = [&](Selectable::SelectionState state) {
+    if (state != Selectable::SelectionState::Disabled || later) return;
+    s[3]->SetEnabled(false);
+    s[0]->SetEnabled(false);
+    s[0]->SetEnabled(true);
+    later = make("later");
+    later->interactable = false;
+  };
+  Step();
+  g_events.clear();
+  for (auto* x : s) x->interactable = false;
+  Step();
+  EXPECT_EQ(g_events,
+            (std::vector<std::string>{"s0.Disabled", "s1.Disabled", "s3.Normal", "s0.Normal", "s0.Disabled",
+                                      "later.Normal", "s2.Disabled", "s3.Disabled", "s4.Disabled", "later.Disabled"}));
+  // The next frames see the list the changes left: s3 gone, s0 and the new one there once.
+  g_events.clear();
+  for (auto* x : s) x->interactable = true;
+  later->interactable = true;
+  Step();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"s1.Normal", "s2.Normal", "s4.Normal", "s0.Normal", "later.Normal"}));
 }
 
 TEST_F(UITest, ToggleFlipsOnClickAndGroupsStayExclusive) {
