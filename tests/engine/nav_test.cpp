@@ -985,6 +985,56 @@ class NavSeparationTest : public NavAgentTest {
   }
 };
 
+namespace cf {
+struct NavMeshWorldProbe {
+  static void SetPairScanLimit(NavMeshWorld& w, std::size_t n) { w.pairScanLimit_ = n; }
+};
+}  // namespace cf
+
+// With few agents, separation first looks at every pair to find who overlaps
+// anyone; every agent must still move exactly as with the grid alone, frame
+// by frame: crowds converging and passing, weights of 0, mixed sizes and
+// scales, two meshes at one place, counts on both sides of the limit.
+TEST(NavSeparation, PairScanMovesAgentsExactlyAsTheGridAlone) {
+  auto run = [](int count, bool pairScan) {
+    World world{7};
+    NavMesh::SetActive(NavMeshData::Build({FloorWithPillar()}));
+    NavMeshBuildPolygon upper;
+    upper.outline = NavMeshBuildPolygon::Rectangle(0, 0, 20, 20, 0.3f);  // another mesh, about the same height
+    NavMesh::AddNavMeshData(NavMeshData::Build({upper}));
+    if (!pairScan) NavMeshWorldProbe::SetPairScanLimit(world.Module<NavMeshWorld>(), 0);
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < count; ++i) {
+      GameObject* go = GameObject::Create("Agent");
+      go->transform()->SetPosition({1.0f + (i % 5) * 0.7f, i % 4 == 3 ? 0.3f : 0.0f, 1.0f + (i / 5) * 0.9f});
+      if (i % 3 == 1) go->transform()->SetLocalScale(Vector3::one() * 1.4f);
+      auto* a = go->AddComponent<NavMeshAgent>();
+      a->speed = 3.0f + (i % 3);
+      a->radius = 0.3f + 0.1f * (i % 4);
+      a->separationWeight = i % 6 == 5 ? 0.0f : 1.0f + (i % 2);
+      agents.push_back(a);
+    }
+    std::vector<std::uint32_t> trace;
+    for (int frame = 0; frame < 400; ++frame) {
+      if (frame % 100 == 0)
+        for (std::size_t i = 0; i < agents.size(); ++i)
+          agents[i]->SetDestination(frame % 200 == 0 ? Vector3{4, 0, 2} : Vector3{3.0f + i % 3, 0, 18});
+      world.Tick(1.0f / 60.0f);
+      for (NavMeshAgent* a : agents) {
+        const Vector3 p = a->transform()->position();
+        trace.insert(trace.end(), {FloatBits(p.x), FloatBits(p.y), FloatBits(p.z)});
+      }
+    }
+    return trace;
+  };
+  for (int count : {2, 7, 16, 17}) {
+    SCOPED_TRACE(count);
+    const auto grid = run(count, false), paired = run(count, true);
+    ASSERT_EQ(grid.size(), paired.size());
+    EXPECT_TRUE(grid == paired);
+  }
+}
+
 // Two agents sent to one point end about their radii apart and stand still;
 // one that never yields (weight 0) keeps the point and the other stops at it.
 TEST_F(NavSeparationTest, TwoAgentsSentToOnePointEndTheirRadiiApart) {
