@@ -183,14 +183,19 @@ void NavMeshWorld::Separate(float dt) {
   // so the order agents are visited in does not matter.
   pushes_.assign(discs_.size(), Vector3{});
   // With a handful of agents a look at every pair is cheaper than the grid for
-  // finding who overlaps anyone at all. An agent that overlaps no one gets no
-  // push; the others add theirs up through the grid as before, in its order.
+  // finding who may overlap anyone at all. An agent that overlaps no one gets
+  // no push; the others add theirs up through the grid as before, in its order.
+  // The pass only has to be sure: two discs a grid cell apart on either axis
+  // cannot overlap, any others (even unordered ones) are looked at on the grid.
   const bool fewDiscs = discs_.size() <= pairScanLimit_;
   if (fewDiscs) {
     overlapping_.assign(discs_.size(), 0);
     for (std::size_t i = 0; i < discs_.size(); ++i)
-      for (std::size_t j = i + 1; j < discs_.size(); ++j)
-        if (float d2; Overlap(discs_[i], discs_[j], d2)) overlapping_[i] = overlapping_[j] = 1;
+      for (std::size_t j = i + 1; j < discs_.size(); ++j) {
+        const Vector3 &a = discs_[i].pos, &b = discs_[j].pos;
+        if (!(std::fabs(a.x - b.x) >= cellSize_ || std::fabs(a.z - b.z) >= cellSize_))
+          overlapping_[i] = overlapping_[j] = 1;
+      }
   }
   for (std::size_t i = 0; i < discs_.size(); ++i) {
     const Disc& me = discs_[i];
