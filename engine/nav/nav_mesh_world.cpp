@@ -147,6 +147,7 @@ void NavMeshWorld::BuildDiscs() {
     discs_.push_back(d);
   }
   // Two touching discs are never more than a cell apart.
+  apart_ = 2 * maxRadius + kSeparationSlop;
   cellSize_ = 2 * maxRadius + kCellSlack;
   std::size_t buckets = 16;
   while (buckets < 2 * discs_.size()) buckets *= 2;
@@ -185,16 +186,17 @@ void NavMeshWorld::Separate(float dt) {
   // With a handful of agents a look at every pair is cheaper than the grid for
   // finding who may overlap anyone at all. An agent that overlaps no one gets
   // no push; the others add theirs up through the grid as before, in its order.
-  // The pass only has to be sure: two discs a grid cell apart on either axis
-  // cannot overlap, any others (even unordered ones) are looked at on the grid.
+  // The pass only has to be sure: discs overlap by more than the slop only
+  // closer than (their radii - slop) apart, so two that are 2 * the largest
+  // radius + slop apart on either axis cannot; any others (even unordered
+  // ones) are looked at on the grid.
   const bool fewDiscs = discs_.size() <= pairScanLimit_;
   if (fewDiscs) {
     overlapping_.assign(discs_.size(), 0);
     for (std::size_t i = 0; i < discs_.size(); ++i)
       for (std::size_t j = i + 1; j < discs_.size(); ++j) {
         const Vector3 &a = discs_[i].pos, &b = discs_[j].pos;
-        if (!(std::fabs(a.x - b.x) >= cellSize_ || std::fabs(a.z - b.z) >= cellSize_))
-          overlapping_[i] = overlapping_[j] = 1;
+        if (!(std::fabs(a.x - b.x) >= apart_ || std::fabs(a.z - b.z) >= apart_)) overlapping_[i] = overlapping_[j] = 1;
       }
   }
   for (std::size_t i = 0; i < discs_.size(); ++i) {

@@ -102,6 +102,7 @@ class NavMeshWorld : public WorldModule {
   std::vector<char> overlapping_;
   friend struct NavMeshWorldProbe;
   float cellSize_ = 1;
+  float apart_ = 0;  // no two discs farther apart than this on one axis overlap
   int bucketMask_ = 0;
 };
 

@@ -993,8 +993,9 @@ struct NavMeshWorldProbe {
 
 // With few agents, separation first looks at every pair to find who overlaps
 // anyone; every agent must still move exactly as with the grid alone, frame
-// by frame: crowds converging and passing, weights of 0, mixed sizes and
-// scales, two meshes at one place, counts on both sides of the limit.
+// by frame: crowds converging and passing, weights of 0, mixed sizes (some
+// under the slop) and scales, two meshes at one place, counts on both sides
+// of the limit.
 TEST(NavSeparation, PairScanMovesAgentsExactlyAsTheGridAlone) {
   auto run = [](int count, bool pairScan) {
     World world{7};
@@ -1010,7 +1011,7 @@ TEST(NavSeparation, PairScanMovesAgentsExactlyAsTheGridAlone) {
       if (i % 3 == 1) go->transform()->SetLocalScale(Vector3::one() * 1.4f);
       auto* a = go->AddComponent<NavMeshAgent>();
       a->speed = 3.0f + (i % 3);
-      a->radius = 0.3f + 0.1f * (i % 4);
+      a->radius = i % 7 == 6 ? 0.004f : 0.3f + 0.1f * (i % 4);  // some smaller than the slop
       a->separationWeight = i % 6 == 5 ? 0.0f : 1.0f + (i % 2);
       agents.push_back(a);
     }
