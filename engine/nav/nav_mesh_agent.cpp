@@ -82,12 +82,14 @@ void NavMeshAgent::Attach(const NavMeshWorld::Location& at) {
   instance_ = at.instance->id;
   poly_ = at.poly;
   pos_ = at.point;
+  endKnown_ = false;
   warned_ = false;
   cornersDirty_ = true;
 }
 
 void NavMeshAgent::Detach() {
   mesh_.reset();
+  endKnown_ = false;
   instance_ = 0;
   poly_ = -1;
   ResetPath();
@@ -104,9 +106,17 @@ void NavMeshAgent::WriteTransform() {
 bool NavMeshAgent::SetDestination(Vector3 target) {
   destination_ = target;
   if (!isOnNavMesh() || !isActiveAndEnabled()) return false;
-  NavQueryFilter filter = Filter();
-  NavMeshData::Nearest end;
-  if (!mesh_->FindNearest(target, INFINITY, INFINITY, INFINITY, filter, end)) return false;
+  // Followers and chasers send the same point frame after frame: the mesh's
+  // answer for it cannot have changed while the agent stays on that mesh.
+  const std::uint32_t key[4] = {FloatBits(target.x), FloatBits(target.y), FloatBits(target.z),
+                                static_cast<std::uint32_t>(areaMask)};
+  if (!endKnown_ || !std::equal(key, key + 4, endKey_)) {
+    endFound_ = mesh_->FindNearest(target, INFINITY, INFINITY, INFINITY, Filter(), end_);
+    std::copy(key, key + 4, endKey_);
+    endKnown_ = true;
+  }
+  if (!endFound_) return false;
+  const NavMeshData::Nearest end = end_;
   // Same end polygon: only the end point moves (chasing calls this every frame).
   if (!corridor_.empty() && status_ == NavMeshPathStatus::PathComplete && corridor_.front() == end.poly) {
     target_ = end.point;

@@ -144,6 +144,13 @@ class NavMeshAgent : public Component {
   bool arrived_ = false;
   bool blocked_ = false;      // stopped this frame by a resting agent on its end
   std::uint32_t serial_ = 0;  // never reused: tells agents apart across frames
+  // The mesh's nearest point to the last destination, keyed on its exact bits
+  // and the area mask; forgotten whenever the agent is placed on a mesh or
+  // taken off it.
+  std::uint32_t endKey_[4] = {};
+  NavMeshData::Nearest end_;
+  bool endFound_ = false;
+  bool endKnown_ = false;
   bool warned_ = false;
 };
 

@@ -250,7 +250,7 @@ bool NavMeshData::FindNearest(Vector3 q, float maxHorizontal, float maxVertical,
 }
 
 bool NavMeshData::FindNearestUncached(Vector3 q, float maxHorizontal, float maxVertical, float maxDistance,
-                                      const NavQueryFilter& filter, Nearest& out) const {
+                                      const NavQueryFilter& filter, Nearest& out, bool stopWhenCovered) const {
   out = Nearest{};
   if (polys_.empty() || !(maxHorizontal >= 0) || !(maxVertical >= 0) || !(maxDistance >= 0)) return false;
   if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) return false;
@@ -279,10 +279,28 @@ bool NavMeshData::FindNearestUncached(Vector3 q, float maxHorizontal, float maxV
       Nearer(poly, q, maxH2, maxVertical, best2, out);
     }
   };
+  // A polygon Nearer would still take has its box within sqrt(min(best2,
+  // maxH2)) of q, so one of its cells lies in the block of cells spanned by
+  // q -/+ that reach (the cell of a coordinate only grows with it). Once the
+  // rings cover that block, every polygon not yet looked at would be refused
+  // now and, as best2 only shrinks, ever after: the search can stop there
+  // with the answer the remaining rings would have left as it is. The reach
+  // is widened a little for the rounding of the sums.
+  const float slack = (std::fabs(q.x) + std::fabs(q.z) + 1.0f) * 1e-5f;
+  auto covered = [&](int r) {
+    const float reach2 = std::min(best2, maxH2);
+    if (!std::isfinite(reach2)) return false;
+    const float reach = std::sqrt(reach2) * 1.001f + slack;
+    return clampCell((q.x - reach - gridX0_) * invCell_, gridW_) >= cx - r &&
+           clampCell((q.x + reach - gridX0_) * invCell_, gridW_) <= cx + r &&
+           clampCell((q.z - reach - gridZ0_) * invCell_, gridH_) >= cz - r &&
+           clampCell((q.z + reach - gridZ0_) * invCell_, gridH_) <= cz + r;
+  };
   for (int r = 0; r <= maxRing; ++r) {
     // Cells of ring r are at least (r - 1) cells away from q in the ground plane.
     float lower = static_cast<float>(std::max(0, r - 1)) * cellSize_;
     if (lower * lower > best2 || lower * lower > maxH2) break;
+    if (stopWhenCovered && r > 0 && covered(r - 1)) break;
     int x0 = cx - r, x1 = cx + r, z0 = cz - r, z1 = cz + r;
     for (int z = std::max(z0, 0); z <= std::min(z1, gridH_ - 1); ++z) {
       if (z == z0 || z == z1) {

@@ -203,8 +203,10 @@ class NavMeshData : public Asset {
     bool found = false;
   };
   static constexpr int kNearestMemoSize = 8;
+  // stopWhenCovered false walks the rings out to their distance bound alone (tests compare).
   bool FindNearestUncached(Vector3 p, float maxHorizontal, float maxVertical, float maxDistance,
-                           const NavQueryFilter& filter, Nearest& out) const;
+                           const NavQueryFilter& filter, Nearest& out, bool stopWhenCovered = true) const;
+  friend struct NavMeshDataProbe;
   mutable NearestMemo nearestMemo_[kNearestMemoSize];
   mutable int nearestMemoUsed_ = 0, nearestMemoNext_ = 0;
 };

@@ -147,6 +147,7 @@ void NavMeshWorld::BuildDiscs() {
     discs_.push_back(d);
   }
   // Two touching discs are never more than a cell apart.
+  apart_ = 2 * maxRadius + kSeparationSlop;
   cellSize_ = 2 * maxRadius + kCellSlack;
   std::size_t buckets = 16;
   while (buckets < 2 * discs_.size()) buckets *= 2;
@@ -166,23 +167,49 @@ void NavMeshWorld::BuildDiscs() {
     sorted_[static_cast<std::size_t>(fill[static_cast<std::size_t>(Bucket(d.cellX, d.cellZ))]++)] = d;
 }
 
+// Two discs on one mesh and level, overlapping by more than the slop. The
+// same either way round: a - b and b - a square alike, sums commute.
+bool NavMeshWorld::Overlap(const Disc& a, const Disc& b, float& d2) {
+  if (a.instance != b.instance) return false;
+  if (std::fabs(b.pos.y - a.pos.y) >= 0.5f * (a.height + b.height)) return false;  // another level
+  const float dx = a.pos.x - b.pos.x, dz = a.pos.z - b.pos.z;
+  const float reach = a.radius + b.radius;
+  d2 = dx * dx + dz * dz;
+  return !(d2 >= (reach - kSeparationSlop) * (reach - kSeparationSlop));
+}
+
 void NavMeshWorld::Separate(float dt) {
   BuildDiscs();
   // Every push is worked out from where the agents stand now, then applied,
   // so the order agents are visited in does not matter.
   pushes_.assign(discs_.size(), Vector3{});
+  // With a handful of agents a look at every pair is cheaper than the grid for
+  // finding who may overlap anyone at all. An agent that overlaps no one gets
+  // no push; the others add theirs up through the grid as before, in its order.
+  // The pass only has to be sure: discs overlap by more than the slop only
+  // closer than (their radii - slop) apart, so two that are 2 * the largest
+  // radius + slop apart on either axis cannot; any others (even unordered
+  // ones) are looked at on the grid.
+  const bool fewDiscs = discs_.size() <= pairScanLimit_;
+  if (fewDiscs) {
+    overlapping_.assign(discs_.size(), 0);
+    for (std::size_t i = 0; i < discs_.size(); ++i)
+      for (std::size_t j = i + 1; j < discs_.size(); ++j) {
+        const Vector3 &a = discs_[i].pos, &b = discs_[j].pos;
+        if (!(std::fabs(a.x - b.x) >= apart_ || std::fabs(a.z - b.z) >= apart_)) overlapping_[i] = overlapping_[j] = 1;
+      }
+  }
   for (std::size_t i = 0; i < discs_.size(); ++i) {
     const Disc& me = discs_[i];
     const float wi = me.agent->separationWeight;
     if (!(wi > 0)) continue;
+    if (fewDiscs && !overlapping_[i]) continue;
     Vector3 push;
     ForNear(me.pos, [&](const Disc& o) {
-      if (o.serial == me.serial || o.instance != me.instance) return;
-      if (std::fabs(o.pos.y - me.pos.y) >= 0.5f * (me.height + o.height)) return;  // another level
+      float d2;
+      if (o.serial == me.serial || !Overlap(me, o, d2)) return;
       const float dx = me.pos.x - o.pos.x, dz = me.pos.z - o.pos.z;
       const float reach = me.radius + o.radius;
-      const float d2 = dx * dx + dz * dz;
-      if (d2 >= (reach - kSeparationSlop) * (reach - kSeparationSlop)) return;
       const float d = std::sqrt(d2);
       const float wo = std::max(0.0f, o.agent->separationWeight);
       const float share = (reach - d) * wi / (wi + wo);

@@ -79,6 +79,7 @@ class NavMeshWorld : public WorldModule {
   void Unregister(NavMeshAgent* agent);
   void Separate(float dt);
   void BuildDiscs();
+  static bool Overlap(const Disc& a, const Disc& b, float& d2);
   int Bucket(int cx, int cz) const;
 
   World& world_;
@@ -96,7 +97,12 @@ class NavMeshWorld : public WorldModule {
   std::vector<int> bucketStart_;
   std::vector<Vector3> pushes_;
   std::vector<int> fill_;
+  // Up to this many discs, Separate first looks at every pair for overlaps.
+  std::size_t pairScanLimit_ = 16;
+  std::vector<char> overlapping_;
+  friend struct NavMeshWorldProbe;
   float cellSize_ = 1;
+  float apart_ = 0;  // no two discs farther apart than this on one axis overlap
   int bucketMask_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -476,6 +477,81 @@ TEST(NavQuery, RepeatedNearestQueriesMatchAFreshMesh) {
   NavMesh::SetAreaCost(3, 1);
 }
 
+namespace cf {
+// The nearest-point search walking every ring out to its distance bound, as it did before it stopped early.
+struct NavMeshDataProbe {
+  static bool AllRings(const NavMeshData& m, Vector3 q, float h, float v, float d, int mask,
+                       NavMeshData::Nearest& out) {
+    return m.FindNearestUncached(q, h, v, d, NavQueryFilter{mask}, out, false);
+  }
+};
+}  // namespace cf
+
+// The nearest-point search stops once its rings of grid cells cover every
+// cell a better polygon could lie in; it must answer what walking all the
+// rings answers, bit for bit (ties to the lowest polygon included), on and
+// off the mesh, at polygon corners and edges, with any limits, on two levels.
+TEST(NavQuery, NearestPointStopsOnlyWhenNoCellLeftCanAnswer) {
+  NavMeshBuildPolygon ground, ramp, deck;
+  ground.outline = NavMeshBuildPolygon::Rectangle(0, 0, 40, 30);
+  ground.holes.push_back(NavMeshBuildPolygon::Circle(10, 10, 3, 12));
+  ground.holes.push_back(NavMeshBuildPolygon::Rectangle(22, 4, 26, 24));
+  ground.holes.push_back(NavMeshBuildPolygon::Circle(33, 20, 2.5f, 7));
+  ramp.outline = {{40, 0, 0}, {52, 3, 0}, {52, 3, 12}, {40, 0, 12}};  // sloped, touching the ground
+  ramp.area = 2;
+  deck.outline = NavMeshBuildPolygon::Rectangle(5, 18, 20, 24, 2.0f);  // a level above the ground
+  deck.area = 5;
+  auto mesh = NavMeshData::Build({ground, ramp, deck});
+  ASSERT_GT(mesh->polyCount(), 20);
+
+  // Polygon corners and points just beside them (within and beyond the
+  // containment tolerance), round numbers, and scattered points near and far.
+  std::vector<Vector3> points;
+  for (int i = 0; i < mesh->vertexCount(); ++i) {
+    const Vector3 c = mesh->vertex(i);
+    for (float e : {0.0f, 5e-5f, -5e-5f, 2e-4f, -2e-4f, 0.3f, -0.3f}) points.push_back({c.x + e, c.y, c.z - e});
+  }
+  for (int x = -4; x <= 56; x += 2)
+    for (int z = -4; z <= 34; z += 2)
+      points.push_back({static_cast<float>(x), (x + z) % 3 == 0 ? 2.0f : 0.0f, static_cast<float>(z)});
+  std::uint32_t seed = 12345;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int i = 0; i < 600; ++i) points.push_back({next(-30, 90), next(-1, 4), next(-30, 60)});
+
+  struct Limits {
+    float h, v, d;
+    int mask;
+  } limits[] = {
+      {INFINITY, INFINITY, INFINITY, -1},
+      {10, 10, 10, -1},
+      {0.5f, 1, INFINITY, -1},
+      {INFINITY, 0.5f, INFINITY, -1},
+      {3, INFINITY, 2, ~(1 << 5)},
+      {INFINITY, INFINITY, INFINITY, 1 << 2},
+      {1e-4f, 1, INFINITY, -1},
+      {0, INFINITY, INFINITY, -1},
+  };
+  int found = 0, missed = 0;
+  for (const Limits& l : limits)
+    for (const Vector3& q : points) {
+      NavMeshData::Nearest got, want;
+      const bool g = mesh->FindNearest(q, l.h, l.v, l.d, NavQueryFilter{l.mask}, got);
+      const bool w = NavMeshDataProbe::AllRings(*mesh, q, l.h, l.v, l.d, l.mask, want);
+      ASSERT_EQ(g, w) << q.x << ", " << q.y << ", " << q.z << " limits " << l.h << " " << l.v << " " << l.d;
+      (w ? found : missed)++;
+      ASSERT_EQ(got.poly, want.poly) << q.x << ", " << q.y << ", " << q.z << " limits " << l.h << " " << l.d;
+      ASSERT_EQ(FloatBits(got.point.x), FloatBits(want.point.x));
+      ASSERT_EQ(FloatBits(got.point.y), FloatBits(want.point.y));
+      ASSERT_EQ(FloatBits(got.point.z), FloatBits(want.point.z));
+      ASSERT_EQ(FloatBits(got.distance), FloatBits(want.distance));
+    }
+  EXPECT_GT(found, 1000);
+  EXPECT_GT(missed, 100);
+}
+
 // ---- Surfaces ------------------------------------------------------------------------
 
 TEST(NavSurface, RegistersItsMeshWhileEnabled) {
@@ -532,6 +608,75 @@ class NavAgentTest : public ::testing::Test {
   static Vector3 Pos(NavMeshAgent* a) { return a->transform()->position(); }
   World world{3};
 };
+
+// An agent remembers where on its mesh its last destination lies; the end it
+// heads for must always be the one a fresh look at the mesh gives, through
+// repeats, a new point, a changed area mask, a gate swapping the mesh, a
+// warp and a disable.
+TEST_F(NavAgentTest, RepeatedDestinationsEndWhereAFreshMeshSays) {
+  NavMeshBuildPolygon floor, strip;
+  floor.outline = NavMeshBuildPolygon::Rectangle(0, 0, 10, 10);
+  strip.outline = NavMeshBuildPolygon::Rectangle(10, 0, 14, 10);
+  strip.area = 3;
+  NavMeshBuildPolygon gated = strip;
+  gated.holes.push_back(NavMeshBuildPolygon::Rectangle(11, 4, 13, 6));
+  auto open = NavMeshData::Build({floor, strip});
+  auto shut = NavMeshData::Build({floor, gated});
+  NavMesh::SetActive(open);
+  NavMeshAgent* a = MakeAgent({2, 0, 5});
+  ASSERT_TRUE(a->isOnNavMesh());
+  const Vector3 gate{12, 0, 5}, beside{std::nextafter(12.0f, 13.0f), 0, 5};
+  auto freshEnd = [&](const std::shared_ptr<NavMeshData>& mesh, Vector3 target, int mask) {
+    auto copy = NavMeshData::Build({floor, mesh == open ? strip : gated});
+    NavMeshData::Nearest n;
+    EXPECT_TRUE(copy->FindNearest(target, INFINITY, INFINITY, INFINITY, NavQueryFilter{mask}, n));
+    return copy->ClosestPointOnPoly(n.poly, n.point);  // the end of a partial path is on its last polygon
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+    Vector3 target;
+    std::shared_ptr<NavMeshData> mesh;
+    int mask;
+  } steps[] = {
+      {"first", [] {}, gate, open, -1},
+      {"repeat", [] {}, gate, open, -1},
+      {"strip refused", [&] { a->areaMask = ~(1 << 3); }, gate, open, ~(1 << 3)},
+      {"strip again", [&] { a->areaMask = -1; }, gate, open, -1},
+      {"gate shut", [&] { NavMesh::SetActive(shut); }, gate, shut, -1},
+      {"a hair over", [] {}, beside, shut, -1},
+      {"gate open", [&] { NavMesh::SetActive(open); }, beside, open, -1},
+      {"warped",
+       [&] {
+         ASSERT_TRUE(a->Warp({8, 0, 9}));
+       },
+       beside, open, -1},
+      {"re-enabled on the shut mesh",
+       [&] {
+         a->SetEnabled(false);
+         NavMesh::SetActive(shut);
+         a->SetEnabled(true);
+       },
+       beside, shut, -1},
+  };
+  Vector3 last{-1, -1, -1};
+  int changes = 0;
+  for (const Change& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    ASSERT_TRUE(a->isOnNavMesh());
+    ASSERT_TRUE(a->SetDestination(s.target));
+    const NavMeshPath path = a->path();
+    ASSERT_FALSE(path.corners.empty());
+    const Vector3 want = freshEnd(s.mesh, s.target, s.mask);
+    EXPECT_EQ(FloatBits(path.corners.back().x), FloatBits(want.x));
+    EXPECT_EQ(FloatBits(path.corners.back().z), FloatBits(want.z));
+    if (!(want == last)) ++changes;
+    last = want;
+    Step(3);
+  }
+  EXPECT_GE(changes, 5) << "the steps must move the end, or a stale one would pass";
+}
 
 TEST_F(NavAgentTest, ReachesItsDestinationAroundTheHoleAndStops) {
   struct Case {
@@ -839,6 +984,57 @@ class NavSeparationTest : public NavAgentTest {
     return std::sqrt(d.x * d.x + d.z * d.z);
   }
 };
+
+namespace cf {
+struct NavMeshWorldProbe {
+  static void SetPairScanLimit(NavMeshWorld& w, std::size_t n) { w.pairScanLimit_ = n; }
+};
+}  // namespace cf
+
+// With few agents, separation first looks at every pair to find who overlaps
+// anyone; every agent must still move exactly as with the grid alone, frame
+// by frame: crowds converging and passing, weights of 0, mixed sizes (some
+// under the slop) and scales, two meshes at one place, counts on both sides
+// of the limit.
+TEST(NavSeparation, PairScanMovesAgentsExactlyAsTheGridAlone) {
+  auto run = [](int count, bool pairScan) {
+    World world{7};
+    NavMesh::SetActive(NavMeshData::Build({FloorWithPillar()}));
+    NavMeshBuildPolygon upper;
+    upper.outline = NavMeshBuildPolygon::Rectangle(0, 0, 20, 20, 0.3f);  // another mesh, about the same height
+    NavMesh::AddNavMeshData(NavMeshData::Build({upper}));
+    if (!pairScan) NavMeshWorldProbe::SetPairScanLimit(world.Module<NavMeshWorld>(), 0);
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < count; ++i) {
+      GameObject* go = GameObject::Create("Agent");
+      go->transform()->SetPosition({1.0f + (i % 5) * 0.7f, i % 4 == 3 ? 0.3f : 0.0f, 1.0f + (i / 5) * 0.9f});
+      if (i % 3 == 1) go->transform()->SetLocalScale(Vector3::one() * 1.4f);
+      auto* a = go->AddComponent<NavMeshAgent>();
+      a->speed = 3.0f + (i % 3);
+      a->radius = i % 7 == 6 ? 0.004f : 0.3f + 0.1f * (i % 4);  // some smaller than the slop
+      a->separationWeight = i % 6 == 5 ? 0.0f : 1.0f + (i % 2);
+      agents.push_back(a);
+    }
+    std::vector<std::uint32_t> trace;
+    for (int frame = 0; frame < 400; ++frame) {
+      if (frame % 100 == 0)
+        for (std::size_t i = 0; i < agents.size(); ++i)
+          agents[i]->SetDestination(frame % 200 == 0 ? Vector3{4, 0, 2} : Vector3{3.0f + i % 3, 0, 18});
+      world.Tick(1.0f / 60.0f);
+      for (NavMeshAgent* a : agents) {
+        const Vector3 p = a->transform()->position();
+        trace.insert(trace.end(), {FloatBits(p.x), FloatBits(p.y), FloatBits(p.z)});
+      }
+    }
+    return trace;
+  };
+  for (int count : {2, 7, 16, 17}) {
+    SCOPED_TRACE(count);
+    const auto grid = run(count, false), paired = run(count, true);
+    ASSERT_EQ(grid.size(), paired.size());
+    EXPECT_TRUE(grid == paired);
+  }
+}
 
 // Two agents sent to one point end about their radii apart and stand still;
 // one that never yields (weight 0) keeps the point and the other stops at it.
