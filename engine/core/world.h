@@ -190,8 +190,8 @@ class World {
   void RunLateUpdate();
   void MergePending();
   void ResumeTasks(bool endOfFrame);
-  void Resume(const std::shared_ptr<TaskState>& t);
-  void FinishTask(const std::shared_ptr<TaskState>& t);
+  void Resume(TaskState* t);
+  void FinishTask(TaskState* t);
   void ProcessDestroyQueue();
   void DestroyGameObjectNow(GameObject* go);
   void DestroyComponentNow(Component* c);
@@ -253,7 +253,12 @@ class World {
   };
   // Each phase's hooks, replaced whole when one is added or removed: a phase
   // being run keeps walking the list it started with, without a copy a frame.
-  std::map<FramePhase, std::shared_ptr<const std::vector<Hook>>> hooks_;
+  // A list replaced while hooks run waits in retiredHooks_ until the walks end.
+  static constexpr std::size_t kPhaseCount = static_cast<std::size_t>(FramePhase::Destroy) + 1;
+  std::shared_ptr<const std::vector<Hook>> hooks_[kPhaseCount];
+  std::vector<std::shared_ptr<const std::vector<Hook>>> retiredHooks_;
+  int hookWalks_ = 0;
+  void ReplaceHooks(std::size_t phase, std::shared_ptr<const std::vector<Hook>> list);
   HookId nextHook_ = 1;
 
   std::map<std::type_index, std::unique_ptr<WorldModule>> modules_;
@@ -272,7 +277,9 @@ class World {
   int nextObjectId_ = 1;
 
   std::vector<std::shared_ptr<TaskState>> tasks_;
-  std::shared_ptr<TaskState> runningTask_;
+  // Ended tasks leave tasks_ only when no walk over it is under way.
+  int taskWalks_ = 0;
+  bool tasksEnded_ = false;
 
   bool quitRequested_ = false;
   bool quit_ = false;

@@ -341,6 +341,67 @@ TEST_F(CoreTest, TasksEndWhenOwnerDeactivatedOrDestroyedButNotWhenDisabled) {
   }
 }
 
+// Tasks started while the frame's tasks are being resumed (enough to move the
+// list) run to their first wait at once and go on next frame; one stopped
+// before its turn does not run; the rest of the walk goes on in order.
+TEST_F(CoreTest, TasksStartedOrStoppedDuringTheWalkWaitForTheNextFrame) {
+  struct Ticker : Component {
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> onSecond;
+    Task Run(std::string name) {
+      log->push_back(name + ".0");
+      for (int i = 1; i <= 3; ++i) {
+        co_await NextFrame{};
+        if (i == 1 && onSecond) onSecond();
+        log->push_back(name + "." + std::to_string(i));
+      }
+    }
+  };
+  std::vector<std::string> log;
+  auto* host = GameObject::Create("host")->AddComponent<Ticker>();
+  host->log = &log;
+  std::vector<Coroutine> started;
+  for (int i = 0; i < 4; ++i) started.push_back(host->StartCoroutine(host->Run("t" + std::to_string(i))));
+  host->onSecond = [&] {
+    host->onSecond = nullptr;
+    for (int i = 0; i < 40; ++i) host->StartCoroutine(host->Run("n" + std::to_string(i)));
+    host->StopCoroutine(started[3]);
+  };
+  log.clear();
+  Step();
+  std::vector<std::string> want;
+  for (int i = 0; i < 40; ++i) want.push_back("n" + std::to_string(i) + ".0");
+  want.insert(want.end(), {"t0.1", "t1.1", "t2.1"});
+  EXPECT_EQ(log, want);
+  log.clear();
+  Step();
+  ASSERT_EQ(log.size(), 3u + 40u);
+  EXPECT_EQ(log[2], "t2.2");
+  EXPECT_EQ(log[3], "n0.1") << "started ones come after those already there";
+  Step(3);
+  EXPECT_EQ(world.runningTaskCount(), 0u) << "every ended task leaves the list";
+}
+
+// Pause and quit reach components by execution order, then creation, however
+// the orders of the ones added each frame mix.
+TEST_F(CoreTest, PauseFollowsExecutionOrderOfComponentsAddedOverFrames) {
+  GameObject* g = GameObject::Create("g");
+  g->AddComponent<Ordered<5>>("a");
+  g->AddComponent<Ordered<0>>("b");
+  Step();
+  g->AddComponent<Ordered<5>>("c");  // after every listed one
+  Step();
+  g->AddComponent<Ordered<-3>>("d");
+  g->AddComponent<Ordered<0>>("e");
+  Step();
+  g->AddComponent<Ordered<9>>("f");
+  g->AddComponent<Ordered<-3>>("h");
+  g_calls.clear();
+  world.Pause(true);
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"d.Pause", "h.Pause", "b.Pause", "e.Pause", "a.Pause", "c.Pause", "f.Pause"}));
+}
+
 TEST_F(CoreTest, TaskOnInactiveObjectDoesNotStart) {
   auto* w = GameObject::Create("w")->AddComponent<Waiter>();
   w->gameObject()->SetActive(false);
