@@ -10,8 +10,6 @@
 namespace cf {
 
 namespace {
-// Per thread: a worker thread never reaches the main thread's world by accident.
-thread_local World* g_current = nullptr;
 // Worlds alive (main thread), so one dying mends the way back of those made after it.
 std::vector<World*> g_live;
 
@@ -26,15 +24,15 @@ void LogCallbackError(const char* what, const char* message) {
 }
 
 World::World(std::uint64_t seed) : rng_(seed) {
-  previous_ = g_current;
-  g_current = this;
+  previous_ = current_;
+  current_ = this;
   g_live.push_back(this);
   scenes_ = std::make_unique<SceneManager>(*this);
 }
 
 World::~World() {
-  World* before = g_current;
-  g_current = this;
+  World* before = current_;
+  current_ = this;
   if (!quit_) {
     scenes_->DestroyAll();
     ProcessDestroyQueue();
@@ -47,7 +45,7 @@ World::~World() {
   fastModules_.clear();
   for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) modules_.erase(*it);
   scenes_.reset();
-  g_current = before == this ? previous_ : before;
+  current_ = before == this ? previous_ : before;
   // A world made after this one, still alive, must not fall back to a dead one.
   std::erase(g_live, this);
   for (World* w : g_live)
@@ -59,14 +57,9 @@ std::size_t World::NextModuleSlot() {
   return next++;
 }
 
-World& World::Current() {
-  // No hidden world of last resort: code that runs outside every run is a bug
-  // to see, not state to share between runs.
-  if (!g_current) throw std::logic_error("no current world");
-  return *g_current;
-}
-World* World::CurrentOrNull() { return g_current; }
-void World::MakeCurrent() { g_current = this; }
+// No hidden world of last resort: code that runs outside every run is a bug
+// to see, not state to share between runs.
+void World::NoCurrentWorld() { throw std::logic_error("no current world"); }
 
 // ---- Objects -------------------------------------------------------------
 
@@ -127,7 +120,10 @@ void World::RunAwake(Component* c) {
     c->enableCalled_ = true;
     Guard("OnEnable", [&] { c->OnEnable(); });
   }
-  if (ref) pendingStart_.push_back(c);
+  if (ref) {
+    pendingStart_.push_back(c);
+    startsDue_ = true;
+  }
 }
 
 void World::WakeAll(std::vector<Component*>& comps) {
@@ -343,6 +339,8 @@ void World::Unregister(Component* c) {
 
 void World::Refresh(Component* c) {
   if (!c->registered_) return;
+  // One waiting to start may now be able to.
+  if (!c->started_ && c->enabled_ && c->go_->activeInHierarchy_) startsDue_ = true;
   const bool want = !c->destroyed_ && c->started_ && c->enabled_ && c->go_->activeInHierarchy_;
   c->runnable_ = want;
   if (!want) {
@@ -509,10 +507,13 @@ void World::MergePending() {
 void World::RunUpdate() {
   MergePending();
   // Components woken and then disabled or deactivated wait here until they can
-  // start: most frames none can, and those are told apart without sorting.
-  const bool anyCanStart = std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Component* c) {
-    return !c->started_ && c->enabled_ && c->go_->activeInHierarchy_;
-  });
+  // start: most frames none can, and those are told apart without sorting. The
+  // list is looked at only after one was woken, enabled or activated.
+  const bool anyCanStart =
+      startsDue_ && std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Component* c) {
+        return !c->started_ && c->enabled_ && c->go_->activeInHierarchy_;
+      });
+  startsDue_ = false;
   if (anyCanStart) {
     std::vector<Component*> starts;
     starts.swap(pendingStart_);
@@ -537,8 +538,8 @@ void World::RunUpdate() {
 void World::RunLateUpdate() { RunList(1); }
 
 void World::Tick(float realDelta) {
-  World* before = g_current;
-  g_current = this;
+  World* before = current_;
+  current_ = this;
   if (realDelta < 0) realDelta = 0;
   time_.frameCount++;
   time_.unscaledDeltaTime = std::min(realDelta, time_.maximumDeltaTime);
@@ -565,7 +566,7 @@ void World::Tick(float realDelta) {
   CompactBehaviours();
   graveyard_.clear();
   componentGraveyard_.clear();
-  g_current = before;
+  current_ = before;
 }
 
 // ---- Tasks ------------------------------------------------------------------
@@ -692,8 +693,8 @@ void World::Pause(bool paused) {
 
 void World::Quit() {
   if (quit_) return;
-  World* before = g_current;
-  g_current = this;
+  World* before = current_;
+  current_ = this;
   quit_ = true;
   MergePending();
   std::vector<Ref<Component>> all;
@@ -708,7 +709,7 @@ void World::Quit() {
   CompactBehaviours();
   graveyard_.clear();
   componentGraveyard_.clear();
-  g_current = before;
+  current_ = before;
 }
 
 // ---- Static helpers ---------------------------------------------------------

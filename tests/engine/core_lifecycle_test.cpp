@@ -249,6 +249,39 @@ TEST_F(CoreTest, StartRunsOnceBeforeFirstUpdateAtNextFrame) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"L.Update", "L.LateUpdate"}));
 }
 
+// A component woken and then disabled or deactivated waits to start: after
+// idle frames, whichever change lets it start, it starts on the next frame.
+TEST_F(CoreTest, WaitingComponentsStartOnTheFrameAfterAnyChangeThatLetsThem) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject*parent, GameObject*self, Recorder*r)> hold, release;
+  };
+  const Case cases[] = {
+      {"enabled", [](GameObject*, GameObject*, Recorder* r) { r->SetEnabled(false); },
+       [](GameObject*, GameObject*, Recorder* r) { r->SetEnabled(true); }},
+      {"its object activated", [](GameObject*, GameObject* g, Recorder*) { g->SetActive(false); },
+       [](GameObject*, GameObject* g, Recorder*) { g->SetActive(true); }},
+      {"its parent activated", [](GameObject* p, GameObject*, Recorder*) { p->SetActive(false); },
+       [](GameObject* p, GameObject*, Recorder*) { p->SetActive(true); }},
+      {"moved out of an inactive parent", [](GameObject* p, GameObject*, Recorder*) { p->SetActive(false); },
+       [](GameObject*, GameObject* g, Recorder*) { g->transform()->SetParent(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    World w(1);
+    GameObject* parent = GameObject::Create("p");
+    GameObject* self = GameObject::Create("s");
+    self->transform()->SetParent(parent->transform());
+    auto* r = self->AddComponent<Recorder>("R");
+    c.hold(parent, self, r);
+    for (int i = 0; i < 5; ++i) w.Tick(1.0f / 60);
+    g_calls.clear();
+    c.release(parent, self, r);
+    w.Tick(1.0f / 60);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "R.Start"), 1) << c.name;
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "R.Update"), 1) << c.name;
+  }
+}
+
 TEST_F(CoreTest, TemplatesInstantiateWithPoseAndWakeBeforeReturn) {
   auto prefab = MakePrefab("Thing", [](GameObject& root) {
     root.AddComponent<Recorder>("root");
