@@ -6,8 +6,8 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
+#include "engine/storage/store_reads.h"
 #include "content/bot/collection_bot.h"
-#include "content/bot/store_reads.h"
 
 namespace cf {
 class Button;

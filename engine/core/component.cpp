@@ -6,8 +6,6 @@
 
 namespace cf {
 
-Transform* Component::transform() const { return go_ ? go_->transform() : nullptr; }
-
 const std::string& Component::name() const {
   static const std::string empty;
   return go_ ? go_->name : empty;
@@ -18,8 +16,6 @@ void Component::SetEnabled(bool value) {
   enabled_ = value;
   if (!isTransform_ && go_) go_->world().OnEnabledChanged(this);
 }
-
-bool Component::isActiveAndEnabled() const { return enabled_ && go_ && go_->activeInHierarchy() && !destroyed_; }
 
 bool Component::CompareTag(std::string_view tag) const { return go_ && go_->CompareTag(tag); }
 

@@ -37,12 +37,13 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject* gameObject() const { return go_; }
-  Transform* transform() const;
+  Transform* transform() const { return transform_; }
   const std::string& name() const;
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
-  bool isActiveAndEnabled() const;
+  // Defined in game_object.h, which every caller includes.
+  inline bool isActiveAndEnabled() const;
   bool CompareTag(std::string_view tag) const;
 
   // Lower runs first; within equal order, creation order.
@@ -97,6 +98,8 @@ class Component : public Object {
   friend class GameObject;
   friend class TaskScheduler;
   GameObject* go_ = nullptr;
+  // Its object's transform, read many times a frame.
+  Transform* transform_ = nullptr;
   std::uint64_t seq_ = 0;
   int order_ = 0;
   int runningTasks_ = 0;

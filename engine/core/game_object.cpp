@@ -44,6 +44,7 @@ void GameObject::SetActive(bool value) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->go_ = this;
+  raw->transform_ = transform_;
   components_.push_back(std::move(c));
   raw->Attached();
   world_->OnComponentAdded(raw);

@@ -186,6 +186,8 @@ class GameObject : public Object {
   bool pendingDestroy_ = false;
 };
 
+bool Component::isActiveAndEnabled() const { return enabled_ && go_ && go_->activeInHierarchy() && !destroyed_; }
+
 template <typename T>
 T* Component::GetComponent() const {
   return go_ ? go_->GetComponent<T>() : nullptr;

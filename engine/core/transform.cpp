@@ -35,15 +35,54 @@ Vector3 Transform::InverseTransformPoint(Vector3 p) const {
   return {div(l.x, localScale_.x), div(l.y, localScale_.y), div(l.z, localScale_.z)};
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPos_) : localPos_; }
+void Transform::Keep(std::uint8_t what) const {
+  kept_ |= what;
+  for (const Transform* t = this; t && t->noneKept_; t = t->parent_) t->noneKept_ = false;
+}
 
-void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+void Transform::Forget() {
+  if (noneKept_) return;
+  kept_ = 0;
+  noneKept_ = true;
+  for (Transform* c : children_) c->Forget();
+}
 
-Quaternion Transform::rotation() const {
+Vector3 Transform::KeepPosition() const {
+  worldPos_ = parent_->TransformPoint(localPos_);
+  Keep(kPosition);
+  return worldPos_;
+}
+
+Quaternion Transform::KeepRotation() const {
   Quaternion q = localRot_;
   for (const Transform* t = parent_; t; t = t->parent_) q = t->localRot_ * q;
+  worldRot_ = q;
+  Keep(kRotation);
   return q;
 }
+
+Vector3 Transform::KeepScale() const {
+  Vector3 s = localScale_;
+  for (const Transform* t = parent_; t; t = t->parent_) s = Vector3::Scale(s, t->localScale_);
+  worldScale_ = s;
+  Keep(kScale);
+  return s;
+}
+
+std::uint32_t Transform::WalkedChangeStamp() const {
+  std::uint32_t s = 0;
+  for (const Transform* t = this; t; t = t->parent_) s += t->stamp_;
+  return s;
+}
+
+// A sum wraps the same way in any order, so the parent's kept sum serves.
+std::uint32_t Transform::KeepStamp() const {
+  chainStamp_ = stamp_ + parent_->changeStamp();
+  Keep(kStamp);
+  return chainStamp_;
+}
+
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 void Transform::SetRotation(Quaternion q) {
   SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
@@ -52,12 +91,6 @@ void Transform::SetRotation(Quaternion q) {
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
   SetPosition(p);
   SetRotation(q);
-}
-
-Vector3 Transform::lossyScale() const {
-  Vector3 s = localScale_;
-  for (const Transform* t = parent_; t; t = t->parent_) s = Vector3::Scale(s, t->localScale_);
-  return s;
 }
 
 void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
@@ -159,12 +192,6 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
   return false;
 }
 
-std::uint32_t Transform::changeStamp() const {
-  std::uint32_t s = 0;
-  for (const Transform* t = this; t; t = t->parent_) s += t->stamp_;
-  return s;
-}
-
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   if (newParent && newParent->IsChildOf(this)) {
@@ -210,6 +237,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
   }
   stamp_ += 0x10000;
+  Forget();
   go->world().TouchHierarchy();
   bool nowActive = go->activeSelf_ && (!parent_ || parent_->gameObject()->activeInHierarchy_);
   if (nowActive != go->activeInHierarchy_) go->world().OnActiveChanged(go, nowActive);

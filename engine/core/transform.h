@@ -22,13 +22,22 @@ class Transform : public Component {
   Vector3 localEulerAngles() const { return localRot_.eulerAngles(); }
   void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
-  Vector3 position() const;
+  Vector3 position() const {
+    if (!parent_) return localPos_;
+    return (kept_ & kPosition) ? worldPos_ : KeepPosition();
+  }
   void SetPosition(Vector3 p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    if (!parent_) return localRot_;
+    return (kept_ & kRotation) ? worldRot_ : KeepRotation();
+  }
   void SetRotation(Quaternion q);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const {
+    if (!parent_) return localScale_;
+    return (kept_ & kScale) ? worldScale_ : KeepScale();
+  }
   void SetPositionAndRotation(Vector3 p, Quaternion q);
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
@@ -66,7 +75,12 @@ class Transform : public Component {
 
   // Bumped whenever this transform or an ancestor moves; systems use it to skip
   // work for things that stood still.
-  std::uint32_t changeStamp() const;
+  std::uint32_t changeStamp() const {
+    if (!parent_) return stamp_;
+    return (kept_ & kStamp) ? chainStamp_ : KeepStamp();
+  }
+  // The same sum walked up the chain afresh, ignoring what is kept.
+  std::uint32_t WalkedChangeStamp() const;
 
   // The UI rectangle beside this transform, when the object has one. The UI
   // layer keeps it so that layout walks need no component search per node.
@@ -76,7 +90,21 @@ class Transform : public Component {
  private:
   friend class World;
   friend class GameObject;
-  void Touch() { ++stamp_; }
+  void Touch() {
+    ++stamp_;
+    Forget();
+  }
+  // World pose values are kept once asked and until this transform or an
+  // ancestor changes or moves in the hierarchy; a kept value is the one the
+  // full walk up the chain gave, so it matches a fresh walk bit for bit.
+  enum Kept : std::uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kStamp = 8 };
+  Vector3 KeepPosition() const;
+  Quaternion KeepRotation() const;
+  Vector3 KeepScale() const;
+  std::uint32_t KeepStamp() const;
+  void Keep(std::uint8_t what) const;
+  // Drops the kept values here and below.
+  void Forget();
   Vector3 localPos_;
   Quaternion localRot_;
   Vector3 localScale_ = Vector3::one();
@@ -84,6 +112,14 @@ class Transform : public Component {
   std::vector<Transform*> children_;
   std::uint32_t stamp_ = 0;
   Component* uiRect_ = nullptr;
+  mutable Vector3 worldPos_;
+  mutable Quaternion worldRot_;
+  mutable Vector3 worldScale_;
+  mutable std::uint32_t chainStamp_ = 0;
+  mutable std::uint8_t kept_ = 0;
+  // Nothing is kept here or anywhere below, so a change need not walk down.
+  // Once something below is kept, every transform above it has this false.
+  mutable bool noneKept_ = true;
 };
 
 }  // namespace cf

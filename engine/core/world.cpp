@@ -10,8 +10,6 @@
 namespace cf {
 
 namespace {
-// Per thread: a worker thread never reaches the main thread's world by accident.
-thread_local World* g_current = nullptr;
 // Worlds alive (main thread), so one dying mends the way back of those made after it.
 std::vector<World*> g_live;
 
@@ -26,15 +24,15 @@ void LogCallbackError(const char* what, const char* message) {
 }
 
 World::World(std::uint64_t seed) : rng_(seed) {
-  previous_ = g_current;
-  g_current = this;
+  previous_ = current_;
+  current_ = this;
   g_live.push_back(this);
   scenes_ = std::make_unique<SceneManager>(*this);
 }
 
 World::~World() {
-  World* before = g_current;
-  g_current = this;
+  World* before = current_;
+  current_ = this;
   if (!quit_) {
     scenes_->DestroyAll();
     ProcessDestroyQueue();
@@ -47,7 +45,7 @@ World::~World() {
   fastModules_.clear();
   for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) modules_.erase(*it);
   scenes_.reset();
-  g_current = before == this ? previous_ : before;
+  current_ = before == this ? previous_ : before;
   // A world made after this one, still alive, must not fall back to a dead one.
   std::erase(g_live, this);
   for (World* w : g_live)
@@ -59,14 +57,9 @@ std::size_t World::NextModuleSlot() {
   return next++;
 }
 
-World& World::Current() {
-  // No hidden world of last resort: code that runs outside every run is a bug
-  // to see, not state to share between runs.
-  if (!g_current) throw std::logic_error("no current world");
-  return *g_current;
-}
-World* World::CurrentOrNull() { return g_current; }
-void World::MakeCurrent() { g_current = this; }
+// No hidden world of last resort: code that runs outside every run is a bug
+// to see, not state to share between runs.
+void World::NoCurrentWorld() { throw std::logic_error("no current world"); }
 
 // ---- Objects -------------------------------------------------------------
 
@@ -90,6 +83,7 @@ GameObject* World::CreateGameObject(std::string name, Scene* scene) {
   tr->isTransform_ = true;
   tr->classId_ = detail::ComponentClassId<Transform>();
   tr->go_ = raw;
+  tr->transform_ = tr;
   tr->seq_ = nextSeq_++;
   tr->awoken_ = true;
   raw->transform_ = tr;
@@ -126,7 +120,10 @@ void World::RunAwake(Component* c) {
     c->enableCalled_ = true;
     Guard("OnEnable", [&] { c->OnEnable(); });
   }
-  if (ref) pendingStart_.push_back(c);
+  if (ref) {
+    pendingStart_.push_back(c);
+    startsDue_ = true;
+  }
 }
 
 void World::WakeAll(std::vector<Component*>& comps) {
@@ -274,6 +271,7 @@ void World::DestroyGameObjectNow(GameObject* go) {
     auto& v = p->children_;
     v.erase(std::find(v.begin(), v.end(), t));
     t->parent_ = nullptr;
+    t->Forget();
   } else if (Scene* s = go->scene_) {
     auto& v = s->roots_;
     auto it = std::find(v.begin(), v.end(), go);
@@ -341,6 +339,8 @@ void World::Unregister(Component* c) {
 
 void World::Refresh(Component* c) {
   if (!c->registered_) return;
+  // One waiting to start may now be able to.
+  if (!c->started_ && c->enabled_ && c->go_->activeInHierarchy_) startsDue_ = true;
   const bool want = !c->destroyed_ && c->started_ && c->enabled_ && c->go_->activeInHierarchy_;
   c->runnable_ = want;
   if (!want) {
@@ -434,32 +434,47 @@ void World::ProcessDestroyQueue() {
 // ---- Frame ----------------------------------------------------------------
 
 World::HookId World::AddHook(FramePhase phase, std::function<void()> fn, int order) {
-  auto& list = hooks_[phase];
-  auto v = list ? std::make_shared<std::vector<Hook>>(*list) : std::make_shared<std::vector<Hook>>();
   HookId id = nextHook_++;
+  const auto index = static_cast<std::size_t>(phase);
+  if (index >= kPhaseCount) return id;  // a phase no frame runs
+  const auto& list = hooks_[index];
+  auto v = list ? std::make_shared<std::vector<Hook>>(*list) : std::make_shared<std::vector<Hook>>();
   auto it = std::upper_bound(v->begin(), v->end(), order, [](int o, const Hook& x) { return o < x.order; });
   v->insert(it, Hook{id, order, std::move(fn)});
-  list = std::move(v);
+  ReplaceHooks(index, std::move(v));
   return id;
 }
 
 void World::RemoveHook(HookId id) {
-  for (auto& [phase, list] : hooks_) {
+  for (std::size_t phase = 0; phase < kPhaseCount; ++phase) {
+    const auto& list = hooks_[phase];
     if (!list) continue;
     auto it = std::find_if(list->begin(), list->end(), [id](const Hook& h) { return h.id == id; });
     if (it == list->end()) continue;
     auto v = std::make_shared<std::vector<Hook>>(*list);
     v->erase(v->begin() + (it - list->begin()));
-    list = std::move(v);
+    ReplaceHooks(phase, std::move(v));
     return;
   }
 }
 
+void World::ReplaceHooks(std::size_t phase, std::shared_ptr<const std::vector<Hook>> list) {
+  // A walk may be on the old list: it lives until every walk has ended.
+  if (hookWalks_ > 0 && hooks_[phase]) retiredHooks_.push_back(std::move(hooks_[phase]));
+  hooks_[phase] = std::move(list);
+}
+
 void World::RunPhase(FramePhase p) {
-  auto it = hooks_.find(p);
-  if (it == hooks_.end() || !it->second || it->second->empty()) return;
-  // Held, so hooks added or removed meanwhile take effect from the next run.
-  const std::shared_ptr<const std::vector<Hook>> list = it->second;
+  const std::vector<Hook>* list = hooks_[static_cast<std::size_t>(p)].get();
+  if (!list || list->empty()) return;
+  // Hooks added or removed meanwhile take effect from the next run.
+  struct Walk {
+    World& w;
+    explicit Walk(World& world) : w(world) { ++w.hookWalks_; }
+    ~Walk() {
+      if (--w.hookWalks_ == 0) w.retiredHooks_.clear();
+    }
+  } walk(*this);
   for (const Hook& h : *list) Guard("engine hook", h.fn);
 }
 
@@ -468,25 +483,37 @@ void World::MergePending() {
   std::vector<Component*> add;
   add.swap(pendingAdd_);
   std::stable_sort(add.begin(), add.end(), KeyLess);
-  std::vector<Component*> merged;
-  merged.reserve(behaviours_.size() + add.size());
-  std::size_t i = 0, j = 0;
-  while (i < behaviours_.size() || j < add.size()) {
-    if (j >= add.size() || (i < behaviours_.size() && KeyLess(behaviours_[i], add[j])))
-      merged.push_back(behaviours_[i++]);
-    else
-      merged.push_back(add[j++]);
+  // Keys are unique (creation order breaks ties), and new components mostly
+  // sort after every listed one: then the merge is an append.
+  if (behaviours_.empty() || KeyLess(behaviours_.back(), add.front())) {
+    behaviours_.insert(behaviours_.end(), add.begin(), add.end());
+  } else {
+    std::vector<Component*> merged;
+    merged.reserve(behaviours_.size() + add.size());
+    std::size_t i = 0, j = 0;
+    while (i < behaviours_.size() || j < add.size()) {
+      if (j >= add.size() || (i < behaviours_.size() && KeyLess(behaviours_[i], add[j])))
+        merged.push_back(behaviours_[i++]);
+      else
+        merged.push_back(add[j++]);
+    }
+    behaviours_.swap(merged);
   }
-  behaviours_.swap(merged);
+  // The buffer serves the next frame's additions.
+  add.clear();
+  if (pendingAdd_.empty()) pendingAdd_.swap(add);
 }
 
 void World::RunUpdate() {
   MergePending();
   // Components woken and then disabled or deactivated wait here until they can
-  // start: most frames none can, and those are told apart without sorting.
-  const bool anyCanStart = std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Component* c) {
-    return !c->started_ && c->enabled_ && c->go_->activeInHierarchy_;
-  });
+  // start: most frames none can, and those are told apart without sorting. The
+  // list is looked at only after one was woken, enabled or activated.
+  const bool anyCanStart =
+      startsDue_ && std::any_of(pendingStart_.begin(), pendingStart_.end(), [](const Component* c) {
+        return !c->started_ && c->enabled_ && c->go_->activeInHierarchy_;
+      });
+  startsDue_ = false;
   if (anyCanStart) {
     std::vector<Component*> starts;
     starts.swap(pendingStart_);
@@ -511,8 +538,8 @@ void World::RunUpdate() {
 void World::RunLateUpdate() { RunList(1); }
 
 void World::Tick(float realDelta) {
-  World* before = g_current;
-  g_current = this;
+  World* before = current_;
+  current_ = this;
   if (realDelta < 0) realDelta = 0;
   time_.frameCount++;
   time_.unscaledDeltaTime = std::min(realDelta, time_.maximumDeltaTime);
@@ -539,7 +566,7 @@ void World::Tick(float realDelta) {
   CompactBehaviours();
   graveyard_.clear();
   componentGraveyard_.clear();
-  g_current = before;
+  current_ = before;
 }
 
 // ---- Tasks ------------------------------------------------------------------
@@ -558,8 +585,8 @@ Coroutine World::StartTask(Component* owner, Task task) {
   st->suspendedFrame = time_.frameCount;
   owner->runningTasks_++;
   tasks_.push_back(st);
-  Resume(st);
-  return Coroutine(st);
+  Resume(st.get());
+  return Coroutine(std::move(st));
 }
 
 void World::SuspendTask(Task::Handle h, WaitKind kind, double seconds, std::function<bool()> until) {
@@ -572,19 +599,21 @@ void World::SuspendTask(Task::Handle h, WaitKind kind, double seconds, std::func
   if (p.state) p.state->suspendedFrame = time_.frameCount;
 }
 
-void World::Resume(const std::shared_ptr<TaskState>& t) {
+// The state stays alive while it runs: tasks_ holds it, and no task leaves
+// tasks_ while a walk over it is under way.
+void World::Resume(TaskState* t) {
   if (t->done || t->cancelled || !t->handle) return;
-  auto prev = runningTask_;
-  runningTask_ = t;
+  ++taskWalks_;
   t->running = true;
   t->handle.resume();
   t->running = false;
-  runningTask_ = prev;
+  --taskWalks_;
   if (t->cancelled || t->handle.done()) FinishTask(t);
 }
 
-void World::FinishTask(const std::shared_ptr<TaskState>& t) {
+void World::FinishTask(TaskState* t) {
   if (t->handle) {
+    tasksEnded_ = true;
     t->handle.destroy();
     t->handle = nullptr;
     if (t->owner) t->owner->runningTasks_--;
@@ -596,7 +625,7 @@ void World::StopTask(const Coroutine& c) {
   auto& st = c.state();
   if (!st || st->done || st->cancelled) return;
   st->cancelled = true;
-  if (!st->running) FinishTask(st);
+  if (!st->running) FinishTask(st.get());
 }
 
 void World::StopTasksOf(Component* owner) {
@@ -604,14 +633,18 @@ void World::StopTasksOf(Component* owner) {
   for (auto& t : tasks_) {
     if (t->owner != owner || t->done || t->cancelled) continue;
     t->cancelled = true;
-    if (!t->running) FinishTask(t);
+    if (!t->running) FinishTask(t.get());
   }
 }
 
 void World::ResumeTasks(bool endOfFrame) {
   if (tasks_.empty()) return;
-  auto snapshot = tasks_;
-  for (auto& t : snapshot) {
+  // Tasks started during the walk are appended and wait for the next one; the
+  // list may grow (and move) meanwhile, so it is read by index.
+  const std::size_t count = tasks_.size();
+  ++taskWalks_;
+  for (std::size_t i = 0; i < count; ++i) {
+    TaskState* t = tasks_[i].get();
     if (t->done || t->cancelled || !t->handle || t->running) continue;
     auto& p = t->handle.promise();
     bool later = time_.frameCount > t->suspendedFrame;
@@ -639,6 +672,9 @@ void World::ResumeTasks(bool endOfFrame) {
     }
     if (go) Resume(t);
   }
+  --taskWalks_;
+  if (taskWalks_ > 0 || !tasksEnded_) return;
+  tasksEnded_ = false;
   tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->handle; }), tasks_.end());
 }
 
@@ -657,8 +693,8 @@ void World::Pause(bool paused) {
 
 void World::Quit() {
   if (quit_) return;
-  World* before = g_current;
-  g_current = this;
+  World* before = current_;
+  current_ = this;
   quit_ = true;
   MergePending();
   std::vector<Ref<Component>> all;
@@ -673,7 +709,7 @@ void World::Quit() {
   CompactBehaviours();
   graveyard_.clear();
   componentGraveyard_.clear();
-  g_current = before;
+  current_ = before;
 }
 
 // ---- Static helpers ---------------------------------------------------------

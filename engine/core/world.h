@@ -60,9 +60,12 @@ class World {
   World(const World&) = delete;
 
   // Throws std::logic_error when no world is current on this thread.
-  static World& Current();
-  static World* CurrentOrNull();
-  void MakeCurrent();
+  static World& Current() {
+    if (!current_) NoCurrentWorld();
+    return *current_;
+  }
+  static World* CurrentOrNull() { return current_; }
+  void MakeCurrent() { current_ = this; }
 
   // Instance ids of the objects made while this world is current, from 1 in
   // every world, so a run numbers its objects the same way each time.
@@ -104,24 +107,13 @@ class World {
   T& Module() {
     const std::size_t slot = ModuleSlot<T>();
     if (slot < fastModules_.size() && fastModules_[slot]) return *static_cast<T*>(fastModules_[slot]);
-    auto it = modules_.find(typeid(T));
-    if (it != modules_.end()) return *static_cast<T*>(it->second.get());
-    auto m = std::make_unique<T>(*this);
-    T& ref = *m;
-    modules_.emplace(typeid(T), std::move(m));
-    moduleOrder_.push_back(typeid(T));
-    if (!tearingDown_) {
-      if (fastModules_.size() <= slot) fastModules_.resize(slot + 1, nullptr);
-      fastModules_[slot] = &ref;
-    }
-    return ref;
+    return MakeModule<T>(slot);
   }
   template <typename T>
   T* FindModule() {
     const std::size_t slot = ModuleSlot<T>();
     if (slot < fastModules_.size() && fastModules_[slot]) return static_cast<T*>(fastModules_[slot]);
-    auto it = modules_.find(typeid(T));
-    return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+    return FindModuleSlowly<T>();
   }
 
   // Application events.
@@ -190,8 +182,8 @@ class World {
   void RunLateUpdate();
   void MergePending();
   void ResumeTasks(bool endOfFrame);
-  void Resume(const std::shared_ptr<TaskState>& t);
-  void FinishTask(const std::shared_ptr<TaskState>& t);
+  void Resume(TaskState* t);
+  void FinishTask(TaskState* t);
   void ProcessDestroyQueue();
   void DestroyGameObjectNow(GameObject* go);
   void DestroyComponentNow(Component* c);
@@ -233,6 +225,8 @@ class World {
   std::map<std::pair<const void*, bool>, Found> found_;
   std::vector<Component*> pendingAdd_;
   std::vector<Component*> pendingStart_;
+  // Set when one in pendingStart_ may have become able to start.
+  bool startsDue_ = false;
   std::uint64_t nextSeq_ = 1;
 
   struct DelayedDestroy {
@@ -253,7 +247,12 @@ class World {
   };
   // Each phase's hooks, replaced whole when one is added or removed: a phase
   // being run keeps walking the list it started with, without a copy a frame.
-  std::map<FramePhase, std::shared_ptr<const std::vector<Hook>>> hooks_;
+  // A list replaced while hooks run waits in retiredHooks_ until the walks end.
+  static constexpr std::size_t kPhaseCount = static_cast<std::size_t>(FramePhase::Destroy) + 1;
+  std::shared_ptr<const std::vector<Hook>> hooks_[kPhaseCount];
+  std::vector<std::shared_ptr<const std::vector<Hook>>> retiredHooks_;
+  int hookWalks_ = 0;
+  void ReplaceHooks(std::size_t phase, std::shared_ptr<const std::vector<Hook>> list);
   HookId nextHook_ = 1;
 
   std::map<std::type_index, std::unique_ptr<WorldModule>> modules_;
@@ -268,15 +267,41 @@ class World {
     return slot;
   }
   std::vector<WorldModule*> fastModules_;
+  // Not found in the table: looked up by type, or made (rare, kept out of the
+  // callers' code so the table read inlines).
+  template <typename T>
+  [[gnu::noinline]] T& MakeModule(std::size_t slot) {
+    auto it = modules_.find(typeid(T));
+    if (it != modules_.end()) return *static_cast<T*>(it->second.get());
+    auto m = std::make_unique<T>(*this);
+    T& ref = *m;
+    modules_.emplace(typeid(T), std::move(m));
+    moduleOrder_.push_back(typeid(T));
+    if (!tearingDown_) {
+      if (fastModules_.size() <= slot) fastModules_.resize(slot + 1, nullptr);
+      fastModules_[slot] = &ref;
+    }
+    return ref;
+  }
+  template <typename T>
+  [[gnu::noinline]] T* FindModuleSlowly() {
+    auto it = modules_.find(typeid(T));
+    return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
   bool tearingDown_ = false;
   int nextObjectId_ = 1;
 
   std::vector<std::shared_ptr<TaskState>> tasks_;
-  std::shared_ptr<TaskState> runningTask_;
+  // Ended tasks leave tasks_ only when no walk over it is under way.
+  int taskWalks_ = 0;
+  bool tasksEnded_ = false;
 
   bool quitRequested_ = false;
   bool quit_ = false;
   World* previous_ = nullptr;
+  // Per thread: a worker thread never reaches the main thread's world by accident.
+  static inline thread_local World* current_ = nullptr;
+  [[noreturn]] static void NoCurrentWorld();
 };
 
 void LogCallbackError(const char* what, const char* message);

@@ -9,9 +9,31 @@ void NVDataManager::Awake() {
   if (NVManager::instance) NVManager::instance->dataManager = Ref<NVDataManager>(this);
 }
 
-bool NVDataManager::GetSoundEffect() const { return ADataManager::GetInt(SOUNDEFFECT, 1) == 1; }
-bool NVDataManager::GetSoundMusic() const { return ADataManager::GetInt(SOUNDMUSIC, 1) == 1; }
-bool NVDataManager::GetVibration() const { return ADataManager::GetInt(VIBRATION, 1) == 1; }
+// ADataManager::GetInt(key, 1) == 1, remembering clean answers: a missing key
+// or an int. A read the store failed or could not decode, and a value of
+// another type (kept aside and logged on every read, as before), are not kept.
+bool NVDataManager::Switch(KeptSwitch& kept, const std::string& key) const {
+  if (!reads_.Kept()) soundEffect_ = soundMusic_ = vibration_ = KeptSwitch{};
+  if (kept.known) return kept.on;
+  const std::shared_ptr<PrefStore> store = PlayerPrefs::Backend();
+  const std::string storeKey = ADataManager::GetKey(key);
+  const std::uint64_t errors = store->errorCount();
+  const std::optional<PrefValue> value = store->GetValue(storeKey);
+  if (!value) {
+    kept = {store->errorCount() == errors, true};
+    return true;
+  }
+  if (const int* stored = std::get_if<int>(&*value)) {
+    kept = {true, *stored == 1};
+    return kept.on;
+  }
+  ADataManager::KeepDamaged(storeKey);
+  return true;
+}
+
+bool NVDataManager::GetSoundEffect() const { return Switch(soundEffect_, SOUNDEFFECT); }
+bool NVDataManager::GetSoundMusic() const { return Switch(soundMusic_, SOUNDMUSIC); }
+bool NVDataManager::GetVibration() const { return Switch(vibration_, VIBRATION); }
 void NVDataManager::ToggleSoundEffect() { ADataManager::SetInt(SOUNDEFFECT, GetSoundEffect() ? 0 : 1); }
 void NVDataManager::ToggleSoundMusic() { ADataManager::SetInt(SOUNDMUSIC, GetSoundMusic() ? 0 : 1); }
 void NVDataManager::ToggleVibration() { ADataManager::SetInt(VIBRATION, GetVibration() ? 0 : 1); }

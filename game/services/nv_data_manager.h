@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/storage/store_reads.h"
 #include "game/base/save_keys.h"
 
 namespace cf {
@@ -34,6 +35,17 @@ class NVDataManager : public Component {
   // Impression revenues still too small to report, by format+network+country.
   std::map<std::string, double> LoadSmallRevenues() const;
   void SaveSmallRevenues(const std::map<std::string, double>& m);
+
+ private:
+  // The switches are read on every sound effect and vibration: each answer is
+  // kept until the store takes or fails a write or is swapped.
+  struct KeptSwitch {
+    bool known = false;
+    bool on = true;
+  };
+  bool Switch(KeptSwitch& kept, const std::string& key) const;
+  mutable StoreReads reads_;
+  mutable KeptSwitch soundEffect_, soundMusic_, vibration_;
 };
 
 }  // namespace cf

@@ -249,6 +249,39 @@ TEST_F(CoreTest, StartRunsOnceBeforeFirstUpdateAtNextFrame) {
   EXPECT_EQ(g_calls, (std::vector<std::string>{"L.Update", "L.LateUpdate"}));
 }
 
+// A component woken and then disabled or deactivated waits to start: after
+// idle frames, whichever change lets it start, it starts on the next frame.
+TEST_F(CoreTest, WaitingComponentsStartOnTheFrameAfterAnyChangeThatLetsThem) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject*parent, GameObject*self, Recorder*r)> hold, release;
+  };
+  const Case cases[] = {
+      {"enabled", [](GameObject*, GameObject*, Recorder* r) { r->SetEnabled(false); },
+       [](GameObject*, GameObject*, Recorder* r) { r->SetEnabled(true); }},
+      {"its object activated", [](GameObject*, GameObject* g, Recorder*) { g->SetActive(false); },
+       [](GameObject*, GameObject* g, Recorder*) { g->SetActive(true); }},
+      {"its parent activated", [](GameObject* p, GameObject*, Recorder*) { p->SetActive(false); },
+       [](GameObject* p, GameObject*, Recorder*) { p->SetActive(true); }},
+      {"moved out of an inactive parent", [](GameObject* p, GameObject*, Recorder*) { p->SetActive(false); },
+       [](GameObject*, GameObject* g, Recorder*) { g->transform()->SetParent(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    World w(1);
+    GameObject* parent = GameObject::Create("p");
+    GameObject* self = GameObject::Create("s");
+    self->transform()->SetParent(parent->transform());
+    auto* r = self->AddComponent<Recorder>("R");
+    c.hold(parent, self, r);
+    for (int i = 0; i < 5; ++i) w.Tick(1.0f / 60);
+    g_calls.clear();
+    c.release(parent, self, r);
+    w.Tick(1.0f / 60);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "R.Start"), 1) << c.name;
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "R.Update"), 1) << c.name;
+  }
+}
+
 TEST_F(CoreTest, TemplatesInstantiateWithPoseAndWakeBeforeReturn) {
   auto prefab = MakePrefab("Thing", [](GameObject& root) {
     root.AddComponent<Recorder>("root");
@@ -339,6 +372,67 @@ TEST_F(CoreTest, TasksEndWhenOwnerDeactivatedOrDestroyedButNotWhenDisabled) {
     EXPECT_EQ(got, c.expected) << c.name;
     EXPECT_EQ(world.runningTaskCount(), 0u) << c.name;
   }
+}
+
+// Tasks started while the frame's tasks are being resumed (enough to move the
+// list) run to their first wait at once and go on next frame; one stopped
+// before its turn does not run; the rest of the walk goes on in order.
+TEST_F(CoreTest, TasksStartedOrStoppedDuringTheWalkWaitForTheNextFrame) {
+  struct Ticker : Component {
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> onSecond;
+    Task Run(std::string name) {
+      log->push_back(name + ".0");
+      for (int i = 1; i <= 3; ++i) {
+        co_await NextFrame{};
+        if (i == 1 && onSecond) onSecond();
+        log->push_back(name + "." + std::to_string(i));
+      }
+    }
+  };
+  std::vector<std::string> log;
+  auto* host = GameObject::Create("host")->AddComponent<Ticker>();
+  host->log = &log;
+  std::vector<Coroutine> started;
+  for (int i = 0; i < 4; ++i) started.push_back(host->StartCoroutine(host->Run("t" + std::to_string(i))));
+  host->onSecond = [&] {
+    host->onSecond = nullptr;
+    for (int i = 0; i < 40; ++i) host->StartCoroutine(host->Run("n" + std::to_string(i)));
+    host->StopCoroutine(started[3]);
+  };
+  log.clear();
+  Step();
+  std::vector<std::string> want;
+  for (int i = 0; i < 40; ++i) want.push_back("n" + std::to_string(i) + ".0");
+  want.insert(want.end(), {"t0.1", "t1.1", "t2.1"});
+  EXPECT_EQ(log, want);
+  log.clear();
+  Step();
+  ASSERT_EQ(log.size(), 3u + 40u);
+  EXPECT_EQ(log[2], "t2.2");
+  EXPECT_EQ(log[3], "n0.1") << "started ones come after those already there";
+  Step(3);
+  EXPECT_EQ(world.runningTaskCount(), 0u) << "every ended task leaves the list";
+}
+
+// Pause and quit reach components by execution order, then creation, however
+// the orders of the ones added each frame mix.
+TEST_F(CoreTest, PauseFollowsExecutionOrderOfComponentsAddedOverFrames) {
+  GameObject* g = GameObject::Create("g");
+  g->AddComponent<Ordered<5>>("a");
+  g->AddComponent<Ordered<0>>("b");
+  Step();
+  g->AddComponent<Ordered<5>>("c");  // after every listed one
+  Step();
+  g->AddComponent<Ordered<-3>>("d");
+  g->AddComponent<Ordered<0>>("e");
+  Step();
+  g->AddComponent<Ordered<9>>("f");
+  g->AddComponent<Ordered<-3>>("h");
+  g_calls.clear();
+  world.Pause(true);
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"d.Pause", "h.Pause", "b.Pause", "e.Pause", "a.Pause", "c.Pause", "f.Pause"}));
 }
 
 TEST_F(CoreTest, TaskOnInactiveObjectDoesNotStart) {

@@ -210,6 +210,97 @@ TEST(TransformTest, EulerAnglesStayInRangeAndLookAtFacesTheTarget) {
   EXPECT_NEAR(go->transform()->right().z, 1, 1e-5f) << "left-handed: facing -x, right is +z";
 }
 
+// World poses are kept between reads. Every kind of change is made to a tree
+// of transforms, reads in between fill the kept values of some of them, and
+// every transform must then read exactly (bit for bit) what a walk up its
+// chain gives, done here from the local values.
+TEST(TransformTest, KeptWorldPosesFollowEveryKindOfChange) {
+  World w(3);
+  Rng rng(11);
+  std::vector<Transform*> all;
+  auto make = [&] {
+    GameObject* g = GameObject::Create("t" + std::to_string(all.size()));
+    Transform* t = g->transform();
+    t->SetLocalPosition(rng.insideUnitSphere() * 4.0f);
+    t->SetLocalRotation(Quaternion::Euler(rng.insideUnitSphere() * 180.0f));
+    t->SetLocalScale(Vector3{rng.Range(0.5f, 2.0f), rng.Range(0.5f, 2.0f), rng.Range(0.5f, 2.0f)});
+    if (!all.empty() && rng.value() < 0.8f) t->SetParent(all[rng.Range(0, static_cast<int>(all.size()))], false);
+    all.push_back(t);
+  };
+  for (int i = 0; i < 40; ++i) make();
+  auto pick = [&] { return all[rng.Range(0, static_cast<int>(all.size()))]; };
+  auto bits = [](Vector3 v) { return std::vector<std::uint32_t>{FloatBits(v.x), FloatBits(v.y), FloatBits(v.z)}; };
+  auto qbits = [](Quaternion q) {
+    return std::vector<std::uint32_t>{FloatBits(q.x), FloatBits(q.y), FloatBits(q.z), FloatBits(q.w)};
+  };
+  auto checkOne = [&](Transform* t, const char* after) {
+    Vector3 p = t->localPosition(), s = t->localScale();
+    Quaternion q = t->localRotation();
+    for (Transform* a = t->parent(); a; a = a->parent()) {
+      p = a->localRotation() * Vector3::Scale(a->localScale(), p) + a->localPosition();
+      q = a->localRotation() * q;
+      s = Vector3::Scale(s, a->localScale());
+    }
+    ASSERT_EQ(bits(t->position()), bits(p)) << t->gameObject()->name << " after " << after;
+    ASSERT_EQ(qbits(t->rotation()), qbits(q)) << t->gameObject()->name << " after " << after;
+    ASSERT_EQ(bits(t->lossyScale()), bits(s)) << t->gameObject()->name << " after " << after;
+    ASSERT_EQ(t->changeStamp(), t->WalkedChangeStamp()) << t->gameObject()->name << " after " << after;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"a local position", [&] { pick()->SetLocalPosition(rng.insideUnitSphere() * 3.0f); }},
+      {"a local rotation", [&] { pick()->SetLocalRotation(Quaternion::Euler(rng.insideUnitSphere() * 90.0f)); }},
+      {"a local scale", [&] { pick()->SetLocalScale(Vector3::one() * rng.Range(0.5f, 3.0f)); }},
+      {"a world position", [&] { pick()->SetPosition(rng.insideUnitSphere() * 5.0f); }},
+      {"a world rotation", [&] { pick()->SetRotation(Quaternion::Euler(0, rng.Range(0.0f, 360.0f), 0)); }},
+      {"a look at", [&] { pick()->LookAt(rng.insideUnitSphere() * 9.0f); }},
+      {"a turn around a point", [&] { pick()->RotateAround(rng.insideUnitSphere(), Vector3::up(), 30.0f); }},
+      {"a move under another, world pose kept",
+       [&] {
+         Transform* t = pick();
+         Transform* to = pick();
+         if (!to->IsChildOf(t)) t->SetParent(to, true);
+       }},
+      {"a move under another, local pose kept",
+       [&] {
+         Transform* t = pick();
+         Transform* to = pick();
+         if (!to->IsChildOf(t)) t->SetParent(to, false);
+       }},
+      {"a move to the root", [&] { pick()->SetParent(nullptr, rng.value() < 0.5f); }},
+      {"a new sibling order", [&] { pick()->SetAsFirstSibling(); }},
+      {"a new object", [&] { make(); }},
+      {"a destroyed subtree",
+       [&] {
+         Transform* t = pick();
+         if (all.size() < 20 || !t->parent()) return;
+         DestroyImmediate(t->gameObject());
+         // Cut loose, the dying tree reads as a tree of its own until it goes.
+         for (Transform* x : all)
+           if (!x->gameObject()->IsAlive()) checkOne(x, "its destruction");
+         std::erase_if(all, [&](Transform* x) { return !x->gameObject()->IsAlive(); });
+         w.Tick(0.016f);
+       }},
+  };
+  for (int round = 0; round < 400; ++round)
+    for (const auto& [what, change] : changes) {
+      // Some transforms are read first, so changes meet kept and unkept values alike.
+      for (int i = 0; i < 6; ++i) {
+        Transform* t = pick();
+        switch (rng.Range(0, 4)) {
+          case 0: t->position(); break;
+          case 1: t->rotation(); break;
+          case 2: t->lossyScale(); break;
+          default: t->changeStamp(); break;
+        }
+      }
+      change();
+      // A few are compared at once, the rest later: a value kept wrongly stays wrong.
+      for (int i = 0; i < 4 && !HasFatalFailure(); ++i) checkOne(pick(), what);
+      if (HasFatalFailure()) return;
+    }
+  for (Transform* t : all) checkOne(t, "the last change");
+}
+
 TEST(ResourcesTest, MissingPathOrWrongKindLoadsNothing) {
   World world;
   Resources::Register("Test/Thing", MakePrefab("Thing", {}));

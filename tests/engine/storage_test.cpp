@@ -30,6 +30,7 @@
 #include "engine/storage/pref_codec.h"
 #include "engine/storage/pref_store.h"
 #include "engine/storage/store_path.h"
+#include "engine/storage/store_reads.h"
 #if defined(CF_HAVE_SQLITE)
 #include <sqlite3.h>
 
@@ -822,6 +823,34 @@ TEST_F(PlayerPrefsFacade, ClearingTheBackendReturnsToTheFallback) {
   ASSERT_TRUE(PlayerPrefs::Backend());
   EXPECT_NE(PlayerPrefs::Backend(), backend);
   EXPECT_FALSE(PlayerPrefs::HasKey("only_in_backend"));
+}
+
+// Kept reads (the bot's look around, the sound and vibration switches) are
+// kept until something could change a read: a write, a delete, a failed write
+// (read back until it lands), a swap.
+TEST_F(PlayerPrefsFacade, StoreReadsAreKeptUntilTheStoreTakesOrFailsAWriteOrIsSwapped) {
+  auto store = std::make_shared<MemoryStore>();
+  PlayerPrefs::SetBackend(store);
+  StoreReads reads;
+  EXPECT_FALSE(reads.Kept()) << "nothing read yet";
+  EXPECT_TRUE(reads.Kept());
+  PlayerPrefs::GetInt("BADGES");
+  EXPECT_TRUE(reads.Kept()) << "reading changes nothing";
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"a write", [] { PlayerPrefs::SetInt("BADGES", 2); }},
+      {"the same value again", [] { PlayerPrefs::SetInt("BADGES", 2); }},
+      {"a delete", [] { PlayerPrefs::DeleteKey("BADGES"); }},
+      {"delete all", [] { PlayerPrefs::DeleteAll(); }},
+      {"another store", [] { PlayerPrefs::SetBackend(std::make_shared<UnsavedStore>("read-only")); }},
+      {"a failed write", [] { PlayerPrefs::SetInt("LOOP", 1); }},
+      {"back to the first store", [&] { PlayerPrefs::SetBackend(store); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    EXPECT_FALSE(reads.Kept()) << what;
+    EXPECT_TRUE(reads.Kept()) << what << ", then nothing";
+  }
+  PlayerPrefs::SetBackend(nullptr);
 }
 
 // ---------------------------------------------------------------------------

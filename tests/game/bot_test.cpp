@@ -8,7 +8,6 @@
 #include "content/bot/invariants.h"
 #include "content/economy.h"
 #include "content/bot/novice_bot.h"
-#include "content/bot/store_reads.h"
 #include "content/session.h"
 #include "engine/storage/memory_store.h"
 #include "engine/storage/player_prefs.h"
@@ -218,35 +217,6 @@ TEST(InvariantTest, EachBrokenInvariantStopsTheRunWithAReason) {
     if (failure.empty()) failure = run.checker.Check(run.session);
     EXPECT_NE(failure.find(c.reason), std::string::npos) << "got: " << failure;
   }
-}
-
-// The bot keeps what it read from the store until something could change a
-// read: a write, a delete, a failed write (read back until it lands), a swap.
-TEST(BotStoreReads, KeptUntilTheStoreTakesOrFailsAWriteOrIsSwapped) {
-  World world;
-  world.MakeCurrent();
-  auto store = std::make_shared<MemoryStore>();
-  PlayerPrefs::SetBackend(store);
-  content::StoreReads reads;
-  EXPECT_FALSE(reads.Kept()) << "nothing read yet";
-  EXPECT_TRUE(reads.Kept());
-  PlayerPrefs::GetInt("BADGES");
-  EXPECT_TRUE(reads.Kept()) << "reading changes nothing";
-  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-      {"a write", [] { PlayerPrefs::SetInt("BADGES", 2); }},
-      {"the same value again", [] { PlayerPrefs::SetInt("BADGES", 2); }},
-      {"a delete", [] { PlayerPrefs::DeleteKey("BADGES"); }},
-      {"delete all", [] { PlayerPrefs::DeleteAll(); }},
-      {"another store", [] { PlayerPrefs::SetBackend(std::make_shared<UnsavedStore>("read-only")); }},
-      {"a failed write", [] { PlayerPrefs::SetInt("LOOP", 1); }},
-      {"back to the first store", [&] { PlayerPrefs::SetBackend(store); }},
-  };
-  for (const auto& [what, change] : changes) {
-    change();
-    EXPECT_FALSE(reads.Kept()) << what;
-    EXPECT_TRUE(reads.Kept()) << what << ", then nothing";
-  }
-  PlayerPrefs::SetBackend(nullptr);
 }
 
 }  // namespace

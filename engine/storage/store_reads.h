@@ -1,17 +1,15 @@
 #pragma once
-// Tells the bot when values it read from the store may have moved: after the
+// Tells a reader when values it read from the store may have moved: after the
 // store took a write, failed one (a failed write is read back until it lands)
-// or gave its place to another store. Reading the same keys every look around
-// costs a database query each; between writes they cannot change.
+// or gave its place to another store. Reading the same keys again and again
+// costs a lookup or a database query each; between writes they cannot change.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace cf {
-class PrefStore;
-}
 
-namespace cf::content {
+class PrefStore;
 
 class StoreReads {
  public:
@@ -26,4 +24,4 @@ class StoreReads {
   bool known_ = false;
 };
 
-}  // namespace cf::content
+}  // namespace cf

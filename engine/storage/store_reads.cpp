@@ -1,8 +1,8 @@
-#include "content/bot/store_reads.h"
+#include "engine/storage/store_reads.h"
 
 #include "engine/storage/player_prefs.h"
 
-namespace cf::content {
+namespace cf {
 
 bool StoreReads::Kept() {
   const std::shared_ptr<PrefStore> now = PlayerPrefs::Backend();
@@ -17,4 +17,4 @@ bool StoreReads::Kept() {
   return false;
 }
 
-}  // namespace cf::content
+}  // namespace cf
