@@ -20,6 +20,12 @@ inline float BitsFloat(std::uint32_t bits) {
   std::memcpy(&f, &bits, sizeof f);
   return f;
 }
+// Equal to the bit (a NaN equals itself, -0 differs from 0): "did this stand
+// still" checks for vectors and rotations.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 namespace Mathf {
 inline constexpr float PI = 3.14159265358979323846f;

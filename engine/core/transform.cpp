@@ -82,11 +82,9 @@ std::uint32_t Transform::KeepStamp() const {
   return chainStamp_;
 }
 
-void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(LocalPositionFor(p)); }
 
-void Transform::SetRotation(Quaternion q) {
-  SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
-}
+void Transform::SetRotation(Quaternion q) { SetLocalRotation(LocalRotationFor(q)); }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
   SetPosition(p);

@@ -39,6 +39,13 @@ class Transform : public Component {
     return (kept_ & kScale) ? worldScale_ : KeepScale();
   }
   void SetPositionAndRotation(Vector3 p, Quaternion q);
+  // The local values SetPosition and SetRotation would store for a world pose.
+  Vector3 LocalPositionFor(Vector3 worldPosition) const {
+    return parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+  }
+  Quaternion LocalRotationFor(Quaternion worldRotation) const {
+    return parent_ ? Quaternion::Inverse(parent_->rotation()) * worldRotation : worldRotation;
+  }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 up() const { return rotation() * Vector3::up(); }

@@ -1,6 +1,5 @@
 #include "engine/render/billboard.h"
 
-#include <cstring>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -23,14 +22,14 @@ void Billboard::Face(Vector3 camPos, Quaternion camRot) {
   // Compared bit for bit: a skipped turn must be exactly the one it stands for.
   const std::uint64_t hierarchy = gameObject()->world().hierarchyVersion();
   if (faced_ && facedMode_ == mode && facedLock_ == lockUpAxis && t->changeStamp() == facedStamp_ &&
-      hierarchy == facedHierarchy_ && std::memcmp(&facedPosition_, &camPos, sizeof camPos) == 0 &&
-      std::memcmp(&facedRotation_, &camRot, sizeof camRot) == 0)
+      hierarchy == facedHierarchy_ && SameBits(facedPosition_, camPos) &&
+      SameBits(facedRotation_, camRot))
     return;
   // Aligned with the view, the turn hangs on the camera's rotation alone: an
   // object that only moved takes the one it took last time.
   Quaternion turn = facedTurn_;
   if (!(faced_ && mode == Mode::AlignWithView && facedMode_ == mode && facedLock_ == lockUpAxis &&
-        std::memcmp(&facedRotation_, &camRot, sizeof camRot) == 0)) {
+        SameBits(facedRotation_, camRot))) {
     Vector3 fwd = mode == Mode::AlignWithView ? camRot * Vector3::forward() : t->position() - camPos;
     Vector3 up = camRot * Vector3::up();
     if (lockUpAxis) {

@@ -1,7 +1,6 @@
 #include "game/world/occluder_fade.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -43,7 +42,7 @@ void OccluderFade::LateUpdate() {
   }
   // The camera and the avatar often stand still too: an obstacle judged
   // against this very segment keeps its answer.
-  if (std::memcmp(&eye, &_viewEye, sizeof eye) != 0 || std::memcmp(&target, &_viewTarget, sizeof target) != 0) {
+  if (!SameBits(eye, _viewEye) || !SameBits(target, _viewTarget)) {
     _viewEye = eye;
     _viewTarget = target;
     ++_view;
